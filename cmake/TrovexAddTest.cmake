@@ -1,0 +1,21 @@
+include_guard(GLOBAL)
+include(GoogleTest)
+
+# trovex_add_test(NAME <target> SOURCES <files...> [LIBS <libraries...>])
+#
+# Builds one GoogleTest executable and registers each of its test cases with CTest.
+# Discovery runs when the tests run (PRE_TEST), so a sanitizer build does not have to
+# start every test binary at build time. Tests always run on the offscreen Qt platform,
+# whether or not the caller exported QT_QPA_PLATFORM.
+function(trovex_add_test)
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "NAME" "SOURCES;LIBS")
+  if(NOT ARG_NAME OR NOT ARG_SOURCES)
+    message(FATAL_ERROR "trovex_add_test needs NAME and SOURCES")
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${ARG_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()

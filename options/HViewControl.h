@@ -1,0 +1,10 @@
+#pragma once
+// The background of the options window: fills it with the window's colour and carries the controls.
+
+#include "platform/BView.h"
+
+class HViewControl : public BView {
+  public:
+    HViewControl(BRect frame, const char* name);
+    ~HViewControl() override;
+};

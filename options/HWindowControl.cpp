@@ -1,0 +1,267 @@
+#include "options/HWindowControl.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "options/HViewControl.h"
+#include "options/OptionsMessages.h"
+#include "platform/AppDefs.h"
+#include "platform/BAlert.h"
+#include "platform/BApplication.h"
+#include "platform/BFilePanel.h"
+#include "platform/BMenuItem.h"
+#include "search/SearchState.h"
+#include "search/SearchThread.h"
+
+BFilePanel* glob_filepanel = nullptr;
+
+namespace {
+
+constexpr uint32 kControlResizing = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
+
+// Every failure the window reports is a one-line alert with one "OK" button; Go() blocks this
+// window's thread until it is dismissed (the alert deletes itself).
+void show_alert(const char* title, const char* text)
+{
+    (new BAlert(title, text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))->Go();
+}
+
+}  // namespace
+
+HWindowControl::HWindowControl(BRect frame)
+    : BWindow(frame, "Trovex Options", B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_NOT_RESIZABLE,
+              B_CURRENT_WORKSPACE)
+{
+    // The history bar sits on the window itself, before the background view; menu bars stay on
+    // top of their siblings, so it shows over the background.
+    PrepareDirHistoryMenu(BRect(295, 55, 300, 75));
+    AddChild(history_bar);  // the window owns the bar from here on
+
+    frame.OffsetTo(B_ORIGIN);
+    background_view = new HViewControl(frame, "Hoveth-ViewControl");
+    AddChild(background_view);  // owned by the window
+
+    // Each control below takes ownership of its message and, once added, is owned by the
+    // background view.
+    search_text = new BTextControl(BRect(20, 20, 220, 50), "Search Text", "Enter Search String:", "",
+                                   new BMessage(kMsgSearchTextCommitted), kControlResizing,
+                                   kControlFlags);
+    search_text->SetText("test");
+    background_view->AddChild(search_text);
+
+    directory_text = new BTextControl(BRect(20, 55, 220, 85), "Directory Text", "", "", nullptr,
+                                      kControlResizing, kControlFlags);
+    directory_text->SetDivider(0.0f);
+    {
+        std::lock_guard<std::mutex> guard(selected_path_lock);
+        directory_text->SetText(selected_path.Path() ? selected_path.Path() : "");
+    }
+    background_view->AddChild(directory_text);
+
+    directory_button = new BButton(BRect(235, 50, 290, 80), "Directory Button", "Directory",
+                                   new BMessage(kMsgShowChooser), kControlResizing, kControlFlags);
+    background_view->AddChild(directory_button);
+
+    subdirectory_checkbox = new BCheckBox(BRect(20, 90, 150, 110), "Subdirectory CheckBox",
+                                          "Search subdirectories",
+                                          new BMessage(kMsgSubdirectoriesToggled),
+                                          kControlResizing, kControlFlags);
+    subdirectory_checkbox->SetValue(htvx_subdirectory_flag ? 1 : 0);
+    background_view->AddChild(subdirectory_checkbox);
+
+    ignore_case_checkbox = new BCheckBox(BRect(20, 110, 100, 130), "IgnoreCase CheckBox",
+                                         "Ignore Case", new BMessage(kMsgIgnoreCaseToggled),
+                                         kControlResizing, kControlFlags);
+    ignore_case_checkbox->SetValue(htvx_ignore_case_flag ? 1 : 0);
+    background_view->AddChild(ignore_case_checkbox);
+
+    limit_scope_checkbox = new BCheckBox(BRect(20, 140, 220, 160), "LimitFileScope CheckBox",
+                                         "Limit File Scope (following extensions)",
+                                         new BMessage(kMsgLimitScopeToggled), kControlResizing,
+                                         kControlFlags);
+    limit_scope_checkbox->SetValue(htvx_limit_file_scope_flag ? 1 : 0);
+    background_view->AddChild(limit_scope_checkbox);
+
+    file_scope_text = new BTextControl(BRect(20, 160, 220, 190), "File Scope", "", "", nullptr,
+                                       kControlResizing, kControlFlags);
+    file_scope_text->SetDivider(0.0f);
+    file_scope_text->SetText("c cpp cc h hpp");
+    background_view->AddChild(file_scope_text);
+    file_scope_text->SetEnabled(limit_scope_checkbox->Value() != 0);
+
+    begin_button = new BButton(BRect(230, 140, 290, 180), "Begin Button", "Begin",
+                               new BMessage(kMsgBeginOrCancel), kControlResizing, kControlFlags);
+    background_view->AddChild(begin_button);
+
+    std::string start;
+    {
+        std::lock_guard<std::mutex> guard(selected_path_lock);
+        start = selected_path.Path() ? selected_path.Path() : "";
+    }
+    UpdateDirHistory(start.c_str());
+}
+
+HWindowControl::~HWindowControl() = default;
+
+void HWindowControl::MessageReceived(BMessage* message)
+{
+    const uint32 code = message->what;
+    if (code >= kMsgHistoryPick0 && code <= kMsgHistoryPick6) {
+        ProcessHistoryRequest(message);
+        return;
+    }
+    switch (code) {
+    case kMsgBeginOrCancel:
+        BeginOrCancel();
+        break;
+    case kMsgSearchHalted:
+        SearchHalted(message);
+        break;
+    case kMsgShowChooser:
+        if (glob_filepanel != nullptr)
+            glob_filepanel->Show();
+        break;
+    case kMsgDirectoryChosen: {
+        std::lock_guard<std::mutex> guard(selected_path_lock);
+        directory_text->SetText(selected_path.Path() ? selected_path.Path() : "");
+        break;
+    }
+    case kMsgSearchTextCommitted:
+        // Text too long for the buffer is left out here; "Begin" refuses it with an alert.
+        if (search_string != nullptr)
+            CopyField(search_text, search_string, kSearchStringSize);
+        break;
+    case kMsgSubdirectoriesToggled:
+        htvx_subdirectory_flag = subdirectory_checkbox->Value() != 0;
+        break;
+    case kMsgIgnoreCaseToggled:
+        htvx_ignore_case_flag = ignore_case_checkbox->Value() != 0;
+        break;
+    case kMsgLimitScopeToggled:
+        htvx_limit_file_scope_flag = limit_scope_checkbox->Value() != 0;
+        file_scope_text->SetEnabled(htvx_limit_file_scope_flag);
+        break;
+    default:
+        BWindow::MessageReceived(message);
+        break;
+    }
+}
+
+bool HWindowControl::CopyField(const BTextControl* field, char* buffer, size_t size)
+{
+    const char* text = field->Text();
+    size_t length = strlen(text);
+    if (length >= size)
+        return false;
+    memcpy(buffer, text, length + 1);
+    return true;
+}
+
+void HWindowControl::BeginOrCancel()
+{
+    if (search_in_progress_flag) {
+        PostMessage(kMsgSearchHalted);
+        return;
+    }
+    // With a buffer missing (the application is about to quit for want of memory) nothing starts.
+    if (!search_buffers_ready())
+        return;
+
+    if (!CopyField(search_text, search_string, kSearchStringSize)) {
+        show_alert("Error", "Search string too long");
+        return;
+    }
+    if (!CopyField(file_scope_text, file_scope_tokens, kFileScopeTokensSize)) {
+        show_alert("Error", "Extension list too long");
+        return;
+    }
+    if (strlen(search_string) < 2) {
+        show_alert("Error", "Invalid search string");
+        return;
+    }
+
+    // Start_TVX and the history both take the directory field's text as it is now.
+    std::string directory = directory_text->Text();
+    UpdateDirHistory(directory.c_str());
+    begin_button->SetLabel("Cancel");
+    SetControlsEnabled(false);
+    Start_TVX(directory.c_str());
+}
+
+void HWindowControl::SearchHalted(BMessage* message)
+{
+    // A 'halt' from a search that has been replaced by a newer one changes nothing.
+    int64 number = 0;
+    if (message->FindInt64("search", &number) == B_OK && number != current_search_number())
+        return;
+
+    search_in_progress_flag = false;
+    begin_button->SetLabel("Begin");
+    SetControlsEnabled(true);
+
+    bool truncated = false;
+    if (message->FindBool("truncated", &truncated) == B_OK && truncated)
+        show_alert("Warning", "Too many matches: the list shows only part of them");
+}
+
+void HWindowControl::SetControlsEnabled(bool enabled)
+{
+    history_bar->SetEnabled(enabled);
+    search_text->SetEnabled(enabled);
+    directory_text->SetEnabled(enabled);
+    subdirectory_checkbox->SetEnabled(enabled);
+    ignore_case_checkbox->SetEnabled(enabled);
+    directory_button->SetEnabled(enabled);
+    limit_scope_checkbox->SetEnabled(enabled);
+    file_scope_text->SetEnabled(enabled && htvx_limit_file_scope_flag);
+}
+
+bool HWindowControl::QuitRequested()
+{
+    // The search thread uses the buffers, the lists and this window; it must be gone before any
+    // of them is.
+    stop_search_and_wait();
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    return true;
+}
+
+void HWindowControl::PrepareDirHistoryMenu(BRect frame)
+{
+    history_bar = new BMenuBar(frame, "DirHistory", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+                               B_ITEMS_IN_ROW, true);
+    history_menu = new BMenu("V", B_ITEMS_IN_COLUMN);
+    for (int32 i = 0; i < kHistorySize; ++i)
+        history_menu->AddItem(new BMenuItem("", new BMessage(kMsgHistoryPick0 + i), 0, 0));
+    history_bar->AddItem(history_menu);  // the bar owns the menu, the menu its items
+}
+
+void HWindowControl::UpdateDirHistory(const char* path)
+{
+    const int32 count = history_menu->CountItems();
+    if (count > kHistorySize) {
+        show_alert("Warning", "Cannot update dir history");
+        return;
+    }
+    for (int32 j = 0; j < count; ++j) {
+        if (strcmp(path, history_menu->ItemAt(j)->Label()) == 0)
+            return;  // a listed directory keeps its place
+    }
+    for (int32 i = count - 1; i >= 0; --i) {
+        BMenuItem* next = history_menu->ItemAt(i + 1);
+        if (next != nullptr)
+            next->SetLabel(history_menu->ItemAt(i)->Label());
+    }
+    history_menu->ItemAt(0)->SetLabel(path);
+}
+
+void HWindowControl::ProcessHistoryRequest(BMessage* message)
+{
+    const uint32 index = message->what - kMsgHistoryPick0;
+    if (index < static_cast<uint32>(kHistorySize)) {
+        directory_text->SetText(history_menu->ItemAt(static_cast<int32>(index))->Label());
+        return;
+    }
+    show_alert("Warning", "Invalid history selection");
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The "Trovex Options" window, where a search is set up, started and cancelled, with the history of
+// the last seven directories searched.
+//
+// Threads: the constructor runs on the main thread before the window is shown; everything else on
+// the window's own thread. It is idle or searching, as search_in_progress_flag tells.
+
+#include "platform/BButton.h"
+#include "platform/BCheckBox.h"
+#include "platform/BMenu.h"
+#include "platform/BMenuBar.h"
+#include "platform/BTextControl.h"
+#include "platform/BWindow.h"
+
+class BFilePanel;
+class HViewControl;
+
+class HWindowControl : public BWindow {
+  public:
+    explicit HWindowControl(BRect frame);
+    ~HWindowControl() override;
+
+    void MessageReceived(BMessage* message) override;
+    // Stops a running search, asks the application to quit and lets the window close.
+    bool QuitRequested() override;
+
+    // The history menu: built once with seven empty items; UpdateDirHistory records a directory
+    // as the newest entry unless it is listed already; a pick puts its entry into the directory
+    // field.
+    void PrepareDirHistoryMenu(BRect frame);
+    void UpdateDirHistory(const char* path);
+    void ProcessHistoryRequest(BMessage* message);
+
+    // Every view below is owned by the window's view tree (history_menu by history_bar).
+    HViewControl* background_view = nullptr;
+    BTextControl* search_text = nullptr;
+    BButton* begin_button = nullptr;
+    BTextControl* directory_text = nullptr;
+    BButton* directory_button = nullptr;
+    BCheckBox* subdirectory_checkbox = nullptr;
+    BCheckBox* ignore_case_checkbox = nullptr;
+    BCheckBox* limit_scope_checkbox = nullptr;
+    BTextControl* file_scope_text = nullptr;
+    BMenuBar* history_bar = nullptr;
+    BMenu* history_menu = nullptr;
+
+  private:
+    void BeginOrCancel();
+    void SearchHalted(BMessage* message);
+    // Copies a field's text into a buffer of `size` bytes; false, having copied nothing, when it
+    // does not fit.
+    static bool CopyField(const BTextControl* field, char* buffer, size_t size);
+    void SetControlsEnabled(bool enabled);
+};
+
+// The directory chooser, set by the application before this window is shown. Not owned here.
+extern BFilePanel* glob_filepanel;

@@ -1,0 +1,90 @@
+#pragma once
+// A rectangular area of a window, in a tree of views. A view's state lives here and is guarded
+// by its window's lock (before the view is in a window, only its creator touches it); the Qt
+// widget that shows it lives on the GUI thread and is updated by queued, ordered updates.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/BHandler.h"
+#include "platform/BRect.h"
+#include "platform/InterfaceDefs.h"
+
+class BMessage;
+class BWindow;
+
+namespace kit_internal {
+class MirrorSlot;
+class ViewMirror;
+}
+
+class BView : public BHandler {
+  public:
+    // `frame` is in the parent's coordinates.
+    BView(BRect frame, const char* name, uint32 resizing_mode, uint32 flags);
+    ~BView() override;  // deletes every child view
+
+    // The parent owns `child` from then on and deletes it with itself.
+    void AddChild(BView* child, BView* before = nullptr);
+    bool RemoveChild(BView* child);  // the caller owns the view again
+    bool RemoveSelf();
+    BView* ChildAt(int32 index) const;
+    int32 CountChildren() const;
+    BView* Parent() const { return parent_; }
+    BWindow* Window() const { return window_; }
+    BView* FindView(const char* name) const;  // this view or a descendant
+
+    BRect Frame() const { return frame_; }  // in the parent's coordinates
+    BRect Bounds() const;                    // the frame moved to the origin
+    void MoveTo(float x, float y);
+    void ResizeTo(float width, float height);
+    uint32 ResizingMode() const { return resizing_mode_; }
+    uint32 Flags() const { return flags_; }
+
+    // The colour the kit fills the view with.
+    void SetViewColor(rgb_color color);
+    void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetViewColor(rgb_color{r, g, b, a}); }
+    rgb_color ViewColor() const { return view_color_; }
+
+    void Show();
+    void Hide();
+    bool IsHidden() const { return hidden_; }
+
+    // Hooks, called on the window's thread with the window locked.
+    virtual void AttachedToWindow();
+    virtual void DetachedFromWindow();
+    virtual void FrameResized(float new_width, float new_height);
+
+    // Kit plumbing, for the kit's own view classes only (see platform/internal/). A view class
+    // that needs its own kind of widget overrides MakeMirror; it is called on the thread that
+    // attaches the view, snapshots the view's state, and the mirror it returns is built and used
+    // on the GUI thread only.
+    virtual std::unique_ptr<kit_internal::ViewMirror> MakeMirror() const;
+    // The GUI-side counterpart of this view, shared with the queued updates that address it.
+    const std::shared_ptr<kit_internal::MirrorSlot>& Slot() const { return slot_; }
+
+  protected:
+    friend class BWindow;
+    // Kit plumbing: input the user gave this view's widget (a click, an edit), sent by its mirror
+    // and handled on the window's thread with the window locked, in order with the window's other
+    // messages, before MessageReceived sees anything. Default: ignores it.
+    virtual void HandleMirrorInput(BMessage* input);
+
+  private:
+    void SetWindow(BWindow* window);  // on attach and detach, recursively
+    // The parent's size changed by (dw, dh): moves and resizes this view as its resizing mode
+    // says, and its children in turn.
+    void FollowParent(float dw, float dh);
+    void SetFrame(BRect frame);  // posts the new frame; children follow a size change
+
+    std::shared_ptr<kit_internal::MirrorSlot> slot_;
+    BRect frame_;
+    uint32 resizing_mode_;
+    uint32 flags_;
+    rgb_color view_color_{216, 216, 216, 255};
+    bool hidden_ = false;
+    BView* parent_ = nullptr;    // not owned
+    BWindow* window_ = nullptr;  // not owned
+    std::vector<BView*> children_;  // owned
+};

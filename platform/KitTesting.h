@@ -1,0 +1,119 @@
+#pragma once
+// Test and benchmark support: drives and inspects the Qt widgets behind kit objects the way a
+// user would, without test code touching Qt. Every function here is called on the main thread
+// (the GUI thread) unless it says otherwise; those that wait keep the GUI running meanwhile.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/BRect.h"
+#include "platform/SupportDefs.h"
+
+class BLooper;
+class BWindow;
+
+namespace kit_testing {
+
+// Creates the GUI side of the kit (the Qt application object) if it does not exist yet. A
+// BApplication does this itself; tests that make windows without one call it first.
+void EnsureGui();
+
+// Runs the GUI's events on the calling (main) thread until `done()` holds or `timeout_ms` has
+// passed; returns done(). `done` is evaluated on the main thread between events.
+bool RunGuiUntil(const std::function<bool()>& done, int timeout_ms = 10000);
+
+// Returns once every kit update queued so far, from any thread, has reached the widgets,
+// including the outline lists' pending batches.
+void FlushGui();
+
+// Returns once `looper` has handled every message posted to it before the call (and, when
+// called on the main thread, runs the GUI meanwhile). False on timeout or when the looper is gone.
+bool WaitForLooper(BLooper* looper, int timeout_ms = 10000);
+
+// What a widget shows. Views are found by their kit name in the window's view tree.
+struct WidgetInfo {
+    bool exists = false;
+    bool visible = false;  // the widget and every ancestor shown
+    bool enabled = false;
+    bool checked = false;  // check boxes
+    std::string text;      // a button's or check box's label, a text field's text, a menu's title
+    std::string label;     // a text control's label
+    int x = 0, y = 0, width = 0, height = 0;  // pixels, in the window's coordinates
+    bool label_fits = true;  // the whole label/text shows at the widget's font and size
+};
+WidgetInfo Inspect(BWindow* window, const char* view_name);
+// The widget at a point of the window (pixels, window coordinates): its kit view name, or "".
+std::string ViewNameAt(BWindow* window, int x, int y);
+
+// Real input, delivered to the widget as mouse and key events. Each returns once the window's
+// thread has handled what the input sent it (or an alert has opened, or the window has gone, or
+// ten seconds have passed), so the caller sees its effect on the window's state.
+bool Click(BWindow* window, const char* view_name);
+bool TypeText(BWindow* window, const char* view_name, const std::string& utf8_text);
+enum class Key { Enter, Escape, Tab, Backspace, Up, Down, Left, Right };
+bool PressKey(BWindow* window, const char* view_name, Key key);
+// Selects all text of a field and deletes it, as a user would.
+bool ClearText(BWindow* window, const char* view_name);
+
+// Menus: opens the menu of a menu bar title and picks the item at `index` (returning as above).
+bool PickMenuItem(BWindow* window, const char* menu_bar_name, int title_index, int item_index);
+std::vector<std::string> MenuItemLabels(BWindow* window, const char* menu_bar_name, int title_index);
+
+// Outline lists, as the Qt view holds them.
+struct GuiRow {
+    int level = 0;       // 0 for a top-level row
+    std::string text;
+    bool expanded = true;  // rows under it are shown
+};
+// Every row the Qt model holds, in row-position order (hidden rows included).
+std::vector<GuiRow> GuiRows(BWindow* window, const char* list_view_name);
+// How many rows the Qt model holds now; cheap enough to ask between every GUI event.
+int GuiRowCount(BWindow* window, const char* list_view_name);
+// The rows the Qt view shows, in order.
+std::vector<GuiRow> ShownGuiRows(BWindow* window, const char* list_view_name);
+bool ClickRow(BWindow* window, const char* list_view_name, int shown_row);
+bool DoubleClickRow(BWindow* window, const char* list_view_name, int shown_row);
+// Collapses or expands the row at that row position by clicking its disclosure control.
+bool SetRowExpanded(BWindow* window, const char* list_view_name, int full_row, bool expanded);
+
+// Windows as the window manager sees them.
+bool IsOnScreen(BWindow* window);
+std::string ShownTitle(BWindow* window);
+BRect ShownFrame(BWindow* window);  // in units, screen coordinates
+bool HasCloseControl(BWindow* window);
+bool HasZoomControl(BWindow* window);
+bool IsResizable(BWindow* window);
+// Sends the window manager's close request (the title bar's close control, a shortcut).
+void RequestClose(BWindow* window);
+// Drops file-system paths on the window, as a file manager's drag and drop would.
+void DropPaths(BWindow* window, const std::vector<std::string>& paths);
+// Writes a picture of the window as it is on screen to a PNG file.
+bool Grab(BWindow* window, const char* png_path);
+// The application's windows that are on screen (alerts and panels included), by title.
+std::vector<std::string> OnScreenWindowTitles();
+
+// Alerts. While an answer is set, every BAlert::Go records the alert and returns that button
+// index at once without showing anything; std::nullopt restores real, modal alerts.
+struct AlertInfo {
+    std::string title;
+    std::string text;
+    std::vector<std::string> buttons;
+};
+void SetAlertAutoAnswer(std::optional<int32> button_index);
+std::vector<AlertInfo> TakeAnsweredAlerts();  // in the order they were shown
+// Real alerts: the ones on screen now, and pressing a button of the frontmost one (waits up to
+// timeout_ms for an alert to appear).
+std::vector<AlertInfo> OpenAlerts();
+bool PressAlertButton(int32 button_index, int timeout_ms = 10000);
+// Runs `fn` on the GUI thread from inside the event loop, soon (for pressing an alert that a
+// call on the main thread is about to block in).
+void RunOnGuiSoon(std::function<void()> fn);
+
+// Measures how long the GUI thread goes without handling its events: a GUI-thread timer notes the
+// longest gap between its ticks while started.
+void StartStallMonitor();
+double StopStallMonitor();  // the longest gap in milliseconds
+
+}  // namespace kit_testing

@@ -1,0 +1,64 @@
+#include "platform/internal/ButtonMirror.h"
+
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include "platform/internal/WindowMirror.h"
+
+namespace kit_internal {
+
+QString LiteralLabel(const std::string& label)
+{
+    return QString::fromStdString(label).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+ButtonMirror::ButtonMirror(std::string label, bool enabled, bool is_default)
+    : ControlMirror(std::move(label), 0, enabled), is_default_(is_default)
+{
+}
+
+QWidget* ButtonMirror::CreateWidget(QWidget* parent)
+{
+    auto* button = new QPushButton(LiteralLabel(Label()), parent);
+    button->setEnabled(Enabled());
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [this] { SendInput(BMessage(kInputClicked)); });
+    if (is_default_) {
+        button->setDefault(true);
+        if (WindowMirror* window = WindowMirrorOf(ParentMirror()))
+            window->SetDefaultButton(button);
+    }
+    return button;
+}
+
+void ButtonMirror::LabelChanged()
+{
+    Button()->setText(LiteralLabel(Label()));
+}
+
+void ButtonMirror::ApplyDefault(bool is_default)
+{
+    is_default_ = is_default;
+    QPushButton* button = Button();
+    if (button == nullptr)
+        return;
+    button->setDefault(is_default);
+    if (WindowMirror* window = WindowMirrorOf(ParentMirror()))
+        window->SetDefaultButton(is_default ? button : nullptr);
+}
+
+void ButtonMirror::Describe(kit_testing::WidgetInfo* info) const
+{
+    ViewMirror::Describe(info);
+    QPushButton* button = Button();
+    if (button == nullptr)
+        return;
+    info->text = Label();
+    // The label must fit inside the button's bevel, with the style's margins.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    info->label_fits = TextFits(button, QString::fromStdString(Label()), contents.width(), contents.height());
+}
+
+}  // namespace kit_internal

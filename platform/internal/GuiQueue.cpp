@@ -1,0 +1,257 @@
+#include "platform/internal/GuiQueue.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QStyleFactory>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/internal/KitUnits.h"
+
+namespace kit_internal {
+namespace {
+
+// How long one pass of the queue may keep the GUI from its other events.
+constexpr qint64 kSliceMs = 8;
+
+struct GuiState {
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;  // guarded by mutex
+    bool pass_scheduled = false;              // guarded by mutex
+    QObject* pump = nullptr;                  // set once on the GUI thread; read under mutex
+};
+
+GuiState& state()
+{
+    static GuiState* instance = new GuiState;  // outlives every kit thread
+    return *instance;
+}
+
+std::atomic<bool> tick_due{false};
+
+// GUI thread only.
+std::map<int, TickHook>& tick_hooks()
+{
+    static auto* hooks = new std::map<int, TickHook>;
+    return *hooks;
+}
+int next_hook_id = 1;
+QTimer* tick_timer = nullptr;
+bool draining = false;  // GUI thread only
+
+void run_pass();
+
+// Called with the mutex held.
+void schedule_pass_locked(GuiState& s)
+{
+    if (s.pass_scheduled || s.pump == nullptr)
+        return;
+    s.pass_scheduled = true;
+    QMetaObject::invokeMethod(s.pump, &run_pass, Qt::QueuedConnection);
+}
+
+// Runs one queued closure; false when the queue was empty.
+bool run_one()
+{
+    std::function<void()> fn;
+    {
+        GuiState& s = state();
+        std::lock_guard<std::mutex> guard(s.mutex);
+        if (s.queue.empty())
+            return false;
+        fn = std::move(s.queue.front());
+        s.queue.pop_front();
+    }
+    fn();
+    return true;
+}
+
+void run_pass()
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        {
+            GuiState& s = state();
+            std::lock_guard<std::mutex> guard(s.mutex);
+            if (s.queue.empty()) {
+                s.pass_scheduled = false;
+                return;
+            }
+            if (clock.elapsed() >= kSliceMs) {
+                // Let input and painting in, then carry on.
+                QMetaObject::invokeMethod(s.pump, &run_pass, Qt::QueuedConnection);
+                return;
+            }
+        }
+        run_one();
+    }
+}
+
+void run_all_queued()
+{
+    while (run_one()) {
+    }
+}
+
+void run_tick_hooks()
+{
+    std::vector<int> ids;
+    for (const auto& [id, hook] : tick_hooks())
+        ids.push_back(id);
+    for (int id : ids) {
+        // A hook may remove others (a mirror destroyed by an earlier one): look each up afresh.
+        auto it = tick_hooks().find(id);
+        if (it != tick_hooks().end()) {
+            TickHook hook = it->second;
+            hook();
+        }
+    }
+}
+
+void run_tick()
+{
+    tick_due.store(false);
+    run_all_queued();  // batches apply after the updates posted before them
+    run_tick_hooks();
+}
+
+void arm_tick_timer()
+{
+    if (tick_timer != nullptr && !tick_timer->isActive())
+        tick_timer->start(kGuiTickMs);
+}
+
+bool is_main_thread()
+{
+    return syscall(SYS_gettid) == getpid();
+}
+
+}  // namespace
+
+void PostToGui(std::function<void()> fn)
+{
+    GuiState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.queue.push_back(std::move(fn));
+    schedule_pass_locked(s);
+}
+
+bool IsGuiThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr)
+        return QThread::currentThread() == app->thread();
+    return is_main_thread();
+}
+
+void EnsureGuiApplication()
+{
+    if (QApplication::instance() == nullptr) {
+        if (!is_main_thread())
+            return;  // the GUI belongs to the main thread; it will be made there
+        static int argc = 1;
+        static char program[] = "trovex";
+        static char* argv[] = {program, nullptr};
+        // Lives as long as the process: the kit's widgets and timers hang off it.
+        new QApplication(argc, argv);
+        if (QStyle* style = QStyleFactory::create("Fusion"))
+            QApplication::setStyle(style);  // the application takes the style
+        QApplication::setFont(KitFont());
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    if (!IsGuiThread())
+        return;
+    GuiState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.pump != nullptr)
+        return;
+    s.pump = new QObject;  // never deleted: queued passes may still name it at exit
+    tick_timer = new QTimer(s.pump);
+    tick_timer->setSingleShot(true);
+    QObject::connect(tick_timer, &QTimer::timeout, &run_tick);
+    if (!s.queue.empty())
+        schedule_pass_locked(s);
+    if (tick_due.load())
+        arm_tick_timer();
+}
+
+int AddTickHook(TickHook hook)
+{
+    const int id = next_hook_id++;
+    tick_hooks()[id] = std::move(hook);
+    return id;
+}
+
+void RemoveTickHook(int id)
+{
+    tick_hooks().erase(id);
+}
+
+void RequestTick()
+{
+    if (tick_due.exchange(true))
+        return;
+    GuiState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.pump != nullptr)
+        QMetaObject::invokeMethod(s.pump, &arm_tick_timer, Qt::QueuedConnection);
+}
+
+bool IsDrainingGui()
+{
+    return draining;
+}
+
+void DrainGui()
+{
+    if (!IsGuiThread())
+        return;
+    const bool was_draining = draining;
+    draining = true;
+    struct Restore {
+        bool value;
+        ~Restore() { draining = value; }
+    } restore{was_draining};
+    for (;;) {
+        run_all_queued();
+        run_tick_hooks();
+        GuiState& s = state();
+        std::lock_guard<std::mutex> guard(s.mutex);
+        if (s.queue.empty())
+            return;
+    }
+}
+
+void WaitRunningGui(const std::function<bool()>& done)
+{
+    if (done())
+        return;
+    if (IsGuiThread() && QCoreApplication::instance() != nullptr) {
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(2);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        poll.start();
+        loop.exec();
+        return;
+    }
+    while (!done())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+}  // namespace kit_internal

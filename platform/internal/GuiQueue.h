@@ -1,0 +1,55 @@
+#pragma once
+// The one ordered path from kit threads to the GUI thread, and the GUI tick.
+//
+// Every closure posted here runs on the GUI thread, one at a time, in the order the PostToGui
+// calls returned (so the posts of one thread run in that thread's program order). A closure
+// captures values; it must never read kit state (that is guarded by window locks, which the GUI
+// thread never takes).
+//
+// The GUI tick is a GUI-thread timer of kGuiTickMs that runs the registered tick hooks; the
+// outline list uses it to apply its pending rows in one batch per tick. The timer only runs while
+// someone asked for a tick, so an idle GUI costs nothing. kit_testing::FlushGui drains the queue
+// and then runs every tick hook, until nothing is left.
+//
+// Stable contract (P-list builds on it). Changes to this header are announced here.
+
+#include <functional>
+
+namespace kit_internal {
+
+// Any thread. Queues `fn` for the GUI thread. Before the GUI exists (no QApplication yet) the
+// closures wait and run, in order, once it does.
+void PostToGui(std::function<void()> fn);
+
+// True on the GUI thread (the main thread, which created the QApplication).
+bool IsGuiThread();
+
+// Creates the QApplication, the kit font and the queue's GUI-side pump if they do not exist yet.
+// Main thread only.
+void EnsureGuiApplication();
+
+constexpr int kGuiTickMs = 25;
+using TickHook = std::function<void()>;
+
+// GUI thread. Registers a hook run on every tick (and by FlushGui); returns its id for removal.
+int AddTickHook(TickHook hook);
+void RemoveTickHook(int id);
+
+// Any thread. Makes sure a tick comes within kGuiTickMs. Cheap to call on every change (an atomic
+// test when a tick is already due).
+void RequestTick();
+
+// Blocks the calling thread until `done()` holds. On the GUI thread the GUI's events keep being
+// handled meanwhile (a window thread being waited for may need the GUI, e.g. for an alert);
+// elsewhere it polls. `done` must be cheap and thread-safe.
+void WaitRunningGui(const std::function<bool()>& done);
+
+// GUI thread. Runs every queued closure, including those posted meanwhile, then every tick hook,
+// and repeats until the queue stays empty. Used by kit_testing::FlushGui.
+void DrainGui();
+
+// GUI thread. True while DrainGui runs, so that a tick hook that paces itself (the outline list)
+// applies everything it holds instead of waiting for a later tick. (Added for the outline list.)
+bool IsDrainingGui();
+
+}  // namespace kit_internal

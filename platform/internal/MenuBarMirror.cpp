@@ -1,0 +1,153 @@
+#include "platform/internal/MenuBarMirror.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
+#include <functional>
+
+#include "platform/internal/ButtonMirror.h"
+#include "platform/internal/ControlMirror.h"
+
+namespace kit_internal {
+namespace {
+constexpr const char* kItemIdProperty = "kit_item_id";
+}
+
+MenuBarMirror::MenuBarMirror(std::vector<MenuItemState> items, bool enabled)
+    : items_(std::move(items)), enabled_(enabled)
+{
+}
+
+QWidget* MenuBarMirror::CreateWidget(QWidget* parent)
+{
+    auto* bar = new QMenuBar(parent);
+    bar->setNativeMenuBar(false);
+    bar->setEnabled(enabled_);
+    AddItems(bar, items_);
+    return bar;
+}
+
+void MenuBarMirror::Rebuild()
+{
+    QMenuBar* bar = Bar();
+    if (bar == nullptr)
+        return;
+    bar->clear();
+    AddItems(bar, items_);
+}
+
+void MenuBarMirror::AddItems(QWidget* menu_or_bar, const std::vector<MenuItemState>& items)
+{
+    auto* bar = qobject_cast<QMenuBar*>(menu_or_bar);
+    auto* menu = qobject_cast<QMenu*>(menu_or_bar);
+    for (const MenuItemState& item : items) {
+        QAction* action = nullptr;
+        if (item.has_submenu) {
+            QMenu* submenu = bar != nullptr ? bar->addMenu(LiteralLabel(item.label))
+                                            : menu->addMenu(LiteralLabel(item.label));
+            action = submenu->menuAction();
+            action->setEnabled(item.enabled && item.submenu_enabled);
+            AddItems(submenu, item.items);
+        } else {
+            action = bar != nullptr ? bar->addAction(LiteralLabel(item.label))
+                                    : menu->addAction(LiteralLabel(item.label));
+            action->setEnabled(item.enabled);
+            const uint64 id = item.id;
+            QObject::connect(action, &QAction::triggered, action, [this, id] {
+                BMessage input(kInputMenuPicked);
+                input.AddInt64("item", static_cast<int64>(id));
+                SendInput(input);
+            });
+        }
+        action->setProperty(kItemIdProperty, QVariant::fromValue<quint64>(item.id));
+    }
+}
+
+QAction* MenuBarMirror::FindAction(uint64 id) const
+{
+    QMenuBar* bar = Bar();
+    if (bar == nullptr)
+        return nullptr;
+    std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
+        for (QAction* action : actions) {
+            if (action->property(kItemIdProperty).value<quint64>() == id)
+                return action;
+            if (QMenu* submenu = action->menu()) {
+                if (QAction* found = search(submenu->actions()))
+                    return found;
+            }
+        }
+        return nullptr;
+    };
+    return search(bar->actions());
+}
+
+QMenu* MenuBarMirror::MenuAt(int index) const
+{
+    QMenuBar* bar = Bar();
+    if (bar == nullptr || index < 0 || index >= bar->actions().size())
+        return nullptr;
+    return bar->actions().at(index)->menu();
+}
+
+void MenuBarMirror::ApplyItems(std::vector<MenuItemState> items)
+{
+    items_ = std::move(items);
+    Rebuild();
+}
+
+void MenuBarMirror::ApplyItem(uint64 id, const std::string& label, bool enabled, bool submenu_enabled)
+{
+    // Keep the copy current so a later rebuild shows the same.
+    std::function<bool(std::vector<MenuItemState>&)> update = [&](std::vector<MenuItemState>& items) {
+        for (MenuItemState& item : items) {
+            if (item.id == id) {
+                item.label = label;
+                item.enabled = enabled;
+                item.submenu_enabled = submenu_enabled;
+                return true;
+            }
+            if (update(item.items))
+                return true;
+        }
+        return false;
+    };
+    update(items_);
+    if (QAction* action = FindAction(id)) {
+        action->setText(LiteralLabel(label));
+        action->setEnabled(enabled && submenu_enabled);
+    }
+}
+
+void MenuBarMirror::ApplyEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    if (QMenuBar* bar = Bar())
+        bar->setEnabled(enabled);
+}
+
+void MenuBarMirror::Describe(kit_testing::WidgetInfo* info) const
+{
+    ViewMirror::Describe(info);
+    QMenuBar* bar = Bar();
+    if (bar == nullptr)
+        return;
+    std::string titles;
+    bool fits = true;
+    const QRect inside = bar->rect();
+    for (QAction* action : bar->actions()) {
+        if (!titles.empty())
+            titles += ' ';
+        titles += action->text().replace(QLatin1String("&&"), QLatin1String("&")).toStdString();
+        const QRect cell = bar->actionGeometry(action);
+        // A title shows whole when its cell lies inside the bar and holds its text.
+        fits = fits && inside.contains(cell) &&
+               TextFits(bar, action->text().replace(QLatin1String("&&"), QLatin1String("&")),
+                        cell.width(), cell.height());
+    }
+    info->text = titles;
+    info->label_fits = fits;
+}
+
+}  // namespace kit_internal

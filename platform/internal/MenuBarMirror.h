@@ -1,0 +1,41 @@
+#pragma once
+// A BMenuBar's widget: a QMenuBar with one QMenu per submenu title (and plain actions for items
+// without a submenu). Picking an item sends its id to the kit. A disabled bar does not open.
+
+#include <QMenuBar>
+#include <vector>
+
+#include "platform/internal/MenuSnapshot.h"
+#include "platform/internal/ViewMirror.h"
+
+class QAction;
+class QMenu;
+
+namespace kit_internal {
+
+class MenuBarMirror : public ViewMirror {
+  public:
+    MenuBarMirror(std::vector<MenuItemState> items, bool enabled);
+
+    QWidget* CreateWidget(QWidget* parent) override;
+    void Describe(kit_testing::WidgetInfo* info) const override;
+
+    // GUI thread.
+    void ApplyItems(std::vector<MenuItemState> items);  // items added or removed: rebuild
+    void ApplyItem(uint64 id, const std::string& label, bool enabled, bool submenu_enabled);
+    void ApplyEnabled(bool enabled);
+
+    QMenuBar* Bar() const { return static_cast<QMenuBar*>(Widget()); }
+    // The QMenu behind title `index` of the bar, or null.
+    QMenu* MenuAt(int index) const;
+
+  private:
+    void Rebuild();
+    void AddItems(QWidget* menu_or_bar, const std::vector<MenuItemState>& items);
+    QAction* FindAction(uint64 id) const;
+
+    std::vector<MenuItemState> items_;
+    bool enabled_;
+};
+
+}  // namespace kit_internal

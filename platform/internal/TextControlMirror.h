@@ -1,0 +1,41 @@
+#pragma once
+// A BTextControl's widgets: a QLabel left of the divider and a QLineEdit right of it, inside one
+// container widget. Every edit is sent to the kit as it happens; a commit (Enter, or leaving the
+// field after changing it) is sent once. Text set from the kit is shown without being sent back.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include "platform/internal/ControlMirror.h"
+
+namespace kit_internal {
+
+class TextControlMirror : public ControlMirror {
+  public:
+    TextControlMirror(std::string label, std::string text, float divider, bool enabled);
+
+    QWidget* CreateWidget(QWidget* parent) override;
+    QWidget* InputWidget() const override;
+    void ApplyFrame(BRect frame) override;
+    void Describe(kit_testing::WidgetInfo* info) const override;
+
+    void ApplyText(const std::string& text);
+    void ApplyDivider(float divider);
+
+  protected:
+    void LabelChanged() override;
+    void EnabledChanged() override;
+
+  private:
+    void Layout();
+    void SendCommit();
+
+    std::string text_;
+    float divider_;
+    bool edited_since_commit_ = false;  // the user changed the text since the last commit
+    QPointer<QLabel> label_widget_;
+    QPointer<QLineEdit> edit_;
+};
+
+}  // namespace kit_internal

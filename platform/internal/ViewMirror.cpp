@@ -1,0 +1,105 @@
+#include "platform/internal/ViewMirror.h"
+
+#include <QVariant>
+
+#include "platform/internal/KitUnits.h"
+#include "platform/internal/LooperCore.h"
+#include "platform/internal/WindowAccess.h"
+
+namespace kit_internal {
+
+// The property that leads from a widget back to its mirror (GUI thread only).
+constexpr const char* kMirrorProperty = "kit_mirror";
+
+ViewMirror::ViewMirror() = default;
+
+ViewMirror::~ViewMirror()
+{
+    delete widget_.data();  // null when Qt deleted it with its parent already
+}
+
+void ViewMirror::Build(ViewMirror* parent)
+{
+    parent_ = parent;
+    QWidget* parent_widget = parent != nullptr ? parent->ChildContainer() : nullptr;
+    QWidget* widget = CreateWidget(parent_widget);
+    widget_ = widget;
+    if (widget == nullptr)
+        return;
+    widget->setObjectName(QString::fromStdString(snapshot_.name));
+    widget->setProperty(kMirrorProperty, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
+    ApplyViewColor(snapshot_.view_color);
+    ApplyFrame(snapshot_.frame);
+    ApplyHidden(snapshot_.hidden);
+    if (parent != nullptr)
+        parent->ChildBuilt(*this);
+}
+
+QWidget* ViewMirror::ChildContainer() const
+{
+    return Widget();
+}
+
+QWidget* ViewMirror::InputWidget() const
+{
+    return Widget();
+}
+
+QRect ViewMirror::PixelGeometry() const
+{
+    QRect proposed = ToPixelRect(snapshot_.frame);
+    return parent_ != nullptr ? parent_->ChildGeometry(*this, proposed) : proposed;
+}
+
+void ViewMirror::ApplyFrame(BRect frame)
+{
+    snapshot_.frame = frame;
+    if (QWidget* widget = Widget())
+        widget->setGeometry(PixelGeometry());
+}
+
+void ViewMirror::ApplyHidden(bool hidden)
+{
+    snapshot_.hidden = hidden;
+    if (QWidget* widget = Widget())
+        widget->setVisible(!hidden);
+}
+
+void ViewMirror::ApplyViewColor(rgb_color color)
+{
+    snapshot_.view_color = color;
+}
+
+QRect ViewMirror::ChildGeometry(const ViewMirror& /*child*/, const QRect& proposed) const
+{
+    return proposed;
+}
+
+void ViewMirror::ChildBuilt(ViewMirror& /*child*/) {}
+
+void ViewMirror::Describe(kit_testing::WidgetInfo* info) const
+{
+    QWidget* widget = Widget();
+    if (widget == nullptr)
+        return;
+    info->exists = true;
+    info->visible = widget->isVisible();
+    info->enabled = widget->isEnabled();
+    const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
+    info->x = origin.x();
+    info->y = origin.y();
+    info->width = widget->width();
+    info->height = widget->height();
+}
+
+bool ViewMirror::SendInput(const BMessage& input) const
+{
+    if (!snapshot_.window)
+        return false;
+    return snapshot_.window->PostTask(
+        [token = snapshot_.token, message = BMessage(input)](BLooper* looper) mutable {
+            WindowAccess::DeliverInput(looper, token, &message);
+        });
+}
+
+}  // namespace kit_internal

@@ -1,0 +1,164 @@
+#include "platform/internal/WindowMirror.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/AppDefs.h"
+#include "platform/BWindow.h"
+#include "platform/entry_ref.h"
+#include "platform/internal/AppLink.h"
+#include "platform/internal/GuiWindows.h"
+#include "platform/internal/KitUnits.h"
+#include "platform/internal/KitWindowWidget.h"
+#include "platform/internal/LooperCore.h"
+
+namespace kit_internal {
+
+WindowMirror::WindowMirror(const BWindow* key, std::string title, uint32 flags, int32 type)
+    : key_(key), title_(std::move(title)), flags_(flags), type_(type)
+{
+}
+
+WindowMirror::~WindowMirror()
+{
+    if (GuiWindows::Find(key_) == this)
+        GuiWindows::Remove(key_);
+}
+
+QWidget* WindowMirror::CreateWidget(QWidget* /*parent*/)
+{
+    Qt::WindowFlags qt_flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint;
+    if (type_ == B_FLOATING_WINDOW)
+        qt_flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    else if (type_ == B_MODAL_WINDOW)
+        qt_flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (type_ == B_BORDERED_WINDOW)
+        qt_flags |= Qt::FramelessWindowHint;
+    if ((flags_ & B_NOT_MINIMIZABLE) == 0)
+        qt_flags |= Qt::WindowMinimizeButtonHint;
+    if ((flags_ & B_NOT_ZOOMABLE) == 0)
+        qt_flags |= Qt::WindowMaximizeButtonHint;
+    if ((flags_ & B_NOT_CLOSABLE) == 0)
+        qt_flags |= Qt::WindowCloseButtonHint;
+    auto* widget = new KitWindowWidget(this, qt_flags);
+    if (type_ == B_MODAL_WINDOW)
+        widget->setWindowModality(Qt::ApplicationModal);
+    widget->setWindowTitle(QString::fromStdString(title_));
+    // The content area shows the panel colour until views cover it.
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(216, 216, 216));
+    widget->setPalette(palette);
+    GuiWindows::Add(key_, this);
+    return widget;
+}
+
+void WindowMirror::ApplyFrame(BRect frame)
+{
+    QWidget* widget = Widget();
+    const QRect geometry = ToPixelRect(frame);
+    kit_geometry_ = geometry;
+    ViewMirror::ApplyFrame(frame);
+    if (widget == nullptr)
+        return;
+    if ((flags_ & B_NOT_RESIZABLE) != 0) {
+        widget->setFixedSize(geometry.size());
+    } else {
+        if ((flags_ & B_NOT_H_RESIZABLE) != 0)
+            widget->setFixedWidth(geometry.width());
+        if ((flags_ & B_NOT_V_RESIZABLE) != 0)
+            widget->setFixedHeight(geometry.height());
+    }
+}
+
+void WindowMirror::ApplyHidden(bool hidden)
+{
+    ViewMirror::ApplyHidden(hidden);
+    QWidget* widget = Widget();
+    if (widget != nullptr && !hidden) {
+        // Showing may move the window (the window manager's placement); the kit's frame wins.
+        widget->setGeometry(kit_geometry_);
+    }
+}
+
+void WindowMirror::Describe(kit_testing::WidgetInfo* info) const
+{
+    ViewMirror::Describe(info);
+    if (Widget() != nullptr)
+        info->text = Widget()->windowTitle().toStdString();
+}
+
+void WindowMirror::ApplyTitle(const std::string& title)
+{
+    title_ = title;
+    if (QWidget* widget = Widget())
+        widget->setWindowTitle(QString::fromStdString(title));
+}
+
+void WindowMirror::SetDefaultButton(QPushButton* button)
+{
+    default_button_ = button;
+}
+
+bool WindowMirror::PressDefaultButton()
+{
+    QPushButton* button = default_button_.data();
+    if (button == nullptr || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->click();
+    return true;
+}
+
+bool WindowMirror::Closable() const
+{
+    return (flags_ & B_NOT_CLOSABLE) == 0;
+}
+
+void WindowMirror::UserClose()
+{
+    if (!Closable() || !Snapshot().window)
+        return;
+    Snapshot().window->Post(std::make_unique<BMessage>(B_QUIT_REQUESTED), nullptr);
+}
+
+void WindowMirror::UserGeometry(const QRect& geometry)
+{
+    if (Widget() == nullptr || !Widget()->isVisible() || geometry == kit_geometry_)
+        return;
+    kit_geometry_ = geometry;
+    BMessage input(kWindowMovedOrResized);
+    input.AddInt32("x", geometry.x());
+    input.AddInt32("y", geometry.y());
+    input.AddInt32("width", geometry.width());
+    input.AddInt32("height", geometry.height());
+    SendInput(input);
+}
+
+void WindowMirror::UserDrop(const std::vector<std::string>& paths)
+{
+    BMessage refs(B_REFS_RECEIVED);
+    for (const std::string& path : paths) {
+        const QFileInfo info(QDir::cleanPath(QString::fromStdString(path)));
+        const std::string absolute = info.absoluteFilePath().toStdString();
+        const size_t slash = absolute.rfind('/');
+        if (slash == std::string::npos || slash + 1 >= absolute.size())
+            continue;  // the root has no leaf to name it by
+        const std::string directory = slash == 0 ? "/" : absolute.substr(0, slash);
+        entry_ref ref(directory.c_str(), absolute.substr(slash + 1).c_str());
+        refs.AddRef("refs", &ref);
+    }
+    if (refs.HasField("refs"))
+        AppLink::PostToApplication(refs);
+}
+
+WindowMirror* WindowMirrorOf(ViewMirror* mirror)
+{
+    for (ViewMirror* m = mirror; m != nullptr; m = m->ParentMirror()) {
+        if (auto* window = dynamic_cast<WindowMirror*>(m))
+            return window;
+    }
+    return nullptr;
+}
+
+}  // namespace kit_internal

@@ -1,0 +1,56 @@
+#pragma once
+// The GUI side of a BWindow: the top-level Qt widget, its title, flags, frame and visibility, and
+// the window manager's requests (close, resize, move, drop) sent back to the window's thread.
+// Top-level views' mirrors are its children. GUI thread only, after construction.
+
+#include <QPointer>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "platform/internal/ViewMirror.h"
+
+class BWindow;
+
+namespace kit_internal {
+
+// Input codes a window mirror sends to its window.
+constexpr uint32 kWindowMovedOrResized = '_WMR';  // "x", "y", "width", "height": pixels
+
+class WindowMirror : public ViewMirror {
+  public:
+    // `key` names the kit window for GuiWindows; never dereferenced.
+    WindowMirror(const BWindow* key, std::string title, uint32 flags, int32 type);
+    ~WindowMirror() override;
+
+    QWidget* CreateWidget(QWidget* parent) override;
+    void ApplyFrame(BRect frame) override;
+    void ApplyHidden(bool hidden) override;
+    void Describe(kit_testing::WidgetInfo* info) const override;
+
+    void ApplyTitle(const std::string& title);
+    // The button that answers Enter (null: none).
+    void SetDefaultButton(QPushButton* button);
+
+    // From the widget's event handlers.
+    void UserClose();
+    void UserGeometry(const QRect& geometry);
+    void UserDrop(const std::vector<std::string>& paths);
+    bool PressDefaultButton();
+
+    bool Closable() const;
+    const BWindow* Key() const { return key_; }
+
+  private:
+    const BWindow* key_;  // not owned, never dereferenced
+    std::string title_;
+    uint32 flags_;
+    int32 type_;
+    QRect kit_geometry_;  // the geometry last set from the kit, to tell the user's changes apart
+    QPointer<QPushButton> default_button_;
+};
+
+// The mirror of the window that holds `mirror` (walking up the parents), or null.
+WindowMirror* WindowMirrorOf(ViewMirror* mirror);
+
+}  // namespace kit_internal

@@ -1,0 +1,105 @@
+#include "results/HListWindow.h"
+
+#include "platform/BEntry.h"
+#include "platform/BRoster.h"
+#include "platform/BScrollView.h"
+#include "results/MatchList.h"
+
+HListWindow* listwindow = nullptr;
+BScrollView* fscrollview = nullptr;
+
+HListWindow::HListWindow(BRect frame)
+    : BWindow(frame, "Search Result", B_DOCUMENT_WINDOW,
+              B_NOT_ZOOMABLE | B_NOT_CLOSABLE | B_WILL_ACCEPT_FIRST_CLICK, B_CURRENT_WORKSPACE)
+{
+    BRect list_frame(0.0f, 0.0f, (frame.right - frame.left) - B_V_SCROLL_BAR_WIDTH,
+                     frame.bottom - frame.top);
+    list_view = new BOutlineListView(list_frame, "HTVXListView", B_SINGLE_SELECTION_LIST,
+                                     B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+    list_view->SetInvocationMessage(new BMessage(kMsgInvokeRow));  // the list owns the message
+
+    // The scroll view takes list_view as its child, and the window takes the scroll view.
+    fscrollview = new BScrollView("HTVXMatchList", list_view, B_FOLLOW_ALL_SIDES, 0, false, true,
+                                  B_FANCY_BORDER);
+    AddChild(fscrollview);
+    Show();
+}
+
+void HListWindow::MessageReceived(BMessage* message)
+{
+    if (message->what == kMsgInvokeRow) {
+        OpenSelectedFile();
+        return;
+    }
+    BWindow::MessageReceived(message);
+}
+
+void HListWindow::OpenSelectedFile()
+{
+    int32 selected = list_view->CurrentSelection(0);
+    if (selected < 0)
+        return;
+    BListItem* row = list_view->ItemAt(selected);
+    if (row == nullptr)
+        return;
+    BListItem* file_row = list_view->Superitem(row);
+    if (file_row == nullptr)
+        file_row = row;
+
+    int32 position = list_view->FullListIndexOf(file_row);
+    if (position < 0 || position >= kMatchListCapacity)
+        return;
+    // The row and entry lists are kept in step; checking that the entry shows this very row
+    // keeps a mistake there from opening the wrong file.
+    const MatchEntry* entry = match_list[position];
+    if (entry == nullptr || entry->item.get() != file_row || !entry->is_file)
+        return;
+
+    BEntry file(entry->text.get(), false);
+    entry_ref ref;
+    if (file.GetRef(&ref) != B_OK)
+        return;
+    // A file that has gone, or that nothing opens, is ignored without a word.
+    be_roster->Launch(&ref, 0, nullptr, nullptr);
+}
+
+void HListWindow::EmptyList()
+{
+    if (!list_view->LockLooper())
+        return;
+    list_view->MakeEmpty();
+    list_view->UnlockLooper();
+}
+
+int HListWindow::CountItems()
+{
+    if (!list_view->LockLooper())
+        return -1;
+    int count = list_view->FullListCountItems();
+    list_view->UnlockLooper();
+    return count;
+}
+
+void HListWindow::RemoveItem(int index)
+{
+    if (!list_view->LockLooper())
+        return;
+    list_view->RemoveItem(static_cast<int32>(index));
+    list_view->UnlockLooper();
+}
+
+void HListWindow::AddUnder(BStringItem* item, BStringItem* superitem)
+{
+    if (!list_view->LockLooper())
+        return;
+    list_view->AddUnder(item, superitem);
+    list_view->UnlockLooper();
+}
+
+void HListWindow::AddItem(BStringItem* item)
+{
+    if (!list_view->LockLooper())
+        return;
+    list_view->AddItem(item);
+    list_view->UnlockLooper();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// A stream of bytes that TextSearcher reads from start to end.
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    // Reads up to cap bytes into buf; returns the count, 0 at the end, -1 on a read error.
+    // Must not throw.
+    virtual ssize_t Read(char* buf, size_t cap) = 0;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+
+// Byte scans that TextSearcher runs between occurrences: counting the line ends it skips
+// and finding where a shown line stops. Vectorised on x86 (AVX2 when the CPU has it).
+namespace line_scan {
+
+// Number of '\n' bytes in [p, p + n).
+size_t CountNewlines(const char* p, size_t n) noexcept;
+
+// Offset of the first '\n' or NUL in [p, p + n), or n when there is none.
+size_t FindLineStop(const char* p, size_t n) noexcept;
+
+}  // namespace line_scan

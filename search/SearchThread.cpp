@@ -1,0 +1,168 @@
+#include "search/SearchThread.h"
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+
+#include "platform/BDirectory.h"
+#include "platform/BEntry.h"
+#include "platform/BLooper.h"
+#include "platform/BMessage.h"
+#include "platform/BPath.h"
+#include "results/HListWindow.h"
+#include "results/MatchList.h"
+#include "search/FileScope.h"
+#include "search/Scanner.h"
+#include "search/SearchState.h"
+
+BLooper* search_halt_target = nullptr;
+
+namespace {
+
+// The running (or last) search thread; 0 when none is left to wait for. Guarded by thread_lock,
+// which a stopper holds while it waits, so a second stopper returns only once the thread has
+// ended. The search thread itself never takes it.
+std::mutex thread_lock;
+thread_id running_thread = 0;
+
+// Numbers searches; written by Start_TVX, read by the search thread it starts and by the options
+// window.
+std::atomic<int64_t> search_number{0};
+
+// Set by the search thread when the match list filled up; read when it posts its 'halt'.
+// Search thread only.
+bool search_truncated = false;
+
+// Files scanned by the latest search: reset by Start_TVX before the thread starts, counted by
+// the search thread, read by anyone.
+std::atomic<int64_t> searched_files{0};
+
+}  // namespace
+
+void adjust_search_string_case()
+{
+    if (!htvx_ignore_case_flag || search_string == nullptr)
+        return;
+    for (char* p = search_string; *p != '\0'; ++p) {
+        if (*p >= 'A' && *p <= 'Z')
+            *p = static_cast<char>(*p - 'A' + 'a');
+    }
+}
+
+void stop_search_and_wait()
+{
+    std::lock_guard<std::mutex> guard(thread_lock);
+    if (running_thread <= 0)
+        return;
+    search_in_progress_flag = false;
+    status_t ignored;
+    wait_for_thread(running_thread, &ignored);
+    running_thread = 0;
+}
+
+int64_t current_search_number()
+{
+    return search_number.load();
+}
+
+int64_t files_searched()
+{
+    return searched_files.load(std::memory_order_relaxed);
+}
+
+bool Start_TVX(const char* directory)
+{
+    if (!search_buffers_ready() || listwindow == nullptr)
+        return false;
+    // An earlier search, told to stop by "Cancel", may still be finishing: it must be gone before
+    // the lists are emptied.
+    stop_search_and_wait();
+
+    adjust_search_string_case();
+    listwindow->EmptyList();  // rows leave the list before their entries are freed
+    delete_list();
+    TVX_start_path = directory;
+    searched_files = 0;
+    ++search_number;
+    search_in_progress_flag = true;
+
+    thread_id thread = spawn_thread(search_thread, "Trovex Search Thread", B_NORMAL_PRIORITY,
+                                    nullptr);
+    if (thread < 0)
+        return true;  // the window stays searching until "Cancel", as with any lost thread
+    {
+        std::lock_guard<std::mutex> guard(thread_lock);
+        running_thread = thread;
+    }
+    resume_thread(thread);
+    return true;
+}
+
+int32 search_thread(void*)
+{
+    const int64_t number = search_number.load();
+    search_truncated = false;
+    const char* start = TVX_start_path.Path();
+    if (start != nullptr)
+        drill_through_directory(start);
+
+    BMessage halt(kMsgSearchHalted);
+    halt.AddInt64("search", number);
+    halt.AddBool("truncated", search_truncated);
+    if (search_halt_target != nullptr)
+        search_halt_target->PostMessage(&halt);
+    return 0;
+}
+
+namespace {
+
+// Scans one file that passed the filter: its row shows while it is searched and goes again when
+// it had no hit. False when the walk is to end (the match list is full).
+bool search_one_file(const char* path)
+{
+    size_t length = strlen(path);
+    if (length >= kFilenameSize)
+        return true;  // no buffer holds it; skipped
+    memcpy(filename, path, length + 1);
+
+    int position = listwindow->CountItems();
+    if (!add_to_list(path, 0, true))
+        return !match_list_full();
+    BStringItem* file_row = match_list[num_items_in_list - 1]->item.get();
+    listwindow->AddItem(file_row);
+    searched_files.fetch_add(1, std::memory_order_relaxed);
+
+    if (!Sleuthex(file_row)) {
+        listwindow->RemoveItem(position);  // the row goes before its entry is freed
+        remove_last_list_item();
+    }
+    return !match_list_full();
+}
+
+}  // namespace
+
+void drill_through_directory(const char* path)
+{
+    BDirectory directory(path);
+    if (directory.InitCheck() != B_OK)
+        return;
+    BEntry entry;
+    while (directory.GetNextEntry(&entry, false) == B_OK && search_in_progress_flag) {
+        BPath entry_path;
+        if (entry.GetPath(&entry_path) != B_OK || entry_path.Path() == nullptr)
+            continue;  // an entry whose path cannot be had is skipped
+        if (entry.IsDirectory() && htvx_subdirectory_flag) {
+            drill_through_directory(entry_path.Path());
+            if (search_truncated)
+                return;
+            continue;
+        }
+        if (!check_file_scope(entry_path.Path()))
+            continue;
+        if (!search_one_file(entry_path.Path())) {
+            search_truncated = true;
+            return;
+        }
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Starting a search and running it: Start_TVX prepares the shared state and spawns the search
+// thread, which walks the start directory depth first and posts 'halt' when it is done.
+//
+// One search at a time: Start_TVX first stops any earlier search thread and waits for its end, so
+// no earlier thread can touch the lists of the new search. Each search has a number; its 'halt'
+// carries it in the field "search", so a late 'halt' of an earlier search is told apart.
+
+#include <cstdint>
+
+#include "platform/OS.h"
+
+class BLooper;
+
+// 'halt': the search is over. Posted by the search thread (with "search" and "truncated") and by
+// the options window to itself on "Cancel" (without fields).
+constexpr uint32 kMsgSearchHalted = 'halt';
+
+// Where the search thread posts its 'halt': the options window, set by the application before
+// any search can start. Not owned.
+extern BLooper* search_halt_target;
+
+// Starts a search of `directory`. Called on the options window's thread. Returns false, having
+// started nothing, when a buffer is missing.
+bool Start_TVX(const char* directory);
+
+// Lowers search_string in place ("C" locale ASCII) when ignore case is on.
+void adjust_search_string_case();
+
+// The search thread's function.
+int32 search_thread(void* data);
+
+// Searches the directory at `path` and, with the subdirectory option, its subdirectories.
+void drill_through_directory(const char* path);
+
+// Lowers the stop flag and waits until the search thread, if one runs, has ended. Safe to call
+// from any thread but the search thread, at any time, any number of times.
+void stop_search_and_wait();
+
+// The number of the most recently started search (0 before the first).
+int64_t current_search_number();
+
+// How many files the most recent search has scanned so far (passed the filter and opened).
+int64_t files_searched();

@@ -1,0 +1,282 @@
+#include "search/TextSearcher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "search/LineScan.h"
+
+namespace {
+
+bool IsUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Longest UTF-8 sequence minus its lead byte: how far a cut may move to keep one whole.
+constexpr size_t kMaxContinuationBytes = 3;
+
+}  // namespace
+
+TextSearcher::TextSearcher(std::string_view needle, bool ignore_case, size_t block_size) noexcept
+    : matcher_(needle, ignore_case), block_size_(std::max<size_t>(block_size, 1)) {
+    searchable_ = matcher_.valid() && needle.find('\n') == std::string_view::npos &&
+                  needle.find('\0') == std::string_view::npos;
+    if (!searchable_) {
+        return;
+    }
+    const size_t needle_size = matcher_.size();
+    // A refill carries over at most a whole shown line and the unsearched tail, or an
+    // excerpt's context around a pending occurrence (see Refill).
+    keep_max_ = std::max(kMaxShownLine, 2 * kExcerptContext) + needle_size + 1;
+    // Twice the carry-over besides the block: a carry-over then moves only after at least
+    // as many bytes have been read, so moving costs at most one copy per byte read.
+    capacity_ = block_size_ + 2 * keep_max_;
+    buffer_.reset(new (std::nothrow) char[capacity_]);
+    excerpt_.reset(new (std::nothrow)
+                       char[2 * kExcerptContext + needle_size + 2 * kCutMark.size()]);
+    if (!buffer_ || !excerpt_) {
+        buffer_.reset();
+        excerpt_.reset();
+        searchable_ = false;
+    }
+}
+
+TextSearcher::~TextSearcher() = default;
+
+void TextSearcher::Reset() {
+    base_ = 0;
+    length_ = 0;
+    at_end_ = false;
+    found_ = false;
+    line_number_ = 1;
+    line_start_ = 0;
+    counted_ = 0;
+    line_has_nul_ = false;
+    search_from_ = 0;
+    pending_ = false;
+    pending_at_ = 0;
+    pending_long_ = false;
+    stop_scan_from_ = 0;
+    stop_known_line_ = 0;
+    known_stop_ = 0;
+    long_line_ = 0;
+}
+
+bool TextSearcher::Stopped(const std::atomic<bool>* keep_going) const {
+    return keep_going != nullptr && !keep_going->load(std::memory_order_relaxed);
+}
+
+bool TextSearcher::Search(ByteSource& src, HitSink& sink, const std::atomic<bool>* keep_going) {
+    Reset();
+    if (!searchable_) {
+        return false;
+    }
+    for (;;) {
+        if (Stopped(keep_going) || !ScanBuffer(sink, keep_going) || at_end_) {
+            return found_;
+        }
+        Refill(src);
+    }
+}
+
+bool TextSearcher::ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going) {
+    const size_t needle_size = matcher_.size();
+    const Offset end = End();
+    for (;;) {
+        if (pending_) {
+            if (!ResolvePending(sink)) {
+                return true;
+            }
+            if (Stopped(keep_going)) {
+                return false;
+            }
+        }
+        size_t offset = matcher_.find(At(search_from_), end - search_from_);
+        if (offset == LiteralMatcher::npos) {
+            // An occurrence may still start in the last needle_size - 1 bytes.
+            if (end + 1 > needle_size) {
+                search_from_ = std::max(search_from_, end + 1 - needle_size);
+            }
+            CountTo(search_from_);
+            return true;
+        }
+        const Offset at = search_from_ + offset;
+        CountTo(at);
+        if (line_has_nul_) {
+            // The rest of this line is not text: resume after its newline.
+            const void* newline = std::memchr(At(at), '\n', end - at);
+            Offset resume = newline == nullptr
+                                ? end
+                                : at + static_cast<size_t>(static_cast<const char*>(newline) -
+                                                           At(at)) + 1;
+            CountTo(resume);
+            search_from_ = resume;
+            continue;
+        }
+        pending_ = true;
+        pending_at_ = at;
+        pending_long_ = line_start_ < base_ || long_line_ == line_number_;
+        stop_scan_from_ = at + needle_size;
+    }
+}
+
+bool TextSearcher::ResolvePending(HitSink& sink) {
+    const Offset end = End();
+    const Offset match_end = pending_at_ + matcher_.size();
+
+    // Scans [stop_scan_from_, scan_end) for the end of the line's text; returns whether
+    // it was found (in *stop).
+    auto scan_for_stop = [&](Offset scan_end, Offset* stop) {
+        if (stop_scan_from_ >= scan_end) {
+            return false;
+        }
+        size_t at = line_scan::FindLineStop(At(stop_scan_from_), scan_end - stop_scan_from_);
+        if (at < scan_end - stop_scan_from_) {
+            *stop = stop_scan_from_ + at;
+            return true;
+        }
+        stop_scan_from_ = scan_end;
+        return false;
+    };
+
+    Offset stop = 0;
+    if (!pending_long_) {
+        if (stop_known_line_ == line_number_) {
+            ReportWhole(sink, known_stop_);
+            return true;
+        }
+        // The line is shown whole if its text stops within kMaxShownLine bytes.
+        const Offset limit = line_start_ + kMaxShownLine;
+        if (!scan_for_stop(std::min(end, limit + 1), &stop)) {
+            if (end > limit) {
+                pending_long_ = true;
+                long_line_ = line_number_;
+            } else if (at_end_) {
+                stop = end;  // the last line has no newline
+            } else {
+                return false;
+            }
+        }
+        if (!pending_long_) {
+            stop_known_line_ = line_number_;
+            known_stop_ = stop;
+            ReportWhole(sink, stop);
+            return true;
+        }
+    }
+
+    const Offset excerpt_end = match_end + kExcerptContext;
+    if (scan_for_stop(std::min(end, excerpt_end + 1), &stop)) {
+        ReportExcerpt(sink, stop, false);
+        return true;
+    }
+    if (stop_scan_from_ > excerpt_end) {
+        ReportExcerpt(sink, excerpt_end, true);
+        return true;
+    }
+    if (at_end_) {
+        ReportExcerpt(sink, end, false);
+        return true;
+    }
+    return false;
+}
+
+void TextSearcher::ReportWhole(HitSink& sink, Offset stop) {
+    const size_t column = static_cast<size_t>(pending_at_ - line_start_);
+    TextHit hit{line_number_, std::string_view(At(line_start_), stop - line_start_), column,
+                column};
+    pending_ = false;
+    found_ = true;
+    search_from_ = pending_at_ + matcher_.size();
+    sink.OnHit(hit);
+}
+
+void TextSearcher::ReportExcerpt(HitSink& sink, Offset stop, bool cut_end) {
+    const Offset at = pending_at_;
+    Offset from = std::max(line_start_, at >= kExcerptContext ? at - kExcerptContext : 0);
+    const bool cut_front = from > line_start_;
+    for (size_t i = 0; cut_front && i < kMaxContinuationBytes && from < at &&
+                       IsUtf8Continuation(*At(from));
+         ++i) {
+        ++from;
+    }
+    // When the end is cut, the byte at stop is the first one left out; if it continues a
+    // sequence, the sequence's start is left out too.
+    const Offset match_end = at + matcher_.size();
+    for (size_t i = 0; cut_end && i < kMaxContinuationBytes && stop > match_end &&
+                       IsUtf8Continuation(*At(stop));
+         ++i) {
+        --stop;
+    }
+
+    char* out = excerpt_.get();
+    size_t size = 0;
+    if (cut_front) {
+        std::memcpy(out, kCutMark.data(), kCutMark.size());
+        size += kCutMark.size();
+    }
+    const size_t text_column = size + static_cast<size_t>(at - from);
+    std::memcpy(out + size, At(from), stop - from);
+    size += stop - from;
+    if (cut_end) {
+        std::memcpy(out + size, kCutMark.data(), kCutMark.size());
+        size += kCutMark.size();
+    }
+
+    TextHit hit{line_number_, std::string_view(out, size),
+                static_cast<size_t>(at - line_start_), text_column};
+    pending_ = false;
+    found_ = true;
+    search_from_ = match_end;
+    sink.OnHit(hit);
+}
+
+void TextSearcher::CountTo(Offset target) {
+    if (target <= counted_) {
+        return;
+    }
+    const char* from = At(counted_);
+    const size_t size = target - counted_;
+    const size_t newlines = line_scan::CountNewlines(from, size);
+    if (newlines != 0) {
+        line_number_ += static_cast<int64_t>(newlines);
+        const char* last = static_cast<const char*>(memrchr(from, '\n', size));
+        line_start_ = counted_ + static_cast<size_t>(last - from) + 1;
+        line_has_nul_ = std::memchr(At(line_start_), '\0', target - line_start_) != nullptr;
+    } else if (!line_has_nul_) {
+        line_has_nul_ = std::memchr(from, '\0', size) != nullptr;
+    }
+    counted_ = target;
+}
+
+void TextSearcher::Refill(ByteSource& src) {
+    if (capacity_ - length_ < block_size_) {
+        // Keep the current line while it may still be shown whole; of a longer one keep
+        // only the context an excerpt needs. The unsearched tail lies after both.
+        Offset keep_from;
+        if (pending_) {
+            keep_from = pending_long_ ? std::max(line_start_, pending_at_ >= kExcerptContext
+                                                                  ? pending_at_ - kExcerptContext
+                                                                  : 0)
+                                      : line_start_;
+        } else {
+            const bool long_line = line_has_nul_ || long_line_ == line_number_ ||
+                                   search_from_ - line_start_ > kMaxShownLine;
+            const Offset context =
+                search_from_ >= kExcerptContext ? search_from_ - kExcerptContext : 0;
+            keep_from = long_line ? std::max(line_start_, context) : line_start_;
+        }
+        keep_from = std::clamp(keep_from, base_, End());
+        const size_t keep = static_cast<size_t>(End() - keep_from);
+        std::memmove(buffer_.get(), At(keep_from), keep);
+        base_ = keep_from;
+        length_ = keep;
+    }
+    const size_t want = std::min(block_size_, capacity_ - length_);
+    const ssize_t got = src.Read(buffer_.get() + length_, want);
+    if (got <= 0) {
+        at_end_ = true;
+        return;
+    }
+    length_ += std::min(static_cast<size_t>(got), want);
+}

@@ -1,0 +1,176 @@
+// The whole program driven through its real widgets, as a user would: type, click "Begin", watch
+// the rows arrive, cancel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/HApplication.h"
+#include "options/HWindowControl.h"
+#include "platform/KitTesting.h"
+#include "results/HListWindow.h"
+#include "results/MatchList.h"
+#include "search/SearchState.h"
+#include "search/SearchThread.h"
+#include "tests/support/TempTree.h"
+
+namespace {
+
+using kit_testing::GuiRow;
+
+// The rows of the Qt view as text: a file row as its text, a hit row as a TAB and its text, the
+// rows of each file kept together but the files sorted (the walk goes in directory order).
+std::vector<std::string> sorted_groups(const std::vector<GuiRow>& rows)
+{
+    std::vector<std::vector<std::string>> groups;
+    for (const GuiRow& row : rows) {
+        if (row.level == 0)
+            groups.push_back({row.text});
+        else if (!groups.empty())
+            groups.back().push_back("\t" + row.text);
+    }
+    std::sort(groups.begin(), groups.end());
+    std::vector<std::string> flat;
+    for (const auto& group : groups)
+        flat.insert(flat.end(), group.begin(), group.end());
+    return flat;
+}
+
+class EndToEndTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        kit_testing::SetAlertAutoAnswer(0);
+        tree_.file("main.c", "int main() { return Needle(); }\n");
+        tree_.file("src/util.h", "#define NEEDLE 1\n\nint needle_count;\n");
+        tree_.file("src/deep/er/x.cpp", "nothing to see\n");
+        tree_.file("src/deep/er/y.cpp", "needle needle\n");
+        tree_.file("docs/readme.txt", "a needle in the docs\n");
+        tree_.link("src-link", tree_.path("src"));
+        tree_.link("main-link.c", tree_.path("main.c"));
+        app_ = new HApplication;
+        window_ = app_->control_window;
+    }
+    void TearDown() override
+    {
+        delete app_;
+        // The options outlive the application object; the next test starts from the defaults.
+        htvx_subdirectory_flag = true;
+        htvx_ignore_case_flag = true;
+        htvx_limit_file_scope_flag = false;
+        kit_testing::SetAlertAutoAnswer(std::nullopt);
+        kit_testing::TakeAnsweredAlerts();
+    }
+
+    void Type(const char* field, const std::string& text)
+    {
+        ASSERT_TRUE(kit_testing::ClearText(window_, field));
+        ASSERT_TRUE(kit_testing::TypeText(window_, field, text));
+    }
+    bool ButtonReads(const char* label)
+    {
+        kit_testing::FlushGui();
+        return kit_testing::Inspect(window_, "Begin Button").text == label;
+    }
+    // Clicks "Begin" and waits until the button reads "Begin" again.
+    void Search()
+    {
+        const int64_t before = current_search_number();
+        ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+        ASSERT_TRUE(kit_testing::RunGuiUntil(
+            [&] { return current_search_number() > before && ButtonReads("Begin"); }, 60000));
+        stop_search_and_wait();  // the thread has posted its 'halt'; let it end
+        kit_testing::FlushGui();
+    }
+    std::vector<std::string> Rows()
+    {
+        return sorted_groups(kit_testing::GuiRows(listwindow, "HTVXListView"));
+    }
+    void Run(std::function<void()> driver)
+    {
+        kit_testing::RunOnGuiSoon([this, driver] {
+            driver();
+            kit_testing::RequestClose(window_);
+        });
+        app_->Run();
+    }
+
+    TempTree tree_;
+    HApplication* app_ = nullptr;
+    HWindowControl* window_ = nullptr;
+};
+
+TEST_F(EndToEndTest, SearchesATreeWithItsOptions)
+{
+    Run([&] {
+        Type("Search Text", "needle");
+        Type("Directory Text", tree_.root());
+        Search();
+        // Ignore case is on at start.
+        EXPECT_EQ(Rows(), (std::vector<std::string>{
+                              tree_.path("docs/readme.txt"), "\t   1   a needle in the docs",
+                              tree_.path("main-link.c"), "\t   1   int main() { return Needle(); }",
+                              tree_.path("main.c"), "\t   1   int main() { return Needle(); }",
+                              tree_.path("src/deep/er/y.cpp"), "\t   1   needle needle", "\t   1   needle needle",
+                              tree_.path("src/util.h"), "\t   1   #define NEEDLE 1", "\t   3   int needle_count;",
+                          }));
+
+        ASSERT_TRUE(kit_testing::Click(window_, "IgnoreCase CheckBox"));
+        ASSERT_TRUE(kit_testing::Click(window_, "LimitFileScope CheckBox"));
+        Type("File Scope", "h cpp");
+        Search();
+        EXPECT_EQ(Rows(), (std::vector<std::string>{
+                              tree_.path("src/deep/er/y.cpp"), "\t   1   needle needle", "\t   1   needle needle",
+                              tree_.path("src/util.h"), "\t   3   int needle_count;",
+                          }));
+
+        ASSERT_TRUE(kit_testing::Click(window_, "Subdirectory CheckBox"));
+        ASSERT_TRUE(kit_testing::Click(window_, "LimitFileScope CheckBox"));
+        Search();
+        EXPECT_TRUE(Rows().empty()) << "no file directly in the tree holds the lower-case needle";
+
+        EXPECT_EQ(kit_testing::MenuItemLabels(window_, "DirHistory", 0)[0], tree_.root());
+        EXPECT_TRUE(kit_testing::TakeAnsweredAlerts().empty());
+    });
+}
+
+TEST_F(EndToEndTest, CancelStopsALargeSearchWithAConsistentList)
+{
+    for (int d = 0; d < 40; ++d)
+        for (int f = 0; f < 50; ++f)
+            tree_.file("big/d" + std::to_string(d) + "/f" + std::to_string(f) + ".c",
+                       std::string(20000, 'x') + "\nneedle\n" + std::string(20000, 'y') + "\n");
+    std::string huge = tree_.file("big/zzz/zeros.c", "needle\n");
+    ASSERT_TRUE(truncate(huge.c_str(), 1LL << 40) == 0 || truncate(huge.c_str(), 64LL << 30) == 0);
+
+    Run([&] {
+        Type("Search Text", "needle");
+        Type("Directory Text", tree_.path("big"));
+        ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+        ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonReads("Cancel"); }))
+            << "flag " << search_in_progress_flag << " rows " << num_items_in_list << " alerts "
+            << kit_testing::TakeAnsweredAlerts().size() << " label "
+            << kit_testing::Inspect(window_, "Begin Button").text;
+        ASSERT_TRUE(kit_testing::RunGuiUntil(
+            [&] { return kit_testing::GuiRowCount(listwindow, "HTVXListView") > 10; }));
+        ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+        ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonReads("Begin"); }));
+        // Once the stopped thread has ended, the view and the lists must agree.
+        stop_search_and_wait();
+        kit_testing::FlushGui();
+        std::vector<GuiRow> rows = kit_testing::GuiRows(listwindow, "HTVXListView");
+        ASSERT_EQ(static_cast<int32_t>(rows.size()), num_items_in_list);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_NE(match_list[i], nullptr);
+            EXPECT_EQ(rows[i].text, match_list[i]->item->Text()) << i;
+            EXPECT_EQ(rows[i].level == 0, match_list[i]->is_file) << i;
+            if (rows[i].level == 0) {
+                ASSERT_LT(i + 1, rows.size()) << "a file row left without hits: " << rows[i].text;
+                EXPECT_EQ(rows[i + 1].level, 1) << "a file row left without hits: " << rows[i].text;
+            }
+        }
+    });
+}
+
+}  // namespace

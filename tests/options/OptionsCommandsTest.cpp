@@ -1,0 +1,192 @@
+// Starting and cancelling searches from the options window, as a user does it.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "options/HWindowControl.h"
+#include "options/OptionsMessages.h"
+#include "platform/BMenuItem.h"
+#include "platform/KitTesting.h"
+#include "search/SearchState.h"
+#include "tests/support/SearchHarness.h"
+#include "tests/support/TempTree.h"
+
+namespace {
+
+class OptionsCommandsTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        kit_testing::SetAlertAutoAnswer(0);
+        tree_.file("a.c", "needle\n");
+        tree_.file("sub/b.h", "two needle needle\n");
+        window_ = new HWindowControl(BRect(20, 230, 330, 420));
+        search_halt_target = window_;  // as the application sets it
+        window_->Show();
+        kit_testing::FlushGui();
+    }
+    void TearDown() override
+    {
+        stop_search_and_wait();
+        if (window_->Lock())
+            window_->Quit();
+        kit_testing::SetAlertAutoAnswer(std::nullopt);
+        kit_testing::TakeAnsweredAlerts();
+    }
+
+    // Types into a field the way a user replaces its text.
+    void Type(const char* field, const std::string& text)
+    {
+        ASSERT_TRUE(kit_testing::ClearText(window_, field));
+        if (!text.empty()) {
+            ASSERT_TRUE(kit_testing::TypeText(window_, field, text));
+        }
+    }
+    std::string ButtonLabel()
+    {
+        EXPECT_TRUE(window_->Lock());
+        std::string label = window_->begin_button->Label();
+        window_->Unlock();
+        return label;
+    }
+    bool WaitForIdle()
+    {
+        return kit_testing::RunGuiUntil([&] {
+            kit_testing::FlushGui();
+            return kit_testing::Inspect(window_, "Begin Button").text == "Begin" &&
+                   kit_testing::Inspect(window_, "Search Text").enabled;
+        });
+    }
+    std::vector<bool> EnabledStates()
+    {
+        std::vector<bool> states;
+        EXPECT_TRUE(window_->Lock());
+        states = {window_->history_bar->IsEnabled(),         window_->search_text->IsEnabled(),
+                  window_->directory_text->IsEnabled(),      window_->subdirectory_checkbox->IsEnabled(),
+                  window_->ignore_case_checkbox->IsEnabled(), window_->directory_button->IsEnabled(),
+                  window_->limit_scope_checkbox->IsEnabled(), window_->file_scope_text->IsEnabled(),
+                  window_->begin_button->IsEnabled()};
+        window_->Unlock();
+        return states;
+    }
+
+    SearchHarness harness_;
+    TempTree tree_;
+    HWindowControl* window_ = nullptr;
+};
+
+TEST_F(OptionsCommandsTest, BeginSearchesTheTypedDirectoryAndComesBack)
+{
+    Type("Search Text", "needle");
+    Type("Directory Text", tree_.root());
+    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(harness_.GuiRows().size(), 5u);
+    EXPECT_EQ(EnabledStates(),
+              (std::vector<bool>{true, true, true, true, true, true, true, false, true}));
+    ASSERT_TRUE(window_->Lock());
+    EXPECT_STREQ(window_->history_menu->ItemAt(0)->Label(), tree_.root().c_str());
+    window_->Unlock();
+    EXPECT_TRUE(kit_testing::TakeAnsweredAlerts().empty());
+}
+
+TEST_F(OptionsCommandsTest, RefusesSearchStringsThatDoNotFit)
+{
+    struct Case {
+        std::string text;
+        const char* alert;  // null: accepted
+    };
+    const Case cases[] = {
+        {"", "Invalid search string"},
+        {"x", "Invalid search string"},
+        {"\xc3\xa9", nullptr},  // one character, two bytes
+        {"ab", nullptr},
+        {std::string(254, 'a'), nullptr},
+        {std::string(255, 'a'), "Search string too long"},
+    };
+    Type("Directory Text", tree_.root());
+    for (const Case& c : cases) {
+        Type("Search Text", c.text);
+        ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+        ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+        ASSERT_TRUE(WaitForIdle());
+        std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
+        if (c.alert == nullptr) {
+            EXPECT_TRUE(alerts.empty()) << c.text.size() << " bytes";
+        } else {
+            ASSERT_EQ(alerts.size(), 1u) << c.text.size() << " bytes";
+            EXPECT_EQ(alerts[0].title, "Error");
+            EXPECT_EQ(alerts[0].text, c.alert);
+            EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"OK"}));
+        }
+    }
+
+    Type("Search Text", "needle");
+    ASSERT_TRUE(window_->Lock());
+    window_->file_scope_text->SetText(std::string(300, 'c').c_str());
+    window_->Unlock();
+    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+    std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].text, "Extension list too long");
+    EXPECT_EQ(ButtonLabel(), "Begin");
+}
+
+TEST_F(OptionsCommandsTest, WhileSearchingOnlyCancelIsEnabledAndCancelComesBack)
+{
+    std::string huge = tree_.file("huge/zeros.c", "needle\n");
+    ASSERT_EQ(truncate(huge.c_str(), 1LL << 40) == 0 || truncate(huge.c_str(), 64LL << 30) == 0, true);
+    Type("Search Text", "needle");
+    Type("Directory Text", tree_.path("huge"));
+    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonLabel() == "Cancel"; }));
+    EXPECT_EQ(EnabledStates(),
+              (std::vector<bool>{false, false, false, false, false, false, false, false, true}));
+
+    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return harness_.KitRows().size() >= 2; }));
+    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));  // reads "Cancel"
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(harness_.KitRows(), (std::vector<std::string>{huge, "\t   1   needle"}));
+
+    // Begin again at once: the new search runs alone and the old thread's late 'halt' does not
+    // end it early.
+    Type("Directory Text", tree_.root() + "/sub");
+    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(harness_.KitRows(), (std::vector<std::string>{tree_.path("sub/b.h"),
+                                                             "\t   1   two needle needle",
+                                                             "\t   1   two needle needle"}));
+}
+
+TEST_F(OptionsCommandsTest, EnterInTheSearchFieldOnlyCopiesTheText)
+{
+    const int64_t searches = current_search_number();
+    Type("Search Text", "typed");
+    ASSERT_TRUE(kit_testing::PressKey(window_, "Search Text", kit_testing::Key::Enter));
+    ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+    EXPECT_STREQ(search_string, "typed");
+    EXPECT_EQ(ButtonLabel(), "Begin");
+    EXPECT_EQ(current_search_number(), searches) << "no search started";
+}
+
+TEST_F(OptionsCommandsTest, AChosenDirectoryReplacesTheFieldAndLeavesTheHistory)
+{
+    {
+        std::lock_guard<std::mutex> guard(selected_path_lock);
+        selected_path = tree_.root().c_str();
+    }
+    window_->PostMessage(kMsgDirectoryChosen);
+    ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+    ASSERT_TRUE(window_->Lock());
+    EXPECT_STREQ(window_->directory_text->Text(), tree_.root().c_str());
+    EXPECT_STREQ(window_->history_menu->ItemAt(0)->Label(), default_start_directory())
+        << "choosing does not touch the history";
+    window_->Unlock();
+    std::lock_guard<std::mutex> guard(selected_path_lock);
+    selected_path = default_start_directory();
+}
+
+}  // namespace

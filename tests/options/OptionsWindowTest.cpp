@@ -1,0 +1,232 @@
+// The options window as built: its children, its look, and its directory history.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "options/HViewControl.h"
+#include "options/HWindowControl.h"
+#include "options/OptionsMessages.h"
+#include "platform/BMenuItem.h"
+#include "platform/KitTesting.h"
+#include "search/SearchState.h"
+#include "tests/support/SearchHarness.h"
+
+namespace {
+
+class OptionsWindowTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        window_ = new HWindowControl(BRect(20, 230, 330, 420));  // the kit deletes it on Quit
+        window_->Show();
+        kit_testing::FlushGui();
+    }
+    void TearDown() override
+    {
+        kit_testing::SetAlertAutoAnswer(std::nullopt);
+        if (window_->Lock())
+            window_->Quit();
+    }
+    std::vector<std::string> HistoryLabels()
+    {
+        std::vector<std::string> labels;
+        EXPECT_TRUE(window_->Lock());
+        for (int32 i = 0; i < window_->history_menu->CountItems(); ++i)
+            labels.push_back(window_->history_menu->ItemAt(i)->Label());
+        window_->Unlock();
+        return labels;
+    }
+    void Record(const char* path)
+    {
+        ASSERT_TRUE(window_->Lock());
+        window_->UpdateDirHistory(path);
+        window_->Unlock();
+    }
+    std::string DirectoryText()
+    {
+        EXPECT_TRUE(window_->Lock());
+        std::string text = window_->directory_text->Text();
+        window_->Unlock();
+        return text;
+    }
+
+    SearchHarness harness_;  // the buffers and the result window a search needs
+    HWindowControl* window_ = nullptr;
+};
+
+TEST_F(OptionsWindowTest, BuildsEveryChildAsLaidOut)
+{
+    struct Child {
+        const char* name;
+        const char* label;
+        BRect frame;
+        uint32 message;
+        int32 value;
+        bool enabled;
+        const char* text;  // text controls only
+    };
+    const Child expected[] = {
+        {"Search Text", "Enter Search String:", BRect(20, 20, 220, 50), kMsgSearchTextCommitted, 0, true, "test"},
+        {"Directory Text", "", BRect(20, 55, 220, 85), 0, 0, true, default_start_directory()},
+        {"Directory Button", "Directory", BRect(235, 50, 290, 80), kMsgShowChooser, 0, true, nullptr},
+        {"Subdirectory CheckBox", "Search subdirectories", BRect(20, 90, 150, 110), kMsgSubdirectoriesToggled, 1, true, nullptr},
+        {"IgnoreCase CheckBox", "Ignore Case", BRect(20, 110, 100, 130), kMsgIgnoreCaseToggled, 1, true, nullptr},
+        {"LimitFileScope CheckBox", "Limit File Scope (following extensions)", BRect(20, 140, 220, 160), kMsgLimitScopeToggled, 0, true, nullptr},
+        {"File Scope", "", BRect(20, 160, 220, 190), 0, 0, false, "c cpp cc h hpp"},
+        {"Begin Button", "Begin", BRect(230, 140, 290, 180), kMsgBeginOrCancel, 0, true, nullptr},
+    };
+
+    ASSERT_TRUE(window_->Lock());
+    EXPECT_STREQ(window_->Title(), "Trovex Options");
+    EXPECT_EQ(window_->Flags(), B_NOT_ZOOMABLE | B_NOT_RESIZABLE);
+    ASSERT_EQ(window_->CountChildren(), 2);
+    EXPECT_EQ(window_->ChildAt(0), window_->history_bar) << "the bar is added before the background";
+    EXPECT_EQ(window_->ChildAt(1), window_->background_view);
+    EXPECT_STREQ(window_->history_bar->Name(), "DirHistory");
+    EXPECT_STREQ(window_->background_view->Name(), "Hoveth-ViewControl");
+    EXPECT_EQ(window_->background_view->Frame(), BRect(0, 0, 310, 190));
+    EXPECT_EQ(window_->background_view->ViewColor(), (rgb_color{255, 224, 192, 255}));
+    EXPECT_EQ(window_->background_view->ResizingMode(), B_FOLLOW_ALL_SIDES);
+
+    BView* background = window_->background_view;
+    ASSERT_EQ(background->CountChildren(), 8);
+    for (int32 i = 0; i < 8; ++i) {
+        const Child& c = expected[i];
+        auto* control = dynamic_cast<BControl*>(background->ChildAt(i));
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_STREQ(control->Name(), c.name);
+        EXPECT_STREQ(control->Label(), c.label) << c.name;
+        EXPECT_EQ(control->Frame(), c.frame) << c.name;
+        EXPECT_EQ(control->Command(), c.message) << c.name;
+        EXPECT_EQ(control->ResizingMode(), B_FOLLOW_LEFT | B_FOLLOW_TOP) << c.name;
+        EXPECT_EQ(control->Flags(), B_WILL_DRAW | B_NAVIGABLE) << c.name;
+        EXPECT_EQ(control->IsEnabled(), c.enabled) << c.name;
+        if (c.text != nullptr) {
+            auto* field = dynamic_cast<BTextControl*>(control);
+            ASSERT_NE(field, nullptr) << c.name;
+            EXPECT_STREQ(field->Text(), c.text) << c.name;
+        } else {
+            EXPECT_EQ(control->Value(), c.value) << c.name;
+        }
+    }
+    EXPECT_EQ(window_->directory_text->Divider(), 0.0f);
+    EXPECT_EQ(window_->file_scope_text->Divider(), 0.0f);
+    EXPECT_GT(window_->search_text->Divider(), 0.0f);
+    window_->Unlock();
+
+    EXPECT_EQ(HistoryLabels(),
+              (std::vector<std::string>{default_start_directory(), "", "", "", "", "", ""}));
+}
+
+TEST_F(OptionsWindowTest, ShowsEveryLabelWholeAndTheHistoryBarOnTop)
+{
+    EXPECT_TRUE(kit_testing::HasCloseControl(window_));
+    EXPECT_FALSE(kit_testing::HasZoomControl(window_));
+    EXPECT_FALSE(kit_testing::IsResizable(window_));
+    EXPECT_EQ(kit_testing::ShownTitle(window_), "Trovex Options");
+    for (const char* name : {"Search Text", "Directory Text", "Directory Button", "Subdirectory CheckBox",
+                             "IgnoreCase CheckBox", "LimitFileScope CheckBox", "File Scope",
+                             "Begin Button", "DirHistory"}) {
+        kit_testing::WidgetInfo info = kit_testing::Inspect(window_, name);
+        EXPECT_TRUE(info.exists) << name;
+        EXPECT_TRUE(info.visible) << name;
+        EXPECT_TRUE(info.label_fits) << name << " shows '" << info.text << "' cut";
+    }
+    kit_testing::WidgetInfo bar = kit_testing::Inspect(window_, "DirHistory");
+    EXPECT_EQ(kit_testing::ViewNameAt(window_, bar.x + bar.width / 2, bar.y + bar.height / 2),
+              "DirHistory")
+        << "the history bar lies over the background view";
+}
+
+TEST_F(OptionsWindowTest, HistoryKeepsSevenDistinctDirectoriesNewestFirst)
+{
+    struct Step {
+        const char* recorded;
+        std::vector<std::string> after;
+    };
+    const std::string start = default_start_directory();
+    const Step steps[] = {
+        {"/a", {"/a", start, "", "", "", "", ""}},
+        {"/b", {"/b", "/a", start, "", "", "", ""}},
+        {"/a", {"/b", "/a", start, "", "", "", ""}},  // listed already: keeps its place
+        {"", {"/b", "/a", start, "", "", "", ""}},    // equals an empty slot while one is left
+        {"/a/", {"/a/", "/b", "/a", start, "", "", ""}},
+        {"/B", {"/B", "/a/", "/b", "/a", start, "", ""}},
+        {"/c", {"/c", "/B", "/a/", "/b", "/a", start, ""}},
+        {"/d", {"/d", "/c", "/B", "/a/", "/b", "/a", start}},
+        {"/e", {"/e", "/d", "/c", "/B", "/a/", "/b", "/a"}},  // the oldest is dropped
+        {"", {"", "/e", "/d", "/c", "/B", "/a/", "/b"}},
+    };
+    for (const Step& step : steps) {
+        Record(step.recorded);
+        EXPECT_EQ(HistoryLabels(), step.after) << "after recording '" << step.recorded << "'";
+    }
+}
+
+TEST_F(OptionsWindowTest, PickingAnEntryFillsTheDirectoryFieldWithoutReordering)
+{
+    Record("/first");
+    Record("/second");
+    const std::vector<std::string> before = HistoryLabels();
+
+    ASSERT_TRUE(kit_testing::PickMenuItem(window_, "DirHistory", 0, 1));
+    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return DirectoryText() == "/first"; }));
+    EXPECT_EQ(HistoryLabels(), before);
+    {
+        std::lock_guard<std::mutex> guard(selected_path_lock);
+        EXPECT_STREQ(selected_path.Path(), default_start_directory());
+    }
+
+    ASSERT_TRUE(kit_testing::PickMenuItem(window_, "DirHistory", 0, 6));  // an empty slot
+    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return DirectoryText().empty(); }));
+    EXPECT_EQ(kit_testing::MenuItemLabels(window_, "DirHistory", 0), before);
+}
+
+TEST_F(OptionsWindowTest, GuardsAlertAndChangeNothing)
+{
+    kit_testing::SetAlertAutoAnswer(0);
+    ASSERT_TRUE(window_->Lock());
+    window_->history_menu->AddItem(new BMenuItem("/extra", new BMessage(kMsgHistoryPick6 + 1)));
+    window_->UpdateDirHistory("/new");
+    BMessage bad(kMsgHistoryPick6 + 1);
+    window_->ProcessHistoryRequest(&bad);
+    EXPECT_STREQ(window_->history_menu->ItemAt(0)->Label(), default_start_directory());
+    EXPECT_STREQ(window_->directory_text->Text(), default_start_directory());
+    window_->Unlock();
+
+    std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].title, "Warning");
+    EXPECT_EQ(alerts[0].text, "Cannot update dir history");
+    EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"OK"}));
+    EXPECT_EQ(alerts[1].title, "Warning");
+    EXPECT_EQ(alerts[1].text, "Invalid history selection");
+}
+
+TEST_F(OptionsWindowTest, TheWidgetsWorkTheOptions)
+{
+    ASSERT_TRUE(kit_testing::ClearText(window_, "Directory Text"));
+    ASSERT_TRUE(kit_testing::TypeText(window_, "Directory Text", "/usr/share"));
+    ASSERT_TRUE(kit_testing::Click(window_, "IgnoreCase CheckBox"));
+    ASSERT_TRUE(kit_testing::Click(window_, "LimitFileScope CheckBox"));
+    ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+    EXPECT_EQ(DirectoryText(), "/usr/share");
+    EXPECT_FALSE(htvx_ignore_case_flag);
+    EXPECT_TRUE(htvx_limit_file_scope_flag);
+    ASSERT_TRUE(window_->Lock());
+    EXPECT_EQ(window_->ignore_case_checkbox->Value(), 0);
+    EXPECT_TRUE(window_->file_scope_text->IsEnabled());
+    window_->Unlock();
+    kit_testing::FlushGui();
+    EXPECT_TRUE(kit_testing::Inspect(window_, "File Scope").enabled);
+
+    ASSERT_TRUE(kit_testing::Click(window_, "LimitFileScope CheckBox"));
+    ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+    kit_testing::FlushGui();
+    EXPECT_FALSE(htvx_limit_file_scope_flag);
+    EXPECT_FALSE(kit_testing::Inspect(window_, "File Scope").enabled);
+}
+
+}  // namespace

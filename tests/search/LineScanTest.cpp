@@ -1,0 +1,53 @@
+#include "search/LineScan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+namespace {
+
+size_t Count(const std::string& s) {
+    return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
+}
+
+// Runs of newlines long enough to fill every per-lane counter to its limit, and random
+// mixes at every alignment.
+TEST(LineScanTest, CountsEveryNewline) {
+    for (size_t size : {0u, 1u, 15u, 16u, 33u, 4080u, 8160u, 8161u, 20000u}) {
+        const std::string all(size, '\n');
+        EXPECT_EQ(line_scan::CountNewlines(all.data(), all.size()), size);
+    }
+    std::mt19937 rng(3);
+    for (int round = 0; round < 300; ++round) {
+        std::string s(rng() % 3000, 'x');
+        for (char& c : s) {
+            c = rng() % 3 == 0 ? '\n' : 'x';
+        }
+        const size_t skip = rng() % 40;
+        const std::string part = s.substr(std::min(skip, s.size()));
+        ASSERT_EQ(line_scan::CountNewlines(part.data(), part.size()), Count(part));
+    }
+}
+
+TEST(LineScanTest, StopsAtTheFirstNewlineOrNul) {
+    struct Case {
+        std::string text;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"ab\ncd", 2},
+        {std::string("ab\0c\n", 5), 2},
+        {std::string(40, 'x') + "\r\n", 41},
+        {std::string(17, 'x') + std::string(1, '\0'), 17},
+        {std::string(100, 'x'), 100},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(line_scan::FindLineStop(c.text.data(), c.text.size()), c.expected);
+    }
+}
+
+}  // namespace

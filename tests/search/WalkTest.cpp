@@ -1,0 +1,196 @@
+// Whole searches over fixture trees: the walk, the filter and the scanner together, on the search
+// thread, with the real result window.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/OS.h"
+#include "tests/support/SearchHarness.h"
+#include "tests/support/TempTree.h"
+
+namespace {
+
+// Rows grouped by file: each file row with the hit rows under it, in order.
+using Groups = std::map<std::string, std::vector<std::string>>;
+
+Groups group_rows(const std::vector<std::string>& rows)
+{
+    Groups groups;
+    std::string file;
+    for (const std::string& row : rows) {
+        if (row.empty() || row[0] != '\t') {
+            file = row;
+            groups[file];
+        } else {
+            groups[file].push_back(row.substr(1));
+        }
+    }
+    return groups;
+}
+
+// Every file row's position is the index of its entry, and every row shows its own entry.
+void expect_rows_match_entries(const SearchHarness& harness)
+{
+    std::vector<std::string> rows = harness.KitRows();
+    ASSERT_EQ(static_cast<int32_t>(rows.size()), num_items_in_list);
+    for (int32_t i = 0; i < num_items_in_list; ++i) {
+        const MatchEntry* entry = match_list[i];
+        std::string shown = entry->is_file ? rows[i] : rows[i].substr(1);
+        EXPECT_EQ(shown, std::string(entry->item->Text())) << "row " << i;
+        EXPECT_EQ(entry->is_file, rows[i][0] != '\t') << "row " << i;
+    }
+}
+
+class WalkTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        tree_.file("top.c", "int needle;\n");
+        tree_.file("no-hit.c", "nothing here\n");
+        tree_.file("sub/inner.h", "x\nNEEDLE twice: needle\n");
+        tree_.file("sub/deeper/deep.cpp", "// needle\n");
+        tree_.file("sub/notes.txt", "needle in text\n");
+        tree_.link("sub-link", tree_.path("sub"));          // a link to a folder: not followed
+        tree_.link("top-link.c", tree_.path("top.c"));      // a link to a file: searched
+    }
+
+    SearchHarness harness_;
+    TempTree tree_;
+};
+
+TEST_F(WalkTest, FindsEveryHitDepthFirstAndKeepsOnlyFilesWithHits)
+{
+    ASSERT_TRUE(harness_.Run("needle", tree_.root()));
+    const Groups expected = {
+        {tree_.path("top.c"), {"   1   int needle;"}},
+        {tree_.path("top-link.c"), {"   1   int needle;"}},
+        {tree_.path("sub/inner.h"), {"   2   NEEDLE twice: needle"}},
+        {tree_.path("sub/deeper/deep.cpp"), {"   1   // needle"}},
+        {tree_.path("sub/notes.txt"), {"   1   needle in text"}},
+    };
+    std::vector<std::string> rows = harness_.KitRows();
+    EXPECT_EQ(group_rows(rows), expected);
+    expect_rows_match_entries(harness_);
+    EXPECT_EQ(harness_.GuiRows(), rows) << "the Qt view shows what the kit holds";
+
+    // Depth first: the rows of a folder's files stand together.
+    std::vector<bool> in_sub;
+    for (const std::string& row : rows)
+        if (row[0] != '\t')
+            in_sub.push_back(row.rfind(tree_.path("sub/"), 0) == 0);
+    auto first = std::find(in_sub.begin(), in_sub.end(), true);
+    auto last = std::find(in_sub.rbegin(), in_sub.rend(), true).base();
+    EXPECT_TRUE(std::all_of(first, last, [](bool b) { return b; }));
+}
+
+TEST_F(WalkTest, HonoursTheOptions)
+{
+    SearchOptions icase;
+    icase.ignore_case = true;
+    ASSERT_TRUE(harness_.Run("NEEDLE", tree_.root(), icase));
+    EXPECT_EQ(group_rows(harness_.KitRows())[tree_.path("sub/inner.h")],
+              (std::vector<std::string>{"   2   NEEDLE twice: needle", "   2   NEEDLE twice: needle"}));
+    EXPECT_STREQ(search_string, "needle") << "the search string is lowered before the thread starts";
+
+    SearchOptions flat;
+    flat.subdirectories = false;
+    ASSERT_TRUE(harness_.Run("needle", tree_.root(), flat));
+    Groups groups = group_rows(harness_.KitRows());
+    EXPECT_EQ(groups.size(), 2u) << "only top.c and top-link.c lie in the start folder";
+    EXPECT_TRUE(groups.count(tree_.path("top.c")));
+
+    SearchOptions scoped;
+    scoped.limit_scope = true;
+    scoped.extensions = "*.h, *.cpp";
+    ASSERT_TRUE(harness_.Run("needle", tree_.root(), scoped));
+    groups = group_rows(harness_.KitRows());
+    EXPECT_EQ(groups.size(), 2u);
+    EXPECT_TRUE(groups.count(tree_.path("sub/inner.h")));
+    EXPECT_TRUE(groups.count(tree_.path("sub/deeper/deep.cpp")));
+}
+
+TEST_F(WalkTest, AStartThatIsNoFolderEndsAtOnceWithoutRows)
+{
+    for (const std::string& start : {std::string(), tree_.path("missing"), tree_.path("top.c")}) {
+        ASSERT_TRUE(harness_.Run("needle", start)) << "'" << start << "'";
+        EXPECT_TRUE(harness_.KitRows().empty());
+        EXPECT_EQ(num_items_in_list, 0);
+    }
+}
+
+TEST_F(WalkTest, AFullListEndsTheSearchAndSaysSo)
+{
+    for (int i = 0; i < 20; ++i)
+        tree_.file("many/f" + std::to_string(i) + ".c", "needle\nneedle\n");
+    set_match_list_limit(10);
+    ASSERT_TRUE(harness_.Run("needle", tree_.path("many")));
+    set_match_list_limit(0);
+    EXPECT_EQ(num_items_in_list, 10);
+    expect_rows_match_entries(harness_);
+    ASSERT_FALSE(harness_.catcher()->halts().empty());
+    EXPECT_TRUE(harness_.catcher()->halts().back().truncated);
+
+    ASSERT_TRUE(harness_.Run("needle", tree_.root()));
+    EXPECT_FALSE(harness_.catcher()->halts().back().truncated);
+}
+
+// A sparse file of a terabyte of zeros after one hit: one huge line that no search reads to its
+// end within a test's patience, so only a working stop ends it.
+std::string make_huge_file(TempTree& tree)
+{
+    std::string path = tree.file("huge/zeros.c", "needle\n");
+    int fd = open(path.c_str(), O_WRONLY);
+    if (ftruncate(fd, 1LL << 40) != 0) {
+        EXPECT_EQ(ftruncate(fd, 64LL << 30), 0);
+    }
+    close(fd);
+    return path;
+}
+
+TEST_F(WalkTest, AStopTakesEffectInsideOneHugeLine)
+{
+    std::string huge = make_huge_file(tree_);
+    harness_.Start("needle", tree_.path("huge"));
+    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return harness_.KitRows().size() >= 2; }));
+    search_in_progress_flag = false;  // what the options window does on "Cancel"
+    ASSERT_TRUE(harness_.WaitForHalt());
+    EXPECT_EQ(harness_.KitRows(), (std::vector<std::string>{huge, "\t   1   needle"}));
+    expect_rows_match_entries(harness_);
+}
+
+TEST_F(WalkTest, ANewSearchRunsAloneAfterAnEarlierOneIsStopped)
+{
+    make_huge_file(tree_);
+    harness_.Start("needle", tree_.path("huge"));
+    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return harness_.KitRows().size() >= 2; }));
+    const int64_t first = current_search_number();
+    search_in_progress_flag = false;
+    // Begin again at once: the earlier thread must be gone before the lists are emptied.
+    ASSERT_TRUE(harness_.Run("needle", tree_.path("sub")));
+    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return harness_.catcher()->count() >= 2; }));
+    std::vector<HaltCatcher::Halt> halts = harness_.catcher()->halts();
+    ASSERT_EQ(halts.size(), 2u);
+    EXPECT_EQ(halts[0].search, first);
+    EXPECT_EQ(halts[1].search, first + 1);
+    Groups groups = group_rows(harness_.KitRows());
+    EXPECT_EQ(groups.size(), 3u);
+    EXPECT_FALSE(groups.count(tree_.path("huge/zeros.c")));
+    expect_rows_match_entries(harness_);
+}
+
+TEST_F(WalkTest, TheSearchThreadIsNamed)
+{
+    std::string huge = make_huge_file(tree_);
+    harness_.Start("needle", tree_.path("huge"));
+    EXPECT_GT(find_thread("Trovex Search Thread"), 0);
+    search_in_progress_flag = false;
+    ASSERT_TRUE(harness_.WaitForHalt());
+}
+
+}  // namespace
