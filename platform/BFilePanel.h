@@ -37,6 +37,10 @@ class BFilePanel {
                const entry_ref* start_directory = nullptr, uint32 node_flavors = 0,
                bool allow_multiple_selection = true, BMessage* message = nullptr,
                BRefFilter* filter = nullptr, bool modal = false, bool hide_when_done = true);
+    // Quits the panel's window if it still exists; safe after the application has quit. Hooks
+    // stop here, but a subclass's own part is already gone by then: delete a subclass whose
+    // hooks use its members only once no hook can be running (the application has quit, or the
+    // window has been waited for).
     virtual ~BFilePanel();
     BFilePanel(const BFilePanel&) = delete;
     BFilePanel& operator=(const BFilePanel&) = delete;

@@ -41,17 +41,20 @@ BOutlineListView::~BOutlineListView()
     }
 }
 
-void BOutlineListView::Queue(ListOp op) const
+bool BOutlineListView::Mirrored() const
 {
-    if (!batch_)
-        return;
-    if (Window() == nullptr) {
+    if (batch_ && Window() == nullptr) {
         // Detached: the mirror has been reset with its copy of the rows, so the nodes the items
         // name are gone. The next attach snapshots the list afresh.
         batch_.reset();
-        return;
     }
-    batch_->Push(std::move(op));
+    return batch_ != nullptr;
+}
+
+void BOutlineListView::Queue(ListOp op) const
+{
+    if (Mirrored())
+        batch_->Push(std::move(op));
 }
 
 bool BOutlineListView::AddItem(BListItem* item)
@@ -66,7 +69,7 @@ bool BOutlineListView::AddItem(BListItem* item)
     item->selected_ = false;
     last_top_level_ = row;
     ++shown_count_;
-    if (batch_) {
+    if (Mirrored()) {
         ListOp op{ListOp::Kind::kAppend};
         op.node = MakeNode(item, row);
         item->node_ = op.node.get();
@@ -104,7 +107,7 @@ void BOutlineListView::InsertRow(BListItem* item, int32 row, BListItem* superite
     item->level_ = superitem->level_ + 1;
     item->index_hint_ = row;
     item->selected_ = false;
-    if (batch_) {
+    if (Mirrored()) {
         ListOp op{ListOp::Kind::kAppend};
         op.target = superitem->node_;
         op.node = MakeNode(item, row);
@@ -121,7 +124,7 @@ BListItem* BOutlineListView::RemoveItem(int32 full_index)
     const int32 end = SubtreeEnd(full_index);
     if (IsShownAt(full_index))
         shown_count_ -= 1 + (removed->expanded_ ? ShownUnder(full_index) : 0);
-    if (removed->node_ != nullptr) {
+    if (Mirrored()) {
         ListOp op{ListOp::Kind::kRemove};
         op.target = removed->node_;
         Queue(std::move(op));
@@ -382,7 +385,7 @@ void BOutlineListView::ChangeSelection(std::vector<BListItem*> selection, uint64
 
 void BOutlineListView::QueueSelection(uint64 echo_of)
 {
-    if (!batch_)
+    if (!Mirrored())
         return;
     ListOp only{ListOp::Kind::kSelectOnly};
     only.echo_of = echo_of;
@@ -475,7 +478,7 @@ std::unique_ptr<kit_internal::ViewMirror> BOutlineListView::MakeMirror() const
         node->row = static_cast<int32>(parent->children.size());
         path.resize(item->level_);
         path.push_back(node.get());
-        parent->children.push_back(std::move(node));
+        parent->children.push_back(ListNode::Child{std::move(node), 0});  // counted by the model
     }
     std::vector<ListNode*> selection;
     for (const BListItem* item : selected_)

@@ -88,7 +88,9 @@ class BOutlineListView : public BView, public BInvoker {
     void InsertRow(BListItem* item, int32 row, BListItem* superitem);
     void ChangeSelection(std::vector<BListItem*> selection, uint64 echo_of);
     void QueueSelection(uint64 echo_of);
-    void Queue(kit_internal::ListOp op) const;
+    // True while the list has a mirror to queue changes for.
+    bool Mirrored() const;
+    void Queue(kit_internal::ListOp op) const;  // nothing while not mirrored
 
     // Rows in row-position order; each item's outline level gives the tree. Guarded by the
     // window lock, like every member below.

@@ -281,10 +281,14 @@ bool PickMenuItem(BWindow* window, const char* menu_bar_name, int title_index, i
     QAction* title = bar->actions().at(title_index);
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(title).center());
     QPointer<QMenu> menu = title->menu();
-    if (menu == nullptr)
-        return bar->isEnabled() && title->isEnabled();  // a plain item on the bar: the click picked it
+    if (!bar->isEnabled() || !title->isEnabled())
+        return false;  // the click went nowhere: a disabled bar or title does not open
+    if (menu == nullptr) {
+        settle(window);
+        return true;  // a plain item on the bar: the click picked it
+    }
     if (!RunGuiUntil([&] { return menu && menu->isVisible(); }, 2000))
-        return false;  // a disabled bar or title does not open
+        return false;
     const QList<QAction*> items = menu->actions();
     if (item_index < 0 || item_index >= items.size() || !items.at(item_index)->isEnabled()) {
         menu->close();

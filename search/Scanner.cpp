@@ -86,7 +86,7 @@ TextSearcher* searcher_for(std::string_view needle, bool ignore_case)
 
 }  // namespace
 
-int open_regular_file(const char* path)
+int open_regular_file(const char* path, uint64_t* size)
 {
     int fd = strlen(path) < PATH_MAX ? open(path, kReadFlags) : open_long_path(path);
     if (fd < 0)
@@ -98,7 +98,7 @@ int open_regular_file(const char* path)
         close(fd);
         return -1;
     }
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    *size = static_cast<uint64_t>(st.st_size);
     return fd;
 }
 
@@ -110,10 +110,12 @@ bool Sleuthex(BStringItem* file_row)
     if (searcher == nullptr)
         return false;
 
-    int fd = open_regular_file(filename);
+    uint64_t size = 0;
+    int fd = open_regular_file(filename, &size);
     if (fd < 0)
         return false;
-    FdSource source(fd);
+    // Files of the kernel's own file systems report a size of 0 whatever they hold.
+    FdSource source(fd, size > 0 ? size : FdSource::kUnknownSize);
     HitRecorder recorder(file_row);
     searcher->Search(source, recorder, &search_in_progress_flag);
     close(fd);

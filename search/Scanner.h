@@ -2,6 +2,8 @@
 // The file scanner: searches one file for the search string and records each occurrence as a hit
 // entry and a hit row under the file's row. Runs on the search thread only.
 
+#include <cstdint>
+
 class BStringItem;
 
 // Searches the file named in `filename` for `search_string` (already lowered when ignore case is
@@ -13,5 +15,6 @@ class BStringItem;
 bool Sleuthex(BStringItem* file_row);
 
 // Opens `path` for reading the way the scanner does: any length, never blocking on a FIFO or a
-// device, and only when the opened descriptor is a regular file. Returns the descriptor, or -1.
-int open_regular_file(const char* path);
+// device, and only when the opened descriptor is a regular file. Returns the descriptor, or -1;
+// `size` receives the file's size at open.
+int open_regular_file(const char* path, uint64_t* size);

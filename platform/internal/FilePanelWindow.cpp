@@ -38,7 +38,7 @@ constexpr uint32 kMsgCancel = 'fpCa';
 // application's own, level with the cancel button and as large.
 const BRect kPanelFrame(100, 80, 579, 439);
 constexpr float kMargin = 10;
-constexpr float kButtonHeight = 28;
+constexpr float kButtonHeight = 24;
 constexpr float kCancelWidth = 100;
 constexpr float kDefaultWidth = 120;
 constexpr float kParentWidth = 70;
@@ -109,7 +109,7 @@ void FilePanelWindow::BuildViews(bool allow_multiple_selection)
     AddChild(background);
 
     path_field_ = new BTextControl(
-        BRect(kMargin, kMargin + 2, right - kMargin - kParentWidth - kMargin, kMargin + 28),
+        BRect(kMargin, kMargin, right - kMargin - kParentWidth - kMargin, kMargin + kButtonHeight),
         "folder path", "Folder:", "", new BMessage(kMsgPathTyped),
         B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     background->AddChild(path_field_);

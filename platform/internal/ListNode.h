@@ -26,13 +26,22 @@ struct ListNode {
     // the kit finds the item at once while no rows above it have moved.
     const int32 kit_row_hint;
 
-    // GUI thread only from here on.
+    // A child row, with what a view asks of it most: how many rows the model reports under it
+    // (kept by OutlineModel). Held here, in the parent's contiguous array, so that a relayout of
+    // a million rows reads memory in order instead of visiting every node.
+    struct Child {
+        std::unique_ptr<ListNode> node;
+        int32 known_children = 0;
+    };
+
+    // GUI thread only once the node has been handed over (a snapshot is built on the kit
+    // thread before it is).
     bool expanded;
-    ListNode* parent = nullptr;  // not owned; null for a top-level row (under the root)
+    ListNode* parent = nullptr;  // not owned; the root for a top-level row, null for the root
     int32 row = 0;               // index in parent->children
     // Children from this row on are not yet told to Qt (see OutlineModel); -1 when none.
     int32 pending_from = -1;
-    std::vector<std::unique_ptr<ListNode>> children;
+    std::vector<Child> children;
 };
 
 }  // namespace kit_internal

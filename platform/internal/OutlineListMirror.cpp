@@ -3,8 +3,6 @@
 #include <QItemSelectionModel>
 #include <algorithm>
 #include <string>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/BMessage.h"
 #include "platform/internal/GuiQueue.h"
@@ -64,8 +62,8 @@ QWidget* OutlineListMirror::CreateWidget(QWidget* parent)
     model_->SetAnnounceHandler([this](ListNode* p, int first, int last) { ExpandAnnounced(p, first, last); });
 
     applying_ = true;
-    for (const auto& child : model_->Root().children)
-        ExpandSubtree(child.get());
+    for (const ListNode::Child& child : model_->Root().children)
+        ExpandSubtree(child.node.get());
     for (size_t i = 0; i < initial_selection_.size(); ++i)
         Select(initial_selection_[i], i > 0);
     initial_selection_.clear();
@@ -87,7 +85,7 @@ QWidget* OutlineListMirror::CreateWidget(QWidget* parent)
     connections_.push_back(QObject::connect(view, &QAbstractItemView::doubleClicked, view,
                                             [this](const QModelIndex& index) { SendInvoke(index); }));
     view->SetInvokeHandler([this](const QModelIndex& index) { SendInvoke(index); });
-    view->SetLayoutHandler([this](double layout_ms) { if (getenv("LIST_DEBUG")) fprintf(stderr, "  layout %.1f ms rows=%lld\n", layout_ms, (long long)model_->KnownRowCount()); Pace(last_apply_ms_ + layout_ms); });
+    view->SetLayoutHandler([this](double layout_ms) { Pace(last_apply_ms_ + layout_ms); });
 
     tick_hook_ = AddTickHook([this] { OnTick(); });
     if (!batch_->Empty())
@@ -117,18 +115,17 @@ void OutlineListMirror::FlushNow()
     applying_ = true;
     for (ListOp& op : ops)
         Apply(op);
-    // The rows reach Qt here, so the relayout they cause runs on the view's next timer event,
-    // in a turn of its own after whatever else is due.
+    // Marked for relayout just before the rows reach Qt, which spares the view a search for each
+    // insertion's parent, and no earlier: the relayout's timer then falls due after the timers
+    // that came due while the batch applied, so the GUI stalls for one or the other, never both.
     if (model_->HasPending())
         view_->ScheduleLayout();
     model_->Announce();
     applying_ = false;
     last_apply_ms_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    longest_flush_ms_ = std::max(longest_flush_ms_, last_apply_ms_);
     // Paced again once the relayout that follows has been timed; a hidden view has none.
     Pace(last_apply_ms_);
-    if (getenv("LIST_DEBUG")) fprintf(stderr, "flush ops=%zu apply=%.1f\n", ops.size(), last_apply_ms_);
 }
 
 void OutlineListMirror::Pace(double busy_ms)
@@ -194,7 +191,7 @@ void OutlineListMirror::ExpandAnnounced(ListNode* parent, int first, int last)
     if (parent != &model_->Root() && first == 0 && parent->expanded)
         view_->expand(model_->IndexOf(parent));
     for (int row = first; row <= last; ++row)
-        ExpandSubtree(parent->children[static_cast<size_t>(row)].get());
+        ExpandSubtree(parent->children[static_cast<size_t>(row)].node.get());
     applying_ = applying;
 }
 
@@ -204,8 +201,8 @@ void OutlineListMirror::ExpandSubtree(const ListNode* node)
         return;
     if (node->expanded)
         view_->expand(model_->IndexOf(node));
-    for (const auto& child : node->children)
-        ExpandSubtree(child.get());
+    for (const ListNode::Child& child : node->children)
+        ExpandSubtree(child.node.get());
 }
 
 void OutlineListMirror::SendSelection()

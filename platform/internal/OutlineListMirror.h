@@ -44,8 +44,6 @@ class OutlineListMirror : public ViewMirror {
 
     OutlineTreeView* View() const { return view_.data(); }
     OutlineModel* Model() const { return view_ ? model_ : nullptr; }
-    // How long the longest batch so far took to apply (without the relayout), in milliseconds.
-    double LongestFlushMs() const { return longest_flush_ms_; }
 
   private:
     void OnTick();
@@ -73,7 +71,6 @@ class OutlineListMirror : public ViewMirror {
 
     std::chrono::steady_clock::time_point next_flush_{};
     double last_apply_ms_ = 0;  // the last batch, without its relayout
-    double longest_flush_ms_ = 0;
 };
 
 }  // namespace kit_internal

@@ -9,8 +9,8 @@ namespace {
 int64 CountSubtree(const ListNode& node)
 {
     int64 count = 1;
-    for (const auto& child : node.children)
-        count += CountSubtree(*child);
+    for (const ListNode::Child& child : node.children)
+        count += CountSubtree(*child.node);
     return count;
 }
 
@@ -20,6 +20,8 @@ OutlineModel::OutlineModel(std::unique_ptr<ListNode> root, QObject* parent)
     : QAbstractItemModel(parent), root_(std::move(root))
 {
     known_rows_ = CountSubtree(*root_) - 1;
+    for (const ListNode::Child& child : root_->children)
+        RecountSubtree(child.node.get());
 }
 
 OutlineModel::~OutlineModel() = default;
@@ -34,13 +36,26 @@ int OutlineModel::KnownChildren(const ListNode* node) const
     return node->pending_from >= 0 ? node->pending_from : static_cast<int>(node->children.size());
 }
 
+void OutlineModel::Recount(const ListNode* node)
+{
+    if (node != root_.get())
+        node->parent->children[static_cast<size_t>(node->row)].known_children = KnownChildren(node);
+}
+
+void OutlineModel::RecountSubtree(const ListNode* node)
+{
+    Recount(node);
+    for (const ListNode::Child& child : node->children)
+        RecountSubtree(child.node.get());
+}
+
 ListNode* OutlineModel::NodeAt(const QModelIndex& index) const
 {
     if (!index.isValid())
         return nullptr;
     // An index names its parent node; the row picks the child.
     const auto* parent = static_cast<const ListNode*>(index.internalPointer());
-    return parent->children[static_cast<size_t>(index.row())].get();
+    return parent->children[static_cast<size_t>(index.row())].node.get();
 }
 
 QModelIndex OutlineModel::IndexOf(const ListNode* node) const
@@ -71,7 +86,11 @@ int OutlineModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.column() > 0)
         return 0;
-    return KnownChildren(ParentNode(parent));
+    if (!parent.isValid())
+        return KnownChildren(root_.get());
+    // Read beside the row in its parent's array: the row's own node is not visited.
+    const auto* above = static_cast<const ListNode*>(parent.internalPointer());
+    return above->children[static_cast<size_t>(parent.row())].known_children;
 }
 
 int OutlineModel::columnCount(const QModelIndex& parent) const
@@ -124,7 +143,7 @@ void OutlineModel::Append(ListNode* parent, std::unique_ptr<ListNode> node)
     }
     node->parent = parent;
     node->row = static_cast<int32>(parent->children.size());
-    parent->children.push_back(std::move(node));
+    parent->children.push_back(ListNode::Child{std::move(node), 0});
     ++pending_rows_;
 }
 
@@ -143,6 +162,9 @@ void OutlineModel::Announce()
         }
         beginInsertRows(IndexOf(parent), first, last);
         parent->pending_from = -1;
+        Recount(parent);
+        for (int row = first; row <= last; ++row)
+            RecountSubtree(parent->children[static_cast<size_t>(row)].node.get());
         endInsertRows();
         if (on_announce_)
             on_announce_(parent, first, last);
@@ -155,10 +177,10 @@ std::unique_ptr<ListNode> OutlineModel::Unlink(ListNode* node)
 {
     auto& siblings = node->parent->children;
     const auto at = siblings.begin() + node->row;
-    std::unique_ptr<ListNode> owned = std::move(*at);
+    std::unique_ptr<ListNode> owned = std::move(at->node);
     siblings.erase(at);
     for (size_t i = static_cast<size_t>(node->row); i < siblings.size(); ++i)
-        siblings[i]->row = static_cast<int32>(i);
+        siblings[i].node->row = static_cast<int32>(i);
     return owned;
 }
 
@@ -175,7 +197,9 @@ void OutlineModel::Remove(ListNode* node)
     beginRemoveRows(IndexOf(node->parent), node->row, node->row);
     // Out of the tree before endRemoveRows, deleted only after it, when no view can still
     // reach it through an index.
+    ListNode* parent = node->parent;
     std::unique_ptr<ListNode> removed = Unlink(node);
+    Recount(parent);
     known_rows_ -= rows;
     endRemoveRows();
 }

@@ -61,6 +61,10 @@ class OutlineModel : public QAbstractItemModel {
   private:
     ListNode* ParentNode(const QModelIndex& parent) const;
     int KnownChildren(const ListNode* node) const;
+    // Brings the count kept beside `node` in its parent up to date.
+    void Recount(const ListNode* node);
+    // Recounts `node` and every row under it.
+    void RecountSubtree(const ListNode* node);
     // Takes the node out of its parent's children (renumbering the later siblings) and hands it
     // over with its subtree.
     std::unique_ptr<ListNode> Unlink(ListNode* node);

@@ -181,6 +181,57 @@ TEST_F(AppTest, FoldersDroppedOrNamedOnTheCommandLineReachTheDirectoryField)
     delete app;
 }
 
+TEST_F(AppTest, AFolderChosenInTheChooserEndsInTheDirectoryField)
+{
+    TempTree tree;
+    const std::string folder = tree.dir("pick/me");
+    tree.file("pick/file.txt", "x");
+    auto* app = new HApplication;
+    RunWith(app, [&] {
+        ASSERT_TRUE(kit_testing::Click(app->control_window, "Directory Button"));
+        ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return glob_filepanel->IsShowing(); }));
+        BWindow* panel = glob_filepanel->Window();
+        kit_testing::FlushGui();
+        EXPECT_EQ(kit_testing::ShownTitle(panel), "Select search File or a Directory");
+        EXPECT_EQ(kit_testing::Inspect(panel, "default button").text, "Select Directory");
+        kit_testing::WidgetInfo select_file = kit_testing::Inspect(panel, "openbutton");
+        kit_testing::WidgetInfo cancel = kit_testing::Inspect(panel, "cancel button");
+        EXPECT_EQ(select_file.text, "Select File");
+        EXPECT_EQ(select_file.y, cancel.y);
+        EXPECT_EQ(select_file.height, cancel.height);
+        EXPECT_LT(select_file.x, cancel.x);
+        EXPECT_FALSE(select_file.enabled);
+
+        ASSERT_TRUE(kit_testing::ClearText(panel, "folder path"));
+        ASSERT_TRUE(kit_testing::TypeText(panel, "folder path", tree.path("pick")));
+        ASSERT_TRUE(kit_testing::PressKey(panel, "folder path", kit_testing::Key::Enter));
+        ASSERT_TRUE(kit_testing::RunGuiUntil([&] {
+            kit_testing::FlushGui();
+            return kit_testing::GuiRows(panel, "entry list").size() == 2;
+        }));
+        // Folders come first: "me/", then "file.txt".
+        auto select_file_enabled = [&] {
+            kit_testing::FlushGui();
+            return kit_testing::Inspect(panel, "openbutton").enabled;
+        };
+        ASSERT_TRUE(kit_testing::ClickRow(panel, "entry list", 1));
+        EXPECT_TRUE(kit_testing::RunGuiUntil(select_file_enabled)) << "a file is selected";
+        ASSERT_TRUE(kit_testing::Click(panel, "openbutton"));  // changes nothing
+        ASSERT_TRUE(kit_testing::ClickRow(panel, "entry list", 0));
+        EXPECT_TRUE(kit_testing::RunGuiUntil([&] { return !select_file_enabled(); }))
+            << "a folder is selected";
+        EXPECT_EQ(directory_field(app->control_window), default_start_directory());
+
+        ASSERT_TRUE(kit_testing::Click(panel, "default button"));
+        EXPECT_TRUE(kit_testing::RunGuiUntil(
+            [&] { return directory_field(app->control_window) == folder; }));
+        EXPECT_EQ(selected(), folder);
+        EXPECT_TRUE(kit_testing::RunGuiUntil([&] { return !glob_filepanel->IsShowing(); }));
+        kit_testing::RequestClose(app->control_window);
+    });
+    delete app;
+}
+
 TEST_F(AppTest, QuittingDuringASearchEndsTheSearchFirst)
 {
     TempTree tree;

@@ -3,9 +3,12 @@
 // application's.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/AppDefs.h"
@@ -132,6 +135,9 @@ class FilePanelTest : public testing::Test {
     }
     void TearDown() override
     {
+        // No hook of the recording subclass may still be running when it goes.
+        if (window_ != nullptr)
+            kit_testing::WaitForLooper(window_);
         panel_.reset();  // quits the panel's window, which still exists
         if (target_->Lock())
             target_->Quit();
@@ -455,7 +461,29 @@ TEST(FilePanelLifeTest, QuitsWithTheApplicationAndIsDeletedSafelyAfterwards)
             }
             be_app->PostMessage(B_QUIT_REQUESTED);
         });
+        // Should the panel refuse to quit, Run would never return: end it by force instead, so
+        // the test fails rather than hangs.
+        std::mutex mutex;
+        std::condition_variable returned;
+        bool run_returned = false;
+        bool forced = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> guard(mutex);
+            if (!returned.wait_for(guard, std::chrono::seconds(20), [&] { return run_returned; })) {
+                forced = true;
+                guard.unlock();
+                if (app->Lock())
+                    app->Quit();
+            }
+        });
         app->Run();
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            run_returned = true;
+        }
+        returned.notify_all();
+        watchdog.join();
+        EXPECT_FALSE(forced) << "the panel's window did not agree to the application's quit";
         EXPECT_EQ(was_on_screen, shown);
         EXPECT_EQ(app->CountWindows(), 0);
         delete panel;

@@ -175,7 +175,7 @@ TEST_F(OutlineModelTest, SnapshotRowsAreKnownFromTheStart)
         std::unique_ptr<ListNode> node = Node(text);
         node->parent = root.get();
         node->row = static_cast<int32>(root->children.size());
-        root->children.push_back(std::move(node));
+        root->children.push_back(ListNode::Child{std::move(node), 0});
     }
     Make(std::move(root));
     EXPECT_EQ(Rows(*model_), (std::vector<std::string>{"x", "y"}));

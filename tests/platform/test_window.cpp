@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <atomic>
+#include <deque>
 #include <thread>
 
 #include "platform/AppDefs.h"
@@ -36,6 +37,10 @@ class WindowTest : public testing::Test {
         windows_.push_back(window);  // the kit deletes it when it quits
         return window;
     }
+    // Deletion flags that outlive the test body (windows quit in TearDown write them).
+    std::atomic<bool>* Flag() { return &flags_.emplace_back(false); }
+
+    std::deque<std::atomic<bool>> flags_;
     std::vector<KitWindowProbe*> windows_;
 };
 
@@ -120,29 +125,28 @@ TEST_F(WindowTest, FlagsDecideTheWindowManagersControls)
 
 TEST_F(WindowTest, TheCloseControlAsksTheWindowUnlessItIsNotClosable)
 {
-    std::atomic<bool> fixed_deleted{false};
-    KitWindowProbe* fixed = Make("fixed", B_NOT_CLOSABLE, &fixed_deleted);
+    KitWindowProbe* fixed = Make("fixed", B_NOT_CLOSABLE);
     fixed->Show();
     kit_testing::RequestClose(fixed);
     ASSERT_TRUE(kit_testing::WaitForLooper(fixed));
     EXPECT_EQ(fixed->quit_requests, 0);
     EXPECT_TRUE(kit_testing::IsOnScreen(fixed));
 
-    std::atomic<bool> refusing_deleted{false};
-    KitWindowProbe* refusing = Make("refusing", 0, &refusing_deleted);
+    std::atomic<bool>* refusing_deleted = Flag();
+    KitWindowProbe* refusing = Make("refusing", 0, refusing_deleted);
     refusing->allow_quit = false;
     refusing->Show();
     kit_testing::RequestClose(refusing);
     ASSERT_TRUE(kit_testing::WaitForLooper(refusing));
     EXPECT_EQ(refusing->quit_requests, 1);
-    EXPECT_FALSE(refusing_deleted);
+    EXPECT_FALSE(*refusing_deleted);
 
-    std::atomic<bool> closing_deleted{false};
-    KitWindowProbe* closing = Make("closing", 0, &closing_deleted);
+    std::atomic<bool>* closing_deleted = Flag();
+    KitWindowProbe* closing = Make("closing", 0, closing_deleted);
     windows_.pop_back();  // it goes by itself
     closing->Show();
     kit_testing::RequestClose(closing);
-    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return closing_deleted.load(); }));
+    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return closing_deleted->load(); }));
     EXPECT_FALSE(kit_testing::IsOnScreen(closing));
     EXPECT_EQ(closing->PostMessage(kPressed), B_BAD_VALUE) << "a window that quit takes no messages";
 }

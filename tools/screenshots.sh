@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Takes pictures of Trovex as a user sees it: the program runs on a virtual X display under a
+# window manager, is driven with real mouse clicks and key presses, and each window is written to
+# docs/ as a PNG: the options window, the result window holding the rows of a real search, and the
+# directory chooser.
+# Usage: tools/screenshots.sh [BUILD_DIR]      (default: build; `make build` first)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+binary=$build/app/trovex
+[ -x "$binary" ] || { echo "no $binary: run 'make build' first" >&2; exit 1; }
+
+need=()
+for p in xvfb xdotool imagemagick openbox x11-utils; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+export DISPLAY=:87
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+cleanup() { kill "$app" "$wm" "$xvfb" 2>/dev/null || true; }
+trap cleanup EXIT
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+
+# Frames are in units of 1.5 pixels; these are the centres of the controls we click, in the
+# options window's own coordinates.
+px() { awk -v u="$1" 'BEGIN { printf "%d", u * 1.5 }'; }
+
+# A small real tree to search: this project's own sources.
+"$binary" "$PWD" &
+app=$!
+options=$(xdotool search --sync --name '^Trovex Options$' | head -n 1)
+results=$(xdotool search --sync --name '^Search Result$' | head -n 1)
+sleep 0.5
+
+xdotool mousemove --window "$options" "$(px 180)" "$(px 35)" click 1
+xdotool key --window "$options" ctrl+a
+xdotool type --window "$options" --delay 20 'TextSearcher'
+xdotool mousemove --window "$options" "$(px 260)" "$(px 160)" click 1
+sleep 2
+xdotool windowactivate --sync "$options" 2>/dev/null || true
+sleep 0.3
+import -window "$options" -frame docs/options-window.png
+import -window "$results" -frame docs/result-window.png
+
+xdotool mousemove --window "$options" "$(px 262)" "$(px 65)" click 1
+chooser=$(xdotool search --sync --name '^Select search File or a Directory$' | head -n 1)
+sleep 0.8
+import -window "$chooser" -frame docs/directory-chooser.png
+import -window root docs/desktop.png
+echo "wrote docs/options-window.png docs/result-window.png docs/directory-chooser.png docs/desktop.png"
