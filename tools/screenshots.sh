@@ -35,7 +35,8 @@ sleep 0.5
 px() { awk -v u="$1" 'BEGIN { printf "%d", u * 1.5 }'; }
 
 # A small real tree to search: this project's own sources.
-"$binary" "$PWD" &
+# The chooser opens in the home folder; show the project there instead of whoever runs this.
+HOME="$PWD" "$binary" "$PWD" &
 app=$!
 options=$(xdotool search --sync --name '^Trovex Options$' | head -n 1)
 results=$(xdotool search --sync --name '^Search Result$' | head -n 1)
