@@ -5,6 +5,7 @@
 // back to the window's thread as messages, in the order the user gave it. Files and folders
 // dropped on any window reach the application as one B_REFS_RECEIVED ("refs", in drop order).
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -104,7 +105,8 @@ class BWindow : public BLooper {
     BRect frame_;  // guarded by the window lock
     window_type type_;
     uint32 flags_;
-    bool hidden_ = true;  // guarded by the window lock
+    // Written with the window locked (Show/Hide); read by IsHidden from any thread.
+    std::atomic<bool> hidden_{true};
     // The Qt window's mirror; shared with the queued updates that address it.
     std::shared_ptr<kit_internal::MirrorSlot> slot_;
     // Every view in the window by its slot token, for input from the GUI. Guarded by the lock.

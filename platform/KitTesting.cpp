@@ -127,16 +127,34 @@ void type_character(QWidget* widget, char32_t code)
     QApplication::sendEvent(widget, &release);
 }
 
-// Input returns once the window's thread has handled what it sent (or an alert has opened, or
-// the window has gone, or ten seconds have passed), so a caller sees the input's effect.
+// Queues a marker that, when the looper reaches it, goes to the back of the queue again while
+// messages are waiting behind it (those the input's handling posted to the window itself: a
+// control's own message), a few rounds at most, and then notes it is done.
+void post_settle_marker(const std::weak_ptr<kit_internal::LooperCore>& weak,
+                        const std::shared_ptr<std::atomic<bool>>& reached, int rounds)
+{
+    std::shared_ptr<kit_internal::LooperCore> core = weak.lock();
+    if (!core)
+        return;
+    core->PostTask([weak, reached, rounds](BLooper*) {
+        std::shared_ptr<kit_internal::LooperCore> self = weak.lock();
+        if (self && rounds > 0 && self->HasPending())
+            post_settle_marker(weak, reached, rounds - 1);
+        else
+            reached->store(true);
+    });
+}
+
+// Input returns once the window's thread has handled what it sent, and what that posted to the
+// window in turn (or an alert has opened, or the window has gone, or ten seconds have passed),
+// so a caller sees the input's effect.
 void settle(BWindow* window)
 {
     std::shared_ptr<kit_internal::LooperCore> core = kit_internal::LooperRegistry::Find(window);
     if (!core)
         return;
     auto reached = std::make_shared<std::atomic<bool>>(false);
-    if (!core->PostTask([reached](BLooper*) { reached->store(true); }))
-        return;
+    post_settle_marker(core, reached, 8);
     RunGuiUntil([&] { return reached->load() || core->IsGone() || !kit_internal::AlertDialog::Open().empty(); },
                 10000);
 }

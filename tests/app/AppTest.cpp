@@ -49,10 +49,14 @@ class AppTest : public testing::Test {
         kit_testing::TakeAnsweredAlerts();
         select(default_start_directory());
     }
-    // Runs the application until it quits, with `driver` run from inside its loop first.
+    // Runs the application with `driver` run from inside its loop, then closes the options
+    // window as the user would, which ends the program (also when an assertion left the driver).
     static void RunWith(HApplication* app, std::function<void()> driver)
     {
-        kit_testing::RunOnGuiSoon(std::move(driver));
+        kit_testing::RunOnGuiSoon([app, driver] {
+            driver();
+            kit_testing::RequestClose(app->control_window);
+        });
         app->Run();
     }
 };
@@ -75,7 +79,6 @@ TEST_F(AppTest, StartsBothWindowsAndQuitsWhenTheOptionsWindowCloses)
         EXPECT_TRUE(kit_testing::IsOnScreen(app->control_window));
         EXPECT_EQ(kit_testing::ShownFrame(app->control_window), BRect(20, 230, 330, 420));
         EXPECT_FALSE(glob_filepanel->IsShowing());
-        kit_testing::RequestClose(app->control_window);
     });
     delete app;
     EXPECT_EQ(be_app, nullptr);
@@ -176,7 +179,6 @@ TEST_F(AppTest, FoldersDroppedOrNamedOnTheCommandLineReachTheDirectoryField)
         EXPECT_TRUE(kit_testing::RunGuiUntil(
             [&] { return directory_field(app->control_window) == named; }));
         EXPECT_EQ(selected(), named);
-        kit_testing::RequestClose(app->control_window);
     });
     delete app;
 }
@@ -189,8 +191,8 @@ TEST_F(AppTest, AFolderChosenInTheChooserEndsInTheDirectoryField)
     auto* app = new HApplication;
     RunWith(app, [&] {
         ASSERT_TRUE(kit_testing::Click(app->control_window, "Directory Button"));
-        ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return glob_filepanel->IsShowing(); }));
         BWindow* panel = glob_filepanel->Window();
+        ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return kit_testing::IsOnScreen(panel); }));
         kit_testing::FlushGui();
         EXPECT_EQ(kit_testing::ShownTitle(panel), "Select search File or a Directory");
         EXPECT_EQ(kit_testing::Inspect(panel, "default button").text, "Select Directory");
@@ -227,7 +229,6 @@ TEST_F(AppTest, AFolderChosenInTheChooserEndsInTheDirectoryField)
             [&] { return directory_field(app->control_window) == folder; }));
         EXPECT_EQ(selected(), folder);
         EXPECT_TRUE(kit_testing::RunGuiUntil([&] { return !glob_filepanel->IsShowing(); }));
-        kit_testing::RequestClose(app->control_window);
     });
     delete app;
 }
@@ -246,7 +247,6 @@ TEST_F(AppTest, QuittingDuringASearchEndsTheSearchFirst)
         window->Unlock();
         ASSERT_TRUE(kit_testing::Click(window, "Begin Button"));
         ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return search_in_progress_flag.load(); }));
-        kit_testing::RequestClose(window);
     });
     EXPECT_FALSE(search_in_progress_flag);
     delete app;

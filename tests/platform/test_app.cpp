@@ -82,6 +82,7 @@ TEST_F(AppTest, AQuitRequestAsksEveryWindowOnItsOwnThreadAndRunEndsWhenAllHaveGo
     auto* shown = new QuitProbe("shown", &shown_deleted);
     auto* hidden = new QuitProbe("hidden", &hidden_deleted);  // never shown: no thread yet
     shown->Show();
+    EXPECT_TRUE(hidden->IsHidden());
     EXPECT_EQ(app_->CountWindows(), 2);
     ASSERT_EQ(app_->PostMessage(B_QUIT_REQUESTED), B_OK);
     app_->Run();

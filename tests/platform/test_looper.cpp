@@ -153,10 +153,8 @@ TEST_F(LooperTest, QuitFromAnotherThreadWaitsUntilTheLooperIsGone)
     ASSERT_TRUE(looper->Lock());
     looper->Quit();
     EXPECT_TRUE(deleted) << "Quit returned before the looper was deleted";
-    // The pointer now names nothing: every call through it fails instead of touching it.
-    EXPECT_FALSE(looper->Lock());
-    EXPECT_EQ(looper->PostMessage(kRecord), B_BAD_VALUE);
-    EXPECT_EQ(find_thread("recorder"), B_NAME_NOT_FOUND);
+    EXPECT_EQ(find_thread("recorder"), B_NAME_NOT_FOUND) << "and its thread had ended";
+    EXPECT_EQ(BLooper::LooperForThread(thread), nullptr);
 }
 
 TEST_F(LooperTest, QuitRequestedDecidesWhetherAQuitRequestEndsTheLooper)
@@ -175,25 +173,6 @@ TEST_F(LooperTest, QuitRequestedDecidesWhetherAQuitRequestEndsTheLooper)
     EXPECT_FALSE(kit_testing::WaitForLooper(looper, 100)) << "a looper that has gone answers nothing";
 }
 
-TEST_F(LooperTest, AWaitingLockFailsWhenTheLooperQuits)
-{
-    auto* looper = new RecordingLooper;
-    looper->Run();
-    ASSERT_TRUE(looper->Lock());
-    std::atomic<int> result{-1};
-    std::atomic<bool> started{false};
-    std::thread waiter([&] {
-        started = true;
-        result = looper->Lock() ? 1 : 0;
-    });
-    while (!started) {
-        std::this_thread::yield();
-    }
-    looper->Quit();  // the waiter may have queued on the lock or may come too late: both fail
-    waiter.join();
-    EXPECT_EQ(result, 0);
-}
-
 class Counter : public BHandler {
   public:
     Counter() : BHandler("counter") {}
@@ -209,6 +188,27 @@ class Counter : public BHandler {
     std::atomic<BLooper*> looper_seen{nullptr};
     std::atomic<bool> current_seen{false};
 };
+
+TEST_F(LooperTest, AWaitingLockFailsWhenTheLooperQuits)
+{
+    auto* looper = new RecordingLooper;
+    Counter handler;  // outlives the looper, so locking through it is always a valid call
+    looper->AddHandler(&handler);
+    looper->Run();
+    ASSERT_TRUE(looper->Lock());
+    std::atomic<int> result{-1};
+    std::atomic<bool> started{false};
+    std::thread waiter([&] {
+        started = true;
+        result = handler.LockLooper() ? 1 : 0;
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    looper->Quit();  // the waiter may be queued on the lock or come too late: both fail
+    waiter.join();
+    EXPECT_EQ(result, 0);
+}
 
 TEST_F(LooperTest, MessagesReachTheHandlerNamedUnlessItHasLeft)
 {

@@ -75,8 +75,25 @@ TEST_F(RosterTest, TheOpenerGetsThePathAsOneArgumentAndIsNotWaitedFor)
     const std::string gate = tree_.fifo("gate");
     // The opener writes its arguments, one a line, then waits at the gate until the test opens it.
     std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << out
-                                     << ".part'\nmv '" << out << ".part' '" << out << "'\nread line < '"
-                                     << gate << "'\n";
+                                     << ".part'\n/bin/mv '" << out << ".part' '" << out
+                                     << "'\nread line < '" << gate << "'\n";
+    // Whatever happens below, the gate opens at the end, so no opener is left waiting.
+    struct OpenGate {
+        std::string gate;
+        ~OpenGate()
+        {
+            // The opener may be a moment from reaching the gate: wait for it, within reason.
+            kit_testing::RunGuiUntil([this] {
+                const int fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0)
+                    return false;  // nobody reading yet
+                ssize_t ignored = write(fd, "go\n", 3);
+                static_cast<void>(ignored);
+                close(fd);
+                return true;
+            }, 5000);
+        }
+    } open_gate{gate};
     chmod((bin + "/xdg-open").c_str(), 0755);
     const std::string file = tree_.file("it's a $(strange) name; really.txt", "x");
     const entry_ref ref = ref_of(file);
@@ -88,10 +105,6 @@ TEST_F(RosterTest, TheOpenerGetsThePathAsOneArgumentAndIsNotWaitedFor)
     // Launch has returned while the opener still waits at the gate.
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return access(out.c_str(), F_OK) == 0; }));
     EXPECT_EQ(read_file(out), file + "\n--extra\n");
-    const int fd = open(gate.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "go\n", 3), 3);
-    close(fd);
 }
 
 TEST_F(RosterTest, WithoutAnOpenerTheLaunchFails)

@@ -147,8 +147,7 @@ TEST_F(WindowTest, TheCloseControlAsksTheWindowUnlessItIsNotClosable)
     closing->Show();
     kit_testing::RequestClose(closing);
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return closing_deleted->load(); }));
-    EXPECT_FALSE(kit_testing::IsOnScreen(closing));
-    EXPECT_EQ(closing->PostMessage(kPressed), B_BAD_VALUE) << "a window that quit takes no messages";
+    EXPECT_FALSE(kit_testing::IsOnScreen(closing)) << "its Qt window went with it";
 }
 
 TEST_F(WindowTest, ChildrenFollowTheirParentsSizeAsTheirResizingModesSay)
