@@ -24,7 +24,7 @@ SANITIZER_ENV := \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0
 
-.PHONY: deps configure build test run asan-test bench clean
+.PHONY: deps configure build test run install asan-test bench clean
 
 deps:
 	@missing=""; \
@@ -58,6 +58,11 @@ run: build
 	  echo "$(BUILD_DIR)/app/trovex was not built (app/main.cpp is not there yet)"; exit 1; \
 	fi
 	$(BUILD_DIR)/app/trovex
+
+# Puts the program, its desktop entry and its icons in place (PREFIX defaults to /usr/local).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DTROVEX_SANITIZE=ON

@@ -161,6 +161,26 @@ TEST_F(OptionsCommandsTest, WhileSearchingOnlyCancelIsEnabledAndCancelComesBack)
                                                              "\t   1   two needle needle"}));
 }
 
+TEST_F(OptionsCommandsTest, AFullListIsReportedOnceWhenTheSearchEnds)
+{
+    for (int i = 0; i < 5; ++i)
+        tree_.file("more/m" + std::to_string(i) + ".c", "needle\n");
+    set_match_list_limit(4);
+    Type("Search Text", "needle");
+    Type("Directory Text", tree_.path("more"));
+    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    ASSERT_TRUE(WaitForIdle());
+    stop_search_and_wait();  // the thread has ended, its 'halt' is queued
+    ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+    set_match_list_limit(0);
+    EXPECT_EQ(harness_.KitRows().size(), 4u);
+    std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Warning");
+    EXPECT_EQ(alerts[0].text, "Too many matches: the list shows only part of them");
+    EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"OK"}));
+}
+
 TEST_F(OptionsCommandsTest, EnterInTheSearchFieldOnlyCopiesTheText)
 {
     const int64_t searches = current_search_number();
