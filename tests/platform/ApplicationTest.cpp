@@ -59,14 +59,14 @@ class QuitProbe : public KitWindowProbe {
     std::atomic<int>* asks_;  // outlives the window
 };
 
-class AppTest : public testing::Test {
+class ApplicationTest : public testing::Test {
   protected:
     void SetUp() override { app_ = new RecordingApp; }
     void TearDown() override { delete app_; }
     RecordingApp* app_ = nullptr;
 };
 
-TEST_F(AppTest, AMessagePostedBeforeRunWaitsForRun)
+TEST_F(ApplicationTest, AMessagePostedBeforeRunWaitsForRun)
 {
     ASSERT_EQ(app_->PostMessage(kNote), B_OK);
     kit_testing::RunGuiUntil([] { return false; }, 50);  // the GUI runs, the application does not
@@ -76,7 +76,7 @@ TEST_F(AppTest, AMessagePostedBeforeRunWaitsForRun)
     EXPECT_TRUE(app_->note_while_running);
 }
 
-TEST_F(AppTest, AQuitRequestAsksEveryWindowOnItsOwnThreadAndRunEndsWhenAllHaveGone)
+TEST_F(ApplicationTest, AQuitRequestAsksEveryWindowOnItsOwnThreadAndRunEndsWhenAllHaveGone)
 {
     std::atomic<bool> shown_deleted{false}, hidden_deleted{false};
     auto* shown = new QuitProbe("shown", &shown_deleted);
@@ -91,7 +91,7 @@ TEST_F(AppTest, AQuitRequestAsksEveryWindowOnItsOwnThreadAndRunEndsWhenAllHaveGo
     EXPECT_EQ(app_->CountWindows(), 0);
 }
 
-TEST_F(AppTest, AWindowThatRefusesKeepsTheApplicationRunning)
+TEST_F(ApplicationTest, AWindowThatRefusesKeepsTheApplicationRunning)
 {
     std::atomic<bool> deleted{false};
     std::atomic<int> asks{0};
@@ -114,7 +114,7 @@ TEST_F(AppTest, AWindowThatRefusesKeepsTheApplicationRunning)
     EXPECT_EQ(asks, 2) << "asked once more, then it quit";
 }
 
-TEST_F(AppTest, QuitEndsRunWithoutAskingTheWindows)
+TEST_F(ApplicationTest, QuitEndsRunWithoutAskingTheWindows)
 {
     std::atomic<bool> deleted{false};
     auto* window = new QuitProbe("told", &deleted);
@@ -125,7 +125,7 @@ TEST_F(AppTest, QuitEndsRunWithoutAskingTheWindows)
     EXPECT_TRUE(deleted);
 }
 
-TEST_F(AppTest, DroppedAndNamedEntriesArriveAsOneRefsMessageInOrder)
+TEST_F(ApplicationTest, DroppedAndNamedEntriesArriveAsOneRefsMessageInOrder)
 {
     TempTree tree;
     const std::string a = tree.dir("a");
