@@ -42,6 +42,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 
 int main(int argc, char** argv)
 {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // a benchmark needs no display
     const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int hits = argc > 2 ? std::atoi(argv[2]) : 9;
     const int total = files * (1 + hits);
