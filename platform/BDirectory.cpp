@@ -1,5 +1,7 @@
 #include "platform/BDirectory.h"
 
+#include <sys/stat.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -64,6 +66,34 @@ status_t BDirectory::SetTo(const char* path)
     return status_ = B_OK;
 }
 
+namespace {
+
+// The kind a directory listing reports for an entry itself (links not followed); 0 where the file
+// system does not say.
+mode_t KindOf(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return S_IFREG;
+    case DT_DIR:
+        return S_IFDIR;
+    case DT_LNK:
+        return S_IFLNK;
+    case DT_FIFO:
+        return S_IFIFO;
+    case DT_SOCK:
+        return S_IFSOCK;
+    case DT_CHR:
+        return S_IFCHR;
+    case DT_BLK:
+        return S_IFBLK;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
 status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 {
     if (entry == nullptr)
@@ -85,8 +115,10 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
         // directory: it is given as the link itself rather than ending the listing.
         if (traverse && entry->SetTo(path.c_str(), true) == B_OK)
             return B_OK;
+        entry->Unset();
         entry->path_ = std::move(path);
         entry->status_ = B_OK;
+        entry->known_kind_ = KindOf(found->d_type);
         return B_OK;
     }
 }

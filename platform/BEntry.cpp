@@ -59,6 +59,7 @@ void BEntry::Unset()
 {
     path_.clear();
     status_ = B_NO_INIT;
+    known_kind_ = 0;
 }
 
 bool BEntry::Exists() const

@@ -31,8 +31,14 @@ class BEntry : public BStatable {
     status_t GetParent(BEntry* parent) const;
     status_t GetStat(struct stat* st) const override;  // lstat of the entry itself
 
+  protected:
+    mode_t KnownKind() const override { return known_kind_; }
+
   private:
     friend class BDirectory;
     std::string path_;  // absolute, lexically normal
     status_t status_ = B_NO_INIT;
+    // The entry's kind as its directory listing gave it (a walk asks each entry whether it is a
+    // folder, and this spares a stat per entry); 0 when not known. Cleared by every SetTo.
+    mode_t known_kind_ = 0;
 };

@@ -1,19 +1,24 @@
 #include "platform/BStatable.h"
 
+mode_t BStatable::Kind() const
+{
+    if (mode_t known = KnownKind())
+        return known;
+    struct stat st;
+    return GetStat(&st) == B_OK ? (st.st_mode & S_IFMT) : 0;
+}
+
 bool BStatable::IsFile() const
 {
-    struct stat st;
-    return GetStat(&st) == B_OK && S_ISREG(st.st_mode);
+    return Kind() == S_IFREG;
 }
 
 bool BStatable::IsDirectory() const
 {
-    struct stat st;
-    return GetStat(&st) == B_OK && S_ISDIR(st.st_mode);
+    return Kind() == S_IFDIR;
 }
 
 bool BStatable::IsSymLink() const
 {
-    struct stat st;
-    return GetStat(&st) == B_OK && S_ISLNK(st.st_mode);
+    return Kind() == S_IFLNK;
 }
