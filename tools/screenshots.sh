@@ -56,5 +56,4 @@ xdotool mousemove --window "$options" "$(px 262)" "$(px 65)" click 1
 chooser=$(xdotool search --sync --name '^Select search File or a Directory$' | head -n 1)
 sleep 0.8
 import -window "$chooser" -frame docs/directory-chooser.png
-import -window root docs/desktop.png
-echo "wrote docs/options-window.png docs/result-window.png docs/directory-chooser.png docs/desktop.png"
+echo "wrote docs/options-window.png docs/result-window.png docs/directory-chooser.png"
