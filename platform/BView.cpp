@@ -165,6 +165,13 @@ void BView::SetViewColor(rgb_color color)
     PostToMirror<ViewMirror>(*this, [color](ViewMirror& mirror) { mirror.ApplyViewColor(color); });
 }
 
+void BView::SetFont(const BFont* font)
+{
+    font_ = font != nullptr ? *font : BFont::kPlain;
+    const bool fixed = font_.IsFixed();
+    PostToMirror<ViewMirror>(*this, [fixed](ViewMirror& mirror) { mirror.ApplyFont(fixed); });
+}
+
 void BView::Show()
 {
     hidden_ = false;

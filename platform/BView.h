@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BFont.h"
 #include "platform/BHandler.h"
 #include "platform/BRect.h"
 #include "platform/InterfaceDefs.h"
@@ -47,6 +48,10 @@ class BView : public BHandler {
     void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetViewColor(rgb_color{r, g, b, a}); }
     rgb_color ViewColor() const { return view_color_; }
 
+    // The font of the view's text; null counts as the plain font.
+    void SetFont(const BFont* font);
+    const BFont& Font() const { return font_; }
+
     void Show();
     void Hide();
     bool IsHidden() const { return hidden_; }
@@ -83,6 +88,7 @@ class BView : public BHandler {
     uint32 resizing_mode_;
     uint32 flags_;
     rgb_color view_color_{216, 216, 216, 255};
+    BFont font_ = BFont::kPlain;
     bool hidden_ = false;
     BView* parent_ = nullptr;    // not owned
     BWindow* window_ = nullptr;  // not owned

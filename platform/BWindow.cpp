@@ -232,6 +232,7 @@ void BWindow::AttachView(BView* view)
         snapshot.frame = v->frame_;
         snapshot.hidden = v->hidden_;
         snapshot.view_color = v->view_color_;
+        snapshot.fixed_font = v->font_.IsFixed();
         snapshot.window = core_;
         mirror->Init(std::move(snapshot));
         post_build(v->slot_, v->parent_ != nullptr ? v->parent_->slot_ : slot_, std::move(mirror));

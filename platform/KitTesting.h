@@ -42,6 +42,7 @@ struct WidgetInfo {
     std::string label;     // a text control's label
     int x = 0, y = 0, width = 0, height = 0;  // pixels, in the window's coordinates
     bool label_fits = true;  // the whole label/text shows at the widget's font and size
+    std::string font_family;  // the family of the widget's font
 };
 WidgetInfo Inspect(BWindow* window, const char* view_name);
 // The widget at a point of the window (pixels, window coordinates): its kit view name, or "".

@@ -41,6 +41,15 @@ QFont KitFont()
     return font;
 }
 
+QFont KitFixedFont()
+{
+    QFont font(QString::fromLatin1(kFixedFontFamily));
+    font.setPixelSize(kFontPixelSize);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
 float TextWidthUnits(const std::string& text)
 {
     if (QGuiApplication::instance() == nullptr)

@@ -13,6 +13,7 @@ namespace kit_internal {
 constexpr double kScale = 1.5;
 constexpr int kFontPixelSize = 13;
 constexpr const char* kFontFamily = "DejaVu Sans";
+constexpr const char* kFixedFontFamily = "DejaVu Sans Mono";
 
 // Pixels of a unit coordinate (rounded), and back.
 int ToPixels(double units);
@@ -21,8 +22,9 @@ double ToUnits(int pixels);
 QRect ToPixelRect(const BRect& frame);
 BRect ToUnitRect(const QRect& pixels);
 
-// The kit font (also the QApplication font).
+// The kit font (also the QApplication font), and its fixed-pitch companion at the same size.
 QFont KitFont();
+QFont KitFixedFont();
 // The width of `text` at the kit font, in units. Callable from any thread once the GUI exists;
 // before that an estimate.
 float TextWidthUnits(const std::string& text);

@@ -29,6 +29,8 @@ void ViewMirror::Build(ViewMirror* parent)
     widget->setObjectName(QString::fromStdString(snapshot_.name));
     widget->setProperty(kMirrorProperty, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
     ApplyViewColor(snapshot_.view_color);
+    if (snapshot_.fixed_font)
+        ApplyFont(true);
     ApplyFrame(snapshot_.frame);
     ApplyHidden(snapshot_.hidden);
     if (parent != nullptr)
@@ -77,12 +79,20 @@ QRect ViewMirror::ChildGeometry(const ViewMirror& /*child*/, const QRect& propos
 
 void ViewMirror::ChildBuilt(ViewMirror& /*child*/) {}
 
+void ViewMirror::ApplyFont(bool fixed)
+{
+    snapshot_.fixed_font = fixed;
+    if (QWidget* widget = Widget())
+        widget->setFont(fixed ? KitFixedFont() : KitFont());
+}
+
 void ViewMirror::Describe(kit_testing::WidgetInfo* info) const
 {
     QWidget* widget = Widget();
     if (widget == nullptr)
         return;
     info->exists = true;
+    info->font_family = widget->font().family().toStdString();
     info->visible = widget->isVisible();
     info->enabled = widget->isEnabled();
     const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));

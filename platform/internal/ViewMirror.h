@@ -55,6 +55,7 @@ struct ViewSnapshot {
     BRect frame;  // in the parent's coordinates, units
     bool hidden = false;
     rgb_color view_color{216, 216, 216, 255};
+    bool fixed_font = false;  // the kit's fixed-pitch font instead of its plain one
     std::shared_ptr<LooperCore> window;  // the window's looper: where SendInput goes
 };
 
@@ -85,6 +86,7 @@ class ViewMirror {
     virtual void ApplyFrame(BRect frame);
     virtual void ApplyHidden(bool hidden);
     virtual void ApplyViewColor(rgb_color color);
+    virtual void ApplyFont(bool fixed);
 
     // GUI thread. A parent mirror may place a child's widget differently (a scroll view puts its
     // target over its own interior) and adjust it once built.

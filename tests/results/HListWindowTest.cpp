@@ -77,7 +77,10 @@ TEST_F(HListWindowTest, IsBuiltAsAScrolledOutlineThatCannotBeClosed)
     EXPECT_EQ(scroll->ResizingMode(), B_FOLLOW_ALL_SIDES);
     EXPECT_EQ(listwindow->list_view->ResizingMode(), B_FOLLOW_ALL_SIDES);
     EXPECT_STREQ(listwindow->list_view->Name(), "HTVXListView");
+    EXPECT_TRUE(listwindow->list_view->Font().IsFixed());
     listwindow->Unlock();
+    EXPECT_EQ(kit_testing::Inspect(listwindow, "HTVXListView").font_family, "DejaVu Sans Mono")
+        << "code lines read in columns";
 
     kit_testing::RequestClose(listwindow);
     kit_testing::FlushGui();
