@@ -9,4 +9,7 @@ class HitSink {
     // hit.text points into the searcher's buffer: copy what must outlive the call.
     // Must not throw.
     virtual void OnHit(const TextHit& hit) = 0;
+    // True once the sink wants no more hits: the searcher then ends the search wherever it
+    // would notice a stop (after every hit and before every read). Must not throw.
+    virtual bool Done() const { return false; }
 };

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -22,8 +25,11 @@ namespace {
 
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
+// Files opened for reading by Sleuthex: counted on the search thread, read by anyone.
+std::atomic<int64_t> scanned_files{0};
+
 // Opens a path longer than the system takes in one call by walking it a directory at a time.
-int open_long_path(const char* path)
+int open_long_path(const char* path, int flags)
 {
     std::string_view rest(path);
     int dir = open(rest.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -33,7 +39,7 @@ int open_long_path(const char* path)
         size_t slash = rest.find('/');
         std::string component(rest.substr(0, slash));
         if (slash == std::string_view::npos) {
-            int fd = openat(dir, component.c_str(), kReadFlags);
+            int fd = openat(dir, component.c_str(), flags);
             close(dir);
             return fd;
         }
@@ -43,6 +49,23 @@ int open_long_path(const char* path)
         dir = next;
     }
     return -1;
+}
+
+int open_any_length(const char* path, int flags)
+{
+    return strlen(path) < PATH_MAX ? open(path, flags) : open_long_path(path, flags);
+}
+
+// Opens for reading the node that `node` (an O_PATH descriptor) refers to, whatever became of
+// its name since. Without /proc the name is opened again; the caller's fstat then guards.
+int reopen_for_reading(int node, const char* path)
+{
+    char self[32];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", node);
+    int fd = open(self, kReadFlags);
+    if (fd < 0 && errno == ENOENT)
+        fd = open_any_length(path, kReadFlags);
+    return fd;
 }
 
 // Records the hits of one file under its row. Holds nothing beyond the call.
@@ -62,6 +85,10 @@ class HitRecorder : public HitSink {
         if (add_to_list(file_buffer, hit.line_number, false))
             listwindow->AddUnder(match_list[num_items_in_list - 1]->item.get(), file_row_);
     }
+
+    // Ends the file's search once nothing more can be recorded, as a stop does. A file row that
+    // took the last slot still waits for its first hit, which decides whether the row stays.
+    bool Done() const override { return found_ && match_list_full(); }
 
     bool found() const { return found_; }
 
@@ -87,9 +114,27 @@ TextSearcher* searcher_for(std::string_view needle, bool ignore_case)
 
 }  // namespace
 
-int open_regular_file(const char* path, uint64_t* size)
+int open_regular_file(const char* path, uint64_t* size, mode_t known_kind)
 {
-    int fd = strlen(path) < PATH_MAX ? open(path, kReadFlags) : open_long_path(path);
+    if (known_kind != 0 && known_kind != S_IFREG && known_kind != S_IFLNK)
+        return -1;
+    int fd;
+    if (known_kind == S_IFREG) {
+        fd = open_any_length(path, kReadFlags);
+    } else {
+        // An O_PATH descriptor follows the link but opens nothing: a device behind it is not
+        // touched, so its kind can be looked at safely before it is opened for reading.
+        int node = open_any_length(path, O_PATH | O_CLOEXEC);
+        if (node < 0)
+            return -1;
+        struct stat st;
+        if (fstat(node, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(node);
+            return -1;
+        }
+        fd = reopen_for_reading(node, path);
+        close(node);
+    }
     if (fd < 0)
         return -1;
     // The descriptor is checked, not the name, so nothing swapped in after the walk looked at the
@@ -103,7 +148,17 @@ int open_regular_file(const char* path, uint64_t* size)
     return fd;
 }
 
-bool Sleuthex(BStringItem* file_row)
+int64_t scanned_file_count()
+{
+    return scanned_files.load(std::memory_order_relaxed);
+}
+
+void reset_scanned_file_count()
+{
+    scanned_files.store(0, std::memory_order_relaxed);
+}
+
+bool Sleuthex(BStringItem* file_row, mode_t known_kind)
 {
     if (!search_buffers_ready())
         return false;
@@ -112,9 +167,10 @@ bool Sleuthex(BStringItem* file_row)
         return false;
 
     uint64_t size = 0;
-    int fd = open_regular_file(filename, &size);
+    int fd = open_regular_file(filename, &size, known_kind);
     if (fd < 0)
         return false;
+    scanned_files.fetch_add(1, std::memory_order_relaxed);
     // Files of the kernel's own file systems report a size of 0 whatever they hold.
     FdSource source(fd, size > 0 ? size : FdSource::kUnknownSize);
     HitRecorder recorder(file_row);

@@ -2,6 +2,8 @@
 // The file scanner: searches one file for the search string and records each occurrence as a hit
 // entry and a hit row under the file's row. Runs on the search thread only.
 
+#include <sys/types.h>
+
 #include <cstdint>
 
 class BStringItem;
@@ -9,12 +11,22 @@ class BStringItem;
 // Searches the file named in `filename` for `search_string` (already lowered when ignore case is
 // on) and adds a hit row under `file_row` for every occurrence, in the order found. Returns true
 // when at least one occurrence was found, whether or not each could be recorded. Only regular
-// files (or links to them) are read; anything else yields no hit. Stops within about a megabyte of
-// reading once `search_in_progress_flag` is lowered, and stops recording when the match list is
-// full.
-bool Sleuthex(BStringItem* file_row);
+// files (or links to them) are opened; anything else yields no hit and is never opened, since
+// opening a device can act on it. Stops within about a megabyte of reading once
+// `search_in_progress_flag` is lowered or the match list is full.
+//
+// `known_kind` is the entry's kind (S_IFMT bits) as the directory listing gave it, sparing a
+// look at the node: S_IFREG is opened at once, any other kind but S_IFLNK yields no hit without
+// a system call, and S_IFLNK or 0 (not known) is looked at first.
+bool Sleuthex(BStringItem* file_row, mode_t known_kind = 0);
 
-// Opens `path` for reading the way the scanner does: any length, never blocking on a FIFO or a
-// device, and only when the opened descriptor is a regular file. Returns the descriptor, or -1;
-// `size` receives the file's size at open.
-int open_regular_file(const char* path, uint64_t* size);
+// Opens `path` for reading the way the scanner does: any length, never blocking, and never
+// opening anything that is not a regular file (the node is looked at through an O_PATH
+// descriptor, which opens nothing, unless `known_kind` already says S_IFREG). The opened
+// descriptor is checked again, against a swap in between. Returns the descriptor, or -1; `size`
+// receives the file's size at open.
+int open_regular_file(const char* path, uint64_t* size, mode_t known_kind = 0);
+
+// How many files Sleuthex has opened for reading since the count was last reset.
+int64_t scanned_file_count();
+void reset_scanned_file_count();

@@ -1,5 +1,7 @@
 #include "search/SearchThread.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -34,10 +36,6 @@ std::atomic<int64_t> search_number{0};
 // Search thread only.
 bool search_truncated = false;
 
-// Files scanned by the latest search: reset by Start_TVX before the thread starts, counted by
-// the search thread, read by anyone.
-std::atomic<int64_t> searched_files{0};
-
 }  // namespace
 
 void adjust_search_string_case()
@@ -68,7 +66,7 @@ int64_t current_search_number()
 
 int64_t files_searched()
 {
-    return searched_files.load(std::memory_order_relaxed);
+    return scanned_file_count();
 }
 
 bool Start_TVX(const char* directory)
@@ -83,7 +81,7 @@ bool Start_TVX(const char* directory)
     listwindow->EmptyList();  // rows leave the list before their entries are freed
     delete_list();
     TVX_start_path = directory;
-    searched_files = 0;
+    reset_scanned_file_count();
     ++search_number;
     search_in_progress_flag = true;
 
@@ -119,7 +117,7 @@ namespace {
 
 // Scans one file that passed the filter: its row shows while it is searched and goes again when
 // it had no hit. False when the walk is to end (the match list is full).
-bool search_one_file(const char* path)
+bool search_one_file(const char* path, mode_t known_kind)
 {
     size_t length = strlen(path);
     if (length >= kFilenameSize)
@@ -131,9 +129,8 @@ bool search_one_file(const char* path)
         return !match_list_full();
     BStringItem* file_row = match_list[num_items_in_list - 1]->item.get();
     listwindow->AddItem(file_row);
-    searched_files.fetch_add(1, std::memory_order_relaxed);
 
-    if (!Sleuthex(file_row)) {
+    if (!Sleuthex(file_row, known_kind)) {
         listwindow->RemoveItem(position);  // the row goes before its entry is freed
         remove_last_list_item();
     }
@@ -160,7 +157,10 @@ void drill_through_directory(const char* path)
         }
         if (!check_file_scope(entry_path.Path()))
             continue;
-        if (!search_one_file(entry_path.Path())) {
+        // The listing's kind tells the scanner what it may open without looking at the node;
+        // S_IFMT stands for every kind that is neither a file nor a link, which it never opens.
+        const mode_t kind = entry.IsFile() ? S_IFREG : entry.IsSymLink() ? S_IFLNK : S_IFMT;
+        if (!search_one_file(entry_path.Path(), kind)) {
             search_truncated = true;
             return;
         }

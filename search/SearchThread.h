@@ -40,5 +40,6 @@ void stop_search_and_wait();
 // The number of the most recently started search (0 before the first).
 int64_t current_search_number();
 
-// How many files the most recent search has scanned so far (passed the filter and opened).
+// How many files the most recent search has opened and read so far: entries that are no regular
+// file, or that could not be opened, are not counted.
 int64_t files_searched();

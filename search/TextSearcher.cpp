@@ -62,8 +62,9 @@ void TextSearcher::Reset() {
     long_line_ = 0;
 }
 
-bool TextSearcher::Stopped(const std::atomic<bool>* keep_going) const {
-    return keep_going != nullptr && !keep_going->load(std::memory_order_relaxed);
+bool TextSearcher::Stopped(const HitSink& sink, const std::atomic<bool>* keep_going) const {
+    return (keep_going != nullptr && !keep_going->load(std::memory_order_relaxed)) ||
+           sink.Done();
 }
 
 bool TextSearcher::Search(ByteSource& src, HitSink& sink, const std::atomic<bool>* keep_going) {
@@ -72,7 +73,7 @@ bool TextSearcher::Search(ByteSource& src, HitSink& sink, const std::atomic<bool
         return false;
     }
     for (;;) {
-        if (Stopped(keep_going) || !ScanBuffer(sink, keep_going) || at_end_) {
+        if (Stopped(sink, keep_going) || !ScanBuffer(sink, keep_going) || at_end_) {
             return found_;
         }
         Refill(src);
@@ -87,7 +88,7 @@ bool TextSearcher::ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going
             if (!ResolvePending(sink)) {
                 return true;
             }
-            if (Stopped(keep_going)) {
+            if (Stopped(sink, keep_going)) {
                 return false;
             }
         }

@@ -45,7 +45,8 @@ class TextSearcher {
 
     // Reads src to its end (or a read error, or until *keep_going is false) and calls
     // sink.OnHit for every occurrence, in order. Returns true when at least one
-    // occurrence was found. keep_going is polled before every read and after every hit.
+    // occurrence was found. keep_going and sink.Done() are polled before every read and
+    // after every hit; either one ends the search.
     // On a read error the hits before it are kept, as if the stream ended there.
     bool Search(ByteSource& src, HitSink& sink, const std::atomic<bool>* keep_going = nullptr);
 
@@ -54,7 +55,7 @@ class TextSearcher {
     using Offset = uint64_t;
 
     void Reset();
-    bool Stopped(const std::atomic<bool>* keep_going) const;
+    bool Stopped(const HitSink& sink, const std::atomic<bool>* keep_going) const;
     // Finds and reports occurrences in the buffered bytes until it needs more of them.
     // Returns false when keep_going turned false.
     bool ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going);

@@ -1,12 +1,19 @@
 // Whole searches over fixture trees: the walk, the filter and the scanner together, on the search
 // thread, with the real result window.
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,6 +198,107 @@ TEST_F(WalkTest, TheSearchThreadIsNamed)
     EXPECT_GT(find_thread("Trovex Search Thread"), 0);
     search_in_progress_flag = false;
     ASSERT_TRUE(harness_.WaitForHalt());
+}
+
+// A folder of entries that are no regular file beside two that are, each kind a search meets in
+// real trees. The odd ones all end in ".c", so a scope limit would not keep them out either.
+class OddEntriesTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        tree_.file("odd/real.c", "needle\n");
+        tree_.file("odd/plain.c", "nothing\n");
+        fifo_ = tree_.fifo("odd/pipe.c");
+        tree_.link("odd/pipe-link.c", fifo_);
+        tree_.link("odd/dangling.c", tree_.path("odd/gone.c"));
+        tree_.link("odd/loop.c", tree_.path("odd/loop.c"));
+        tree_.link("odd/folder-link.c", tree_.dir("odd/folder.c"));
+        tree_.link("odd/real-link.c", tree_.path("odd/real.c"));
+        // A socket node, bound and left behind as a crashed server leaves it.
+        int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::string socket_path = tree_.path("odd/sock.c");
+        if (socket_path.size() < sizeof address.sun_path) {
+            strcpy(address.sun_path, socket_path.c_str());
+            EXPECT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        }
+        close(sock);
+        // A device node of our own (the null device), so a watch on it sees only this search.
+        // Making one needs privilege; without it the FIFO stands for every node not to open.
+        device_ = tree_.path("odd/null.c");
+        if (mknod(device_.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+            tree_.link("odd/null-link.c", device_);
+        else
+            device_.clear();
+    }
+
+    SearchHarness harness_;
+    TempTree tree_;
+    std::string fifo_;
+    std::string device_;  // empty when no device node could be made
+};
+
+TEST_F(OddEntriesTest, OnlyRegularFilesAreEverOpened)
+{
+    // inotify reports a real open of a node; an O_PATH look at it, which opens nothing, is not
+    // reported.
+    int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    std::map<int, std::string> watched;
+    std::vector<std::string> nodes = {tree_.path("odd/real.c"), fifo_};
+    if (!device_.empty())
+        nodes.push_back(device_);
+    for (const std::string& node : nodes) {
+        int wd = inotify_add_watch(watcher, node.c_str(), IN_OPEN);
+        ASSERT_GE(wd, 0) << node;
+        watched[wd] = node;
+    }
+
+    ASSERT_TRUE(harness_.Run("needle", tree_.path("odd")));
+    const Groups expected = {
+        {tree_.path("odd/real.c"), {"   1   needle"}},
+        {tree_.path("odd/real-link.c"), {"   1   needle"}},
+    };
+    EXPECT_EQ(group_rows(harness_.KitRows()), expected);
+
+    std::set<std::string> opened;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watcher, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + n;) {
+            auto* event = reinterpret_cast<inotify_event*>(at);
+            opened.insert(watched[event->wd]);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watcher);
+    EXPECT_EQ(opened, std::set<std::string>{tree_.path("odd/real.c")})
+        << "the regular file is opened (so the watch works); nothing else is";
+}
+
+TEST_F(OddEntriesTest, TheFileCountHoldsOnlyFilesOpenedAndRead)
+{
+    ASSERT_TRUE(harness_.Run("needle", tree_.path("odd")));
+    EXPECT_EQ(files_searched(), 3) << "real.c, plain.c (read, no hit) and real-link.c";
+
+    SearchOptions scoped;
+    scoped.limit_scope = true;
+    scoped.extensions = "h";
+    ASSERT_TRUE(harness_.Run("needle", tree_.path("odd"), scoped));
+    EXPECT_EQ(files_searched(), 0) << "files the filter keeps out are not read";
+}
+
+// A full list inside a huge file: the one hit fills the list, and the terabyte of zeros after
+// it must not be read, just as it is not after "Cancel".
+TEST_F(WalkTest, AFullListStopsTheReadingInsideAHugeFile)
+{
+    std::string huge = make_huge_file(tree_);
+    set_match_list_limit(2);  // the file row and one hit
+    const bool halted = harness_.Run("needle", tree_.path("huge"));
+    set_match_list_limit(0);
+    ASSERT_TRUE(halted) << "the search went on reading after the list was full";
+    EXPECT_EQ(harness_.KitRows(), (std::vector<std::string>{huge, "\t   1   needle"}));
+    EXPECT_TRUE(harness_.catcher()->halts().back().truncated);
 }
 
 }  // namespace
