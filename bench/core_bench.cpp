@@ -1,5 +1,6 @@
 // Throughput of the matching core on source-like text: LiteralMatcher::find and
-// TextSearcher beside glibc memmem, and the newline count that runs between hits.
+// TextSearcher beside glibc memmem, and the newline count that runs between hits. The
+// matcher and the count run once per kernel level (0 scalar, 1 SSE2, 2 AVX2).
 //
 // The text is the first 8 MiB of the headers under /usr/include in path order (the same
 // bytes on every run of one machine), or generated code-like lines where those are absent.
@@ -80,15 +81,30 @@ void SetLabel(benchmark::State& state, std::string_view needle, size_t hits) {
     state.SetLabel("'" + std::string(needle) + "' hits=" + std::to_string(hits));
 }
 
+// The kernel level a benchmark's argument names (0 scalar, 1 SSE2, 2 AVX2); false, with
+// the run skipped, when the machine has no such kernels.
+bool LevelOf(benchmark::State& state, int64_t arg, SimdLevel* level) {
+    *level = static_cast<SimdLevel>(arg);
+    if (!SimdLevelSupported(*level)) {
+        state.SkipWithError("no kernels of this level on this machine");
+        return false;
+    }
+    return true;
+}
+
 void BM_LiteralMatcherFind(benchmark::State& state) {
     const std::string& text = Corpus();
     const std::string_view needle = NeedleFor(state.range(0));
     LiteralMatcher matcher(needle, state.range(1) != 0);
+    SimdLevel level;
+    if (!LevelOf(state, state.range(2), &level)) {
+        return;
+    }
     size_t hits = 0;
     for (auto _ : state) {
         hits = 0;
         for (size_t at = 0;;) {
-            size_t found = matcher.find(text.data() + at, text.size() - at);
+            size_t found = matcher.find(text.data() + at, text.size() - at, level);
             if (found == LiteralMatcher::npos) {
                 break;
             }
@@ -100,7 +116,9 @@ void BM_LiteralMatcherFind(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     SetLabel(state, needle, hits);
 }
-BENCHMARK(BM_LiteralMatcherFind)->ArgNames({"needle", "icase"})->ArgsProduct({{0, 1}, {0, 1}});
+BENCHMARK(BM_LiteralMatcherFind)
+    ->ArgNames({"needle", "icase", "level"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1, 2}});
 
 void BM_Memmem(benchmark::State& state) {
     const std::string& text = Corpus();
@@ -153,15 +171,19 @@ BENCHMARK(BM_TextSearcher)->ArgNames({"needle", "icase"})->ArgsProduct({{0, 1, 2
 
 void BM_CountNewlines(benchmark::State& state) {
     const std::string& text = Corpus();
+    SimdLevel level;
+    if (!LevelOf(state, state.range(0), &level)) {
+        return;
+    }
     size_t lines = 0;
     for (auto _ : state) {
-        lines = line_scan::CountNewlines(text.data(), text.size());
+        lines = line_scan::CountNewlines(text.data(), text.size(), level);
         benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.SetLabel("lines=" + std::to_string(lines));
 }
-BENCHMARK(BM_CountNewlines);
+BENCHMARK(BM_CountNewlines)->ArgNames({"level"})->DenseRange(0, 2);
 
 }  // namespace
 

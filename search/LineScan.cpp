@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
-#define TROVEX_X86_SIMD 1
+#if TROVEX_X86_SIMD
 #include <immintrin.h>
-#else
-#define TROVEX_X86_SIMD 0
 #endif
 
 namespace line_scan {
@@ -67,30 +64,23 @@ __attribute__((target("avx2"))) size_t CountNewlinesAvx2(const char* p, size_t n
     return count + CountNewlinesSse2(p + i, n - i);
 }
 
-using CountFn = size_t (*)(const char*, size_t);
-
-CountFn ChooseCount() {
-    return __builtin_cpu_supports("avx2") ? &CountNewlinesAvx2 : &CountNewlinesSse2;
-}
-
 #endif
 
-}  // namespace
-
-size_t CountNewlines(const char* p, size_t n) noexcept {
-#if TROVEX_X86_SIMD
-    static const CountFn count = ChooseCount();
-    return count(p, n);
-#else
-    return CountNewlinesScalar(p, n);
-#endif
+size_t FindLineStopScalar(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] == '\n' || p[i] == '\0') {
+            return i;
+        }
+    }
+    return n;
 }
 
-size_t FindLineStop(const char* p, size_t n) noexcept {
-    size_t i = 0;
 #if TROVEX_X86_SIMD
+
+size_t FindLineStopSse2(const char* p, size_t n) {
     const __m128i newline = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(
@@ -99,13 +89,46 @@ size_t FindLineStop(const char* p, size_t n) noexcept {
             return i + static_cast<size_t>(__builtin_ctz(mask));
         }
     }
+    return i + FindLineStopScalar(p + i, n - i);
+}
+
 #endif
-    for (; i < n; ++i) {
-        if (p[i] == '\n' || p[i] == '\0') {
-            return i;
-        }
+
+}  // namespace
+
+size_t CountNewlines(const char* p, size_t n) noexcept {
+    static const SimdLevel level = BestSimdLevel();
+    return CountNewlines(p, n, level);
+}
+
+size_t FindLineStop(const char* p, size_t n) noexcept {
+    static const SimdLevel level = BestSimdLevel();
+    return FindLineStop(p, n, level);
+}
+
+size_t CountNewlines(const char* p, size_t n, SimdLevel level) noexcept {
+#if TROVEX_X86_SIMD
+    switch (level) {
+    case SimdLevel::kScalar:
+        return CountNewlinesScalar(p, n);
+    case SimdLevel::kSse2:
+        return CountNewlinesSse2(p, n);
+    case SimdLevel::kAvx2:
+        return CountNewlinesAvx2(p, n);
     }
-    return n;
+#endif
+    (void)level;
+    return CountNewlinesScalar(p, n);
+}
+
+size_t FindLineStop(const char* p, size_t n, SimdLevel level) noexcept {
+#if TROVEX_X86_SIMD
+    if (level != SimdLevel::kScalar) {
+        return FindLineStopSse2(p, n);
+    }
+#endif
+    (void)level;
+    return FindLineStopScalar(p, n);
 }
 
 }  // namespace line_scan

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "search/SimdLevel.h"
+
 // Byte scans that TextSearcher runs between occurrences: counting the line ends it skips
 // and finding where a shown line stops. Vectorised on x86 (AVX2 when the CPU has it).
 namespace line_scan {
@@ -11,5 +13,10 @@ size_t CountNewlines(const char* p, size_t n) noexcept;
 
 // Offset of the first '\n' or NUL in [p, p + n), or n when there is none.
 size_t FindLineStop(const char* p, size_t n) noexcept;
+
+// The same with the kernels of one level, which must be supported (SimdLevelSupported).
+// FindLineStop has no AVX2 kernel: at kAvx2 it runs the SSE2 one.
+size_t CountNewlines(const char* p, size_t n, SimdLevel level) noexcept;
+size_t FindLineStop(const char* p, size_t n, SimdLevel level) noexcept;
 
 }  // namespace line_scan

@@ -5,11 +5,8 @@
 #include <new>
 #include <utility>
 
-#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
-#define TROVEX_X86_SIMD 1
+#if TROVEX_X86_SIMD
 #include <immintrin.h>
-#else
-#define TROVEX_X86_SIMD 0
 #endif
 
 namespace {
@@ -64,14 +61,8 @@ LiteralMatcher::LiteralMatcher(std::string_view needle, bool ignore_case) noexce
     size_ = needle.size();
     ChoosePrefilterBytes();
 
-    find_ = &LiteralMatcher::FindScalar;
-#if TROVEX_X86_SIMD
     // A case-sensitive single byte is memchr's job; everything else gets the prefilter.
-    if (ignore_case_ || size_ > 1) {
-        find_ = __builtin_cpu_supports("avx2") ? &LiteralMatcher::FindAvx2
-                                               : &LiteralMatcher::FindSse2;
-    }
-#endif
+    find_ = ignore_case_ || size_ > 1 ? KernelOf(BestSimdLevel()) : &LiteralMatcher::FindScalar;
 }
 
 LiteralMatcher::~LiteralMatcher() = default;
@@ -99,6 +90,18 @@ void LiteralMatcher::ChoosePrefilterBytes() {
     }
 }
 
+LiteralMatcher::FindFn LiteralMatcher::KernelOf(SimdLevel level) {
+    switch (level) {
+    case SimdLevel::kScalar:
+        return &LiteralMatcher::FindScalar;
+    case SimdLevel::kSse2:
+        return &LiteralMatcher::FindSse2;
+    case SimdLevel::kAvx2:
+        return &LiteralMatcher::FindAvx2;
+    }
+    return &LiteralMatcher::FindScalar;
+}
+
 size_t LiteralMatcher::find(const char* p, size_t n) const noexcept {
     if (size_ == 0 || n < size_) {
         return npos;
@@ -106,13 +109,21 @@ size_t LiteralMatcher::find(const char* p, size_t n) const noexcept {
     return find_(*this, p, n);
 }
 
+size_t LiteralMatcher::find(const char* p, size_t n, SimdLevel level) const noexcept {
+    if (size_ == 0 || n < size_) {
+        return npos;
+    }
+    return KernelOf(level)(*this, p, n);
+}
+
+template <bool kVector>
 bool LiteralMatcher::MatchesAt(const char* p) const {
     if (!ignore_case_) {
         return std::memcmp(p, needle_.get(), size_) == 0;
     }
     size_t i = 0;
 #if TROVEX_X86_SIMD
-    for (; i + 16 <= size_; i += 16) {
+    for (; kVector && i + 16 <= size_; i += 16) {
         __m128i hay = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         __m128i fold = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fold_.get() + i));
         __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(needle_.get() + i));
@@ -141,7 +152,7 @@ size_t LiteralMatcher::FindScalar(const LiteralMatcher& m, const char* p, size_t
                 return npos;
             }
             k = static_cast<size_t>(static_cast<const char*>(hit) - s1);
-            if (p[k + m.pos2_] == want2 && m.MatchesAt(p + k)) {
+            if (p[k + m.pos2_] == want2 && m.MatchesAt<false>(p + k)) {
                 return k;
             }
         }
@@ -151,7 +162,7 @@ size_t LiteralMatcher::FindScalar(const LiteralMatcher& m, const char* p, size_t
     const char fold2 = m.fold_[m.pos2_];
     for (size_t k = 0; k <= last; ++k) {
         if (static_cast<char>(p[k + m.pos1_] | fold1) == want1 &&
-            static_cast<char>(p[k + m.pos2_] | fold2) == want2 && m.MatchesAt(p + k)) {
+            static_cast<char>(p[k + m.pos2_] | fold2) == want2 && m.MatchesAt<false>(p + k)) {
             return k;
         }
     }
@@ -183,7 +194,7 @@ size_t LiteralMatcher::FindSse2(const LiteralMatcher& m, const char* p, size_t n
                         lanes;
         while (mask != 0) {
             size_t at = k + static_cast<size_t>(__builtin_ctz(mask));
-            if (m.MatchesAt(p + at)) {
+            if (m.MatchesAt<true>(p + at)) {
                 return at;
             }
             mask &= mask - 1;
@@ -231,7 +242,7 @@ __attribute__((target("avx2"))) size_t LiteralMatcher::FindAvx2(const LiteralMat
                         lanes;
         while (mask != 0) {
             size_t at = k + static_cast<size_t>(__builtin_ctz(mask));
-            if (m.MatchesAt(p + at)) {
+            if (m.MatchesAt<true>(p + at)) {
                 return at;
             }
             mask &= mask - 1;

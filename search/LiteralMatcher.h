@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+#include "search/SimdLevel.h"
+
 // Finds a fixed byte string in a byte range, optionally ignoring ASCII case.
 //
 // Case folding covers the letters A-Z/a-z only; every byte >= 0x80 compares exactly, so
@@ -25,6 +27,9 @@ class LiteralMatcher {
 
     // Offset of the leftmost occurrence in [p, p + n), or npos.
     size_t find(const char* p, size_t n) const noexcept;
+    // The same with the kernel of one level, which must be supported
+    // (SimdLevelSupported); every level gives the same answer.
+    size_t find(const char* p, size_t n, SimdLevel level) const noexcept;
 
     // Needle length in bytes.
     size_t size() const noexcept { return size_; }
@@ -40,8 +45,11 @@ class LiteralMatcher {
     static size_t FindScalar(const LiteralMatcher& m, const char* p, size_t n);
     static size_t FindSse2(const LiteralMatcher& m, const char* p, size_t n);
     static size_t FindAvx2(const LiteralMatcher& m, const char* p, size_t n);
+    static FindFn KernelOf(SimdLevel level);
 
     // True when the needle occurs at p (which has at least size_ readable bytes).
+    // kVector compares 16 bytes at a time (SSE2).
+    template <bool kVector>
     bool MatchesAt(const char* p) const;
     void ChoosePrefilterBytes();
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/search/SimdLevelTest.h"
+
 namespace {
 
 char Fold(char c) {
@@ -32,11 +34,15 @@ size_t NaiveFind(std::string_view hay, std::string_view needle, bool ignore_case
 
 // The matcher only gets a heap block of exactly the haystack's size, so that a read past
 // either end shows up under AddressSanitizer.
-size_t FindInExactBlock(const LiteralMatcher& matcher, std::string_view hay) {
+size_t FindInExactBlock(const LiteralMatcher& matcher, std::string_view hay, SimdLevel level) {
     std::unique_ptr<char[]> block(new char[hay.size() + 1]);
     hay.copy(block.get(), hay.size());
-    return matcher.find(block.get(), hay.size());
+    return matcher.find(block.get(), hay.size(), level);
 }
+
+// Each case runs through the scalar, SSE2 and AVX2 kernels alike.
+class LiteralMatcherKernelTest : public SimdLevelTest {};
+INSTANTIATE_SIMD_LEVELS(LiteralMatcherKernelTest);
 
 struct FindCase {
     std::string_view needle;
@@ -45,7 +51,7 @@ struct FindCase {
     size_t expected;
 };
 
-TEST(LiteralMatcherTest, FindsTheLeftmostOccurrence) {
+TEST_P(LiteralMatcherKernelTest, FindsTheLeftmostOccurrence) {
     constexpr size_t npos = LiteralMatcher::npos;
     const FindCase cases[] = {
         {"", "abc", false, npos},
@@ -71,7 +77,7 @@ TEST(LiteralMatcherTest, FindsTheLeftmostOccurrence) {
     };
     for (const FindCase& c : cases) {
         LiteralMatcher matcher(c.needle, c.ignore_case);
-        EXPECT_EQ(FindInExactBlock(matcher, c.hay), c.expected)
+        EXPECT_EQ(FindInExactBlock(matcher, c.hay, level()), c.expected)
             << "needle '" << c.needle << "' in '" << c.hay << "' ignore_case " << c.ignore_case;
     }
 }
@@ -82,9 +88,10 @@ TEST(LiteralMatcherTest, StoresTheNeedleFoldedWhenIgnoringCase) {
     EXPECT_FALSE(LiteralMatcher("", false).valid());
 }
 
-// Haystack lengths up to a few vector widths reach the scalar, SSE2 and AVX2 loops and
-// their overlapping last vectors; a small alphabet makes near-misses frequent.
-TEST(LiteralMatcherTest, AgreesWithNaiveSearchOnRandomInput) {
+// Haystack lengths up to a few vector widths reach each kernel's main loop, its
+// overlapping last vector and its hand-off to the narrower kernel for short input; a
+// small alphabet makes near-misses frequent.
+TEST_P(LiteralMatcherKernelTest, AgreesWithNaiveSearchOnRandomInput) {
     std::mt19937 rng(20240611);
     const std::string alphabet = "abAB_\xC1\xE1";
     auto random_text = [&](size_t size) {
@@ -99,12 +106,12 @@ TEST(LiteralMatcherTest, AgreesWithNaiveSearchOnRandomInput) {
         const std::string needle = random_text(1 + rng() % (round % 7 == 0 ? 40 : 4));
         const std::string hay = random_text(rng() % 130);
         LiteralMatcher matcher(needle, ignore_case);
-        ASSERT_EQ(FindInExactBlock(matcher, hay), NaiveFind(hay, needle, ignore_case))
+        ASSERT_EQ(FindInExactBlock(matcher, hay, level()), NaiveFind(hay, needle, ignore_case))
             << "needle '" << needle << "' in '" << hay << "' ignore_case " << ignore_case;
     }
 }
 
-TEST(LiteralMatcherTest, FindsEveryPlacementInALongHaystack) {
+TEST_P(LiteralMatcherKernelTest, FindsEveryPlacementInALongHaystack) {
     const std::string needle = "Quux";
     for (bool ignore_case : {false, true}) {
         LiteralMatcher matcher(needle, ignore_case);
@@ -112,7 +119,7 @@ TEST(LiteralMatcherTest, FindsEveryPlacementInALongHaystack) {
             for (size_t at = 0; at + needle.size() <= size; ++at) {
                 std::string hay(size, 'u');
                 hay.replace(at, needle.size(), ignore_case ? "qUUX" : "Quux");
-                ASSERT_EQ(FindInExactBlock(matcher, hay), at) << size << " " << at;
+                ASSERT_EQ(FindInExactBlock(matcher, hay, level()), at) << size << " " << at;
             }
         }
     }
