@@ -14,6 +14,7 @@
 #include "results/HListWindow.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
+#include "tests/support/ScopedSearchGlobals.h"
 #include "tests/support/TempTree.h"
 
 namespace {
@@ -47,7 +48,6 @@ class AppTest : public testing::Test {
         HApplication::SetBufferAllocator({});
         kit_testing::SetAlertAutoAnswer(std::nullopt);
         kit_testing::TakeAnsweredAlerts();
-        select(default_start_directory());
     }
     // Runs the application with `driver` run from inside its loop, then closes the options
     // window as the user would, which ends the program (also when an assertion left the driver).

@@ -13,6 +13,7 @@
 #include "results/MatchList.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
+#include "tests/support/ScopedSearchGlobals.h"
 #include "tests/support/TempTree.h"
 
 namespace {
@@ -55,10 +56,6 @@ class EndToEndTest : public testing::Test {
     void TearDown() override
     {
         delete app_;
-        // The options outlive the application object; the next test starts from the defaults.
-        htvx_subdirectory_flag = true;
-        htvx_ignore_case_flag = true;
-        htvx_limit_file_scope_flag = false;
         kit_testing::SetAlertAutoAnswer(std::nullopt);
         kit_testing::TakeAnsweredAlerts();
     }
@@ -96,6 +93,7 @@ class EndToEndTest : public testing::Test {
         app_->Run();
     }
 
+    ScopedSearchGlobals globals_;  // the options outlive the application object
     TempTree tree_;
     HApplication* app_ = nullptr;
     HWindowControl* window_ = nullptr;

@@ -72,7 +72,7 @@ class OptionsCommandsTest : public testing::Test {
         return states;
     }
 
-    SearchHarness harness_;
+    SearchHarness harness_;  // also puts back the halt target, the limit and the directory
     TempTree tree_;
     HWindowControl* window_ = nullptr;
 };
@@ -172,7 +172,6 @@ TEST_F(OptionsCommandsTest, AFullListIsReportedOnceWhenTheSearchEnds)
     ASSERT_TRUE(WaitForIdle());
     stop_search_and_wait();  // the thread has ended, its 'halt' is queued
     ASSERT_TRUE(kit_testing::WaitForLooper(window_));
-    set_match_list_limit(0);
     EXPECT_EQ(harness_.KitRows().size(), 4u);
     std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
     ASSERT_EQ(alerts.size(), 1u);
@@ -205,8 +204,6 @@ TEST_F(OptionsCommandsTest, AChosenDirectoryReplacesTheFieldAndLeavesTheHistory)
     EXPECT_STREQ(window_->history_menu->ItemAt(0)->Label(), default_start_directory())
         << "choosing does not touch the history";
     window_->Unlock();
-    std::lock_guard<std::mutex> guard(selected_path_lock);
-    selected_path = default_start_directory();
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "results/MatchList.h"
+#include "tests/support/ScopedSearchGlobals.h"
 
 namespace {
 
 class MatchListTest : public testing::Test {
   protected:
     void TearDown() override { delete_list(); }
+
+    ScopedSearchGlobals globals_;  // the list's limit
 };
 
 TEST_F(MatchListTest, HitLabelsCarryTheLineNumberInAtLeastFourColumns)

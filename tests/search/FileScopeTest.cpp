@@ -6,6 +6,7 @@
 
 #include "search/FileScope.h"
 #include "search/SearchState.h"
+#include "tests/support/ScopedSearchGlobals.h"
 
 namespace {
 
@@ -13,21 +14,13 @@ class FileScopeTest : public testing::Test {
   protected:
     void SetUp() override
     {
-        saved_tokens_ = file_scope_tokens;
-        saved_flag_ = htvx_limit_file_scope_flag;
         file_scope_tokens = tokens_;
         htvx_limit_file_scope_flag = true;
     }
-    void TearDown() override
-    {
-        file_scope_tokens = saved_tokens_;
-        htvx_limit_file_scope_flag = saved_flag_;
-    }
     void SetList(const char* list) { strcpy(tokens_, list); }
 
+    ScopedSearchGlobals globals_;
     char tokens_[kFileScopeTokensSize] = {};
-    char* saved_tokens_ = nullptr;
-    bool saved_flag_ = false;
 };
 
 struct ScopeCase {

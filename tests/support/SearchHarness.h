@@ -16,6 +16,7 @@
 #include "results/MatchList.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
+#include "tests/support/ScopedSearchGlobals.h"
 
 // Records the 'halt' messages it is sent.
 class HaltCatcher : public BLooper {
@@ -85,15 +86,11 @@ class SearchHarness {
         listwindow = nullptr;
         if (catcher_->Lock())
             catcher_->Quit();
-        search_halt_target = nullptr;
         delete[] file_buffer;
         delete[] filename;
         delete[] search_string;
         delete[] file_scope_tokens;
-        file_buffer = filename = search_string = file_scope_tokens = nullptr;
-        htvx_subdirectory_flag = true;
-        htvx_ignore_case_flag = true;
-        htvx_limit_file_scope_flag = false;
+        // globals_ puts the buffer pointers, the options and the halt target back.
     }
 
     // Starts a search as "Begin" does and returns at once.
@@ -152,6 +149,7 @@ class SearchHarness {
     HaltCatcher* catcher() const { return catcher_; }
 
   private:
+    ScopedSearchGlobals globals_;  // first made, last undone
     HaltCatcher* catcher_;  // owned by the kit once running
     int halts_before_ = 0;
 };

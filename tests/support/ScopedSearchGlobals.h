@@ -1,0 +1,66 @@
+#pragma once
+// The search's globals as a test leaves them: every fixture that changes one holds a
+// ScopedSearchGlobals, which puts back what it found when the fixture ends, also when an
+// assertion ended the test half way.
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/BPath.h"
+#include "results/MatchList.h"
+#include "search/SearchState.h"
+#include "search/SearchThread.h"
+
+class ScopedSearchGlobals {
+  public:
+    ScopedSearchGlobals()
+        : subdirectory_(htvx_subdirectory_flag),
+          ignore_case_(htvx_ignore_case_flag),
+          limit_file_scope_(htvx_limit_file_scope_flag),
+          in_progress_(search_in_progress_flag.load()),
+          search_string_(search_string),
+          file_scope_tokens_(file_scope_tokens),
+          filename_(filename),
+          file_buffer_(file_buffer),
+          start_path_(TVX_start_path),
+          halt_target_(search_halt_target)
+    {
+        std::lock_guard<std::mutex> guard(selected_path_lock);
+        selected_path_ = selected_path;
+    }
+
+    // Runs after the fixture has stopped its search: no search thread reads these then.
+    // The match list's limit goes back to the full capacity, which no test starts without.
+    ~ScopedSearchGlobals()
+    {
+        htvx_subdirectory_flag = subdirectory_;
+        htvx_ignore_case_flag = ignore_case_;
+        htvx_limit_file_scope_flag = limit_file_scope_;
+        search_in_progress_flag = in_progress_;
+        search_string = search_string_;
+        file_scope_tokens = file_scope_tokens_;
+        filename = filename_;
+        file_buffer = file_buffer_;
+        TVX_start_path = start_path_;
+        search_halt_target = halt_target_;
+        set_match_list_limit(0);
+        std::lock_guard<std::mutex> guard(selected_path_lock);
+        selected_path = selected_path_;
+    }
+
+    ScopedSearchGlobals(const ScopedSearchGlobals&) = delete;
+    ScopedSearchGlobals& operator=(const ScopedSearchGlobals&) = delete;
+
+  private:
+    const bool subdirectory_;
+    const bool ignore_case_;
+    const bool limit_file_scope_;
+    const bool in_progress_;
+    char* const search_string_;      // not owned: whoever allocated it frees it
+    char* const file_scope_tokens_;  // not owned
+    char* const filename_;           // not owned
+    char* const file_buffer_;        // not owned
+    const BPath start_path_;
+    BLooper* const halt_target_;     // not owned
+    BPath selected_path_;
+};
