@@ -55,7 +55,7 @@ test: build
 
 run: build
 	@if [ ! -x $(BUILD_DIR)/app/trovex ]; then \
-	  echo "$(BUILD_DIR)/app/trovex was not built (app/main.cpp is not there yet)"; exit 1; \
+	  echo "$(BUILD_DIR)/app/trovex was not built"; exit 1; \
 	fi
 	$(BUILD_DIR)/app/trovex
 

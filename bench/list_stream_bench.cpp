@@ -3,9 +3,9 @@
 // the benchmark reports how long the GUI thread went without handling its events, how long
 // until the view held every row, and the peak memory.
 //
-//   list_stream_bench [files=100000] [hits_per_file=9]
+//   list_stream_bench [FILES [HITS_PER_FILE]]    (100000 files of 9 hits when not given)
 //
-// Run it from a Release build, offscreen: QT_QPA_PLATFORM=offscreen ./list_stream_bench
+// Run it from a Release build. It runs offscreen unless QT_QPA_PLATFORM names another platform.
 
 #include <sys/resource.h>
 

@@ -5,17 +5,15 @@
 #include <new>
 #include <utility>
 
+#include "search/AsciiCase.h"
+
 #if TROVEX_X86_SIMD
 #include <immintrin.h>
 #endif
 
 namespace {
 
-constexpr unsigned char kCaseBit = 0x20;
-
-bool IsAsciiLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+using ascii_case::kCaseBit;
 
 // Bytes of source text from the most to the least frequent. The prefilter looks for the
 // two needle bytes that come last here, so it stops on as few false candidates as
@@ -29,7 +27,7 @@ int Rarity(unsigned char c, bool ignore_case) {
         size_t at = kCommonBytes.find(static_cast<char>(b));
         return at == std::string_view::npos ? 255 : static_cast<int>(at);
     };
-    if (ignore_case && IsAsciiLetter(c)) {
+    if (ignore_case && ascii_case::IsLetter(c)) {
         // Both cases are candidates, so the pair is as common as its commoner half.
         int lower = rank(static_cast<unsigned char>(c | kCaseBit));
         int upper = rank(static_cast<unsigned char>(c & ~kCaseBit));
@@ -54,8 +52,8 @@ LiteralMatcher::LiteralMatcher(std::string_view needle, bool ignore_case) noexce
     }
     for (size_t i = 0; i < needle.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(needle[i]);
-        bool fold = ignore_case && IsAsciiLetter(c);
-        needle_[i] = static_cast<char>(fold ? (c | kCaseBit) : c);
+        bool fold = ignore_case && ascii_case::IsLetter(c);
+        needle_[i] = fold ? ascii_case::ToLower(static_cast<char>(c)) : static_cast<char>(c);
         fold_[i] = static_cast<char>(fold ? kCaseBit : 0);
     }
     size_ = needle.size();

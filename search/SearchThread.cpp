@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -14,6 +13,7 @@
 #include "platform/BPath.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
+#include "search/AsciiCase.h"
 #include "search/FileScope.h"
 #include "search/Scanner.h"
 #include "search/SearchState.h"
@@ -42,10 +42,7 @@ void adjust_search_string_case()
 {
     if (!htvx_ignore_case_flag || search_string == nullptr)
         return;
-    for (char* p = search_string; *p != '\0'; ++p) {
-        if (*p >= 'A' && *p <= 'Z')
-            *p = static_cast<char>(*p - 'A' + 'a');
-    }
+    ascii_case::LowerInPlace(search_string);
 }
 
 void stop_search_and_wait()

@@ -10,8 +10,6 @@
 // outline list uses it to apply its pending rows in one batch per tick. The timer only runs while
 // someone asked for a tick, so an idle GUI costs nothing. kit_testing::FlushGui drains the queue
 // and then runs every tick hook, until nothing is left.
-//
-// Stable contract (P-list builds on it). Changes to this header are announced here.
 
 #include <functional>
 
@@ -49,7 +47,7 @@ void WaitRunningGui(const std::function<bool()>& done);
 void DrainGui();
 
 // GUI thread. True while DrainGui runs, so that a tick hook that paces itself (the outline list)
-// applies everything it holds instead of waiting for a later tick. (Added for the outline list.)
+// applies everything it holds instead of waiting for a later tick.
 bool IsDrainingGui();
 
 }  // namespace kit_internal

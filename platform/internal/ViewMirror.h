@@ -1,7 +1,7 @@
 #pragma once
 // The GUI-side counterpart of a kit view: owns the view's Qt widget(s) and applies queued updates.
 //
-// Life of a mirror (stable contract; P-list builds the outline list on it):
+// Life of a mirror (every mirror, the outline list's included, keeps to it):
 //  1. Attach (kit thread, window locked): when a view enters a window, the kit calls the view's
 //     BView::MakeMirror() for it and each descendant, parents first. MakeMirror copies whatever
 //     state the widget needs into the new mirror object (plain values, shared_ptrs; no Qt calls,
