@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     Start_TVX(args.directory.c_str());
     kit_testing::RunGuiUntil(
         [&] {
-            if (first_row < 0 && kit_testing::GuiRowCount(listwindow, "HTVXListView") > 0)
+            if (first_row < 0 && kit_testing::GuiRowCount(listwindow, kResultListName) > 0)
                 first_row = seconds_since(start);
             return watcher->halted.load();
         },
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     kit_testing::FlushGui();
     const double seconds = seconds_since(start);
     const double stall_ms = kit_testing::StopStallMonitor();
-    if (first_row < 0 && kit_testing::GuiRowCount(listwindow, "HTVXListView") > 0)
+    if (first_row < 0 && kit_testing::GuiRowCount(listwindow, kResultListName) > 0)
         first_row = seconds;
 
     long file_rows = 0;
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     for (int32_t i = 0; i < num_items_in_list; ++i)
         (match_list[i]->is_file ? file_rows : hit_rows) += 1;
     if (args.rows) {
-        for (const kit_testing::GuiRow& row : kit_testing::GuiRows(listwindow, "HTVXListView"))
+        for (const kit_testing::GuiRow& row : kit_testing::GuiRows(listwindow, kResultListName))
             printf("%s%s\n", row.level > 0 ? "\t" : "", row.text.c_str());
         fflush(stdout);
     }

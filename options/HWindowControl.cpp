@@ -40,18 +40,18 @@ HWindowControl::HWindowControl(BRect frame)
     AddChild(history_bar);  // the window owns the bar from here on
 
     frame.OffsetTo(B_ORIGIN);
-    background_view = new HViewControl(frame, "Hoveth-ViewControl");
+    background_view = new HViewControl(frame, kBackgroundViewName);
     AddChild(background_view);  // owned by the window
 
     // Each control below takes ownership of its message and, once added, is owned by the
     // background view.
-    search_text = new BTextControl(BRect(20, 20, 220, 50), "Search Text", "Enter Search String:", "",
+    search_text = new BTextControl(BRect(20, 20, 220, 50), kSearchTextName, "Enter Search String:", "",
                                    new BMessage(kMsgSearchTextCommitted), kControlResizing,
                                    kControlFlags);
     search_text->SetText("test");
     background_view->AddChild(search_text);
 
-    directory_text = new BTextControl(BRect(20, 55, 220, 85), "Directory Text", "", "", nullptr,
+    directory_text = new BTextControl(BRect(20, 55, 220, 85), kDirectoryTextName, "", "", nullptr,
                                       kControlResizing, kControlFlags);
     directory_text->SetDivider(0.0f);
     {
@@ -60,38 +60,38 @@ HWindowControl::HWindowControl(BRect frame)
     }
     background_view->AddChild(directory_text);
 
-    directory_button = new BButton(BRect(235, 50, 290, 80), "Directory Button", "Directory",
+    directory_button = new BButton(BRect(235, 50, 290, 80), kDirectoryButtonName, "Directory",
                                    new BMessage(kMsgShowChooser), kControlResizing, kControlFlags);
     background_view->AddChild(directory_button);
 
-    subdirectory_checkbox = new BCheckBox(BRect(20, 90, 150, 110), "Subdirectory CheckBox",
+    subdirectory_checkbox = new BCheckBox(BRect(20, 90, 150, 110), kSubdirectoryCheckBoxName,
                                           "Search subdirectories",
                                           new BMessage(kMsgSubdirectoriesToggled),
                                           kControlResizing, kControlFlags);
     subdirectory_checkbox->SetValue(htvx_subdirectory_flag ? 1 : 0);
     background_view->AddChild(subdirectory_checkbox);
 
-    ignore_case_checkbox = new BCheckBox(BRect(20, 110, 100, 130), "IgnoreCase CheckBox",
+    ignore_case_checkbox = new BCheckBox(BRect(20, 110, 100, 130), kIgnoreCaseCheckBoxName,
                                          "Ignore Case", new BMessage(kMsgIgnoreCaseToggled),
                                          kControlResizing, kControlFlags);
     ignore_case_checkbox->SetValue(htvx_ignore_case_flag ? 1 : 0);
     background_view->AddChild(ignore_case_checkbox);
 
-    limit_scope_checkbox = new BCheckBox(BRect(20, 140, 220, 160), "LimitFileScope CheckBox",
+    limit_scope_checkbox = new BCheckBox(BRect(20, 140, 220, 160), kLimitScopeCheckBoxName,
                                          "Limit File Scope (following extensions)",
                                          new BMessage(kMsgLimitScopeToggled), kControlResizing,
                                          kControlFlags);
     limit_scope_checkbox->SetValue(htvx_limit_file_scope_flag ? 1 : 0);
     background_view->AddChild(limit_scope_checkbox);
 
-    file_scope_text = new BTextControl(BRect(20, 160, 220, 190), "File Scope", "", "", nullptr,
+    file_scope_text = new BTextControl(BRect(20, 160, 220, 190), kFileScopeTextName, "", "", nullptr,
                                        kControlResizing, kControlFlags);
     file_scope_text->SetDivider(0.0f);
     file_scope_text->SetText("c cpp cc h hpp");
     background_view->AddChild(file_scope_text);
     file_scope_text->SetEnabled(limit_scope_checkbox->Value() != 0);
 
-    begin_button = new BButton(BRect(230, 140, 290, 180), "Begin Button", "Begin",
+    begin_button = new BButton(BRect(230, 140, 290, 180), kBeginButtonName, "Begin",
                                new BMessage(kMsgBeginOrCancel), kControlResizing, kControlFlags);
     background_view->AddChild(begin_button);
 
@@ -229,7 +229,7 @@ bool HWindowControl::QuitRequested()
 
 void HWindowControl::PrepareDirHistoryMenu(BRect frame)
 {
-    history_bar = new BMenuBar(frame, "DirHistory", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+    history_bar = new BMenuBar(frame, kHistoryBarName, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                                B_ITEMS_IN_ROW, true);
     history_menu = new BMenu("V", B_ITEMS_IN_COLUMN);
     for (int32 i = 0; i < kHistorySize; ++i)

@@ -15,6 +15,19 @@
 class BFilePanel;
 class HViewControl;
 
+// The names of the window's views: FindView, and the tests and benchmarks that drive the
+// window, find each view by its name.
+constexpr char kBackgroundViewName[] = "Hoveth-ViewControl";
+constexpr char kSearchTextName[] = "Search Text";
+constexpr char kDirectoryTextName[] = "Directory Text";
+constexpr char kDirectoryButtonName[] = "Directory Button";
+constexpr char kSubdirectoryCheckBoxName[] = "Subdirectory CheckBox";
+constexpr char kIgnoreCaseCheckBoxName[] = "IgnoreCase CheckBox";
+constexpr char kLimitScopeCheckBoxName[] = "LimitFileScope CheckBox";
+constexpr char kFileScopeTextName[] = "File Scope";
+constexpr char kBeginButtonName[] = "Begin Button";
+constexpr char kHistoryBarName[] = "DirHistory";
+
 class HWindowControl : public BWindow {
   public:
     explicit HWindowControl(BRect frame);

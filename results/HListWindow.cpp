@@ -14,14 +14,14 @@ HListWindow::HListWindow(BRect frame)
 {
     BRect list_frame(0.0f, 0.0f, (frame.right - frame.left) - B_V_SCROLL_BAR_WIDTH,
                      frame.bottom - frame.top);
-    list_view = new BOutlineListView(list_frame, "HTVXListView", B_SINGLE_SELECTION_LIST,
+    list_view = new BOutlineListView(list_frame, kResultListName, B_SINGLE_SELECTION_LIST,
                                      B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
     list_view->SetInvocationMessage(new BMessage(kMsgInvokeRow));  // the list owns the message
     // Hit rows show lines of code after their line numbers; they read best in columns.
     list_view->SetFont(be_fixed_font);
 
     // The scroll view takes list_view as its child, and the window takes the scroll view.
-    fscrollview = new BScrollView("HTVXMatchList", list_view, B_FOLLOW_ALL_SIDES, 0, false, true,
+    fscrollview = new BScrollView(kResultScrollViewName, list_view, B_FOLLOW_ALL_SIDES, 0, false, true,
                                   B_FANCY_BORDER);
     AddChild(fscrollview);
     Show();

@@ -16,6 +16,11 @@ class BScrollView;
 // Invocation message of the result list.
 constexpr uint32 kMsgInvokeRow = 'isel';
 
+// The names of the result list and of its scroll view, by which FindView, and the tests and
+// benchmarks that read the rows, find them.
+constexpr char kResultListName[] = "HTVXListView";
+constexpr char kResultScrollViewName[] = "HTVXMatchList";
+
 class HListWindow : public BWindow {
   public:
     // Builds and shows the window.

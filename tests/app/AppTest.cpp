@@ -190,7 +190,7 @@ TEST_F(AppTest, AFolderChosenInTheChooserEndsInTheDirectoryField)
     tree.file("pick/file.txt", "x");
     auto* app = new HApplication;
     RunWith(app, [&] {
-        ASSERT_TRUE(kit_testing::Click(app->control_window, "Directory Button"));
+        ASSERT_TRUE(kit_testing::Click(app->control_window, kDirectoryButtonName));
         BWindow* panel = glob_filepanel->Window();
         ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return kit_testing::IsOnScreen(panel); }));
         kit_testing::FlushGui();
@@ -245,7 +245,7 @@ TEST_F(AppTest, QuittingDuringASearchEndsTheSearchFirst)
         window->directory_text->SetText(tree.root().c_str());
         window->search_text->SetText("needle");
         window->Unlock();
-        ASSERT_TRUE(kit_testing::Click(window, "Begin Button"));
+        ASSERT_TRUE(kit_testing::Click(window, kBeginButtonName));
         ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return search_in_progress_flag.load(); }));
     });
     EXPECT_FALSE(search_in_progress_flag);

@@ -68,13 +68,13 @@ class EndToEndTest : public testing::Test {
     bool ButtonReads(const char* label)
     {
         kit_testing::FlushGui();
-        return kit_testing::Inspect(window_, "Begin Button").text == label;
+        return kit_testing::Inspect(window_, kBeginButtonName).text == label;
     }
     // Clicks "Begin" and waits until the button reads "Begin" again.
     void Search()
     {
         const int64_t before = current_search_number();
-        ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+        ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
         ASSERT_TRUE(kit_testing::RunGuiUntil(
             [&] { return current_search_number() > before && ButtonReads("Begin"); }, 60000));
         stop_search_and_wait();  // the thread has posted its 'halt'; let it end
@@ -82,7 +82,7 @@ class EndToEndTest : public testing::Test {
     }
     std::vector<std::string> Rows()
     {
-        return sorted_groups(kit_testing::GuiRows(listwindow, "HTVXListView"));
+        return sorted_groups(kit_testing::GuiRows(listwindow, kResultListName));
     }
     void Run(std::function<void()> driver)
     {
@@ -102,8 +102,8 @@ class EndToEndTest : public testing::Test {
 TEST_F(EndToEndTest, SearchesATreeWithItsOptions)
 {
     Run([&] {
-        Type("Search Text", "needle");
-        Type("Directory Text", tree_.root());
+        Type(kSearchTextName, "needle");
+        Type(kDirectoryTextName, tree_.root());
         Search();
         // Ignore case is on at start.
         EXPECT_EQ(Rows(), (std::vector<std::string>{
@@ -114,21 +114,21 @@ TEST_F(EndToEndTest, SearchesATreeWithItsOptions)
                               tree_.path("src/util.h"), "\t   1   #define NEEDLE 1", "\t   3   int needle_count;",
                           }));
 
-        ASSERT_TRUE(kit_testing::Click(window_, "IgnoreCase CheckBox"));
-        ASSERT_TRUE(kit_testing::Click(window_, "LimitFileScope CheckBox"));
-        Type("File Scope", "h cpp");
+        ASSERT_TRUE(kit_testing::Click(window_, kIgnoreCaseCheckBoxName));
+        ASSERT_TRUE(kit_testing::Click(window_, kLimitScopeCheckBoxName));
+        Type(kFileScopeTextName, "h cpp");
         Search();
         EXPECT_EQ(Rows(), (std::vector<std::string>{
                               tree_.path("src/deep/er/y.cpp"), "\t   1   needle needle", "\t   1   needle needle",
                               tree_.path("src/util.h"), "\t   3   int needle_count;",
                           }));
 
-        ASSERT_TRUE(kit_testing::Click(window_, "Subdirectory CheckBox"));
-        ASSERT_TRUE(kit_testing::Click(window_, "LimitFileScope CheckBox"));
+        ASSERT_TRUE(kit_testing::Click(window_, kSubdirectoryCheckBoxName));
+        ASSERT_TRUE(kit_testing::Click(window_, kLimitScopeCheckBoxName));
         Search();
         EXPECT_TRUE(Rows().empty()) << "no file directly in the tree holds the lower-case needle";
 
-        EXPECT_EQ(kit_testing::MenuItemLabels(window_, "DirHistory", 0)[0], tree_.root());
+        EXPECT_EQ(kit_testing::MenuItemLabels(window_, kHistoryBarName, 0)[0], tree_.root());
         EXPECT_TRUE(kit_testing::TakeAnsweredAlerts().empty());
     });
 }
@@ -143,21 +143,21 @@ TEST_F(EndToEndTest, CancelStopsALargeSearchWithAConsistentList)
     ASSERT_TRUE(truncate(huge.c_str(), 1LL << 40) == 0 || truncate(huge.c_str(), 64LL << 30) == 0);
 
     Run([&] {
-        Type("Search Text", "needle");
-        Type("Directory Text", tree_.path("big"));
-        ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+        Type(kSearchTextName, "needle");
+        Type(kDirectoryTextName, tree_.path("big"));
+        ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
         ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonReads("Cancel"); }))
             << "flag " << search_in_progress_flag << " rows " << num_items_in_list << " alerts "
             << kit_testing::TakeAnsweredAlerts().size() << " label "
-            << kit_testing::Inspect(window_, "Begin Button").text;
+            << kit_testing::Inspect(window_, kBeginButtonName).text;
         ASSERT_TRUE(kit_testing::RunGuiUntil(
-            [&] { return kit_testing::GuiRowCount(listwindow, "HTVXListView") > 10; }));
-        ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+            [&] { return kit_testing::GuiRowCount(listwindow, kResultListName) > 10; }));
+        ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
         ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonReads("Begin"); }));
         // Once the stopped thread has ended, the view and the lists must agree.
         stop_search_and_wait();
         kit_testing::FlushGui();
-        std::vector<GuiRow> rows = kit_testing::GuiRows(listwindow, "HTVXListView");
+        std::vector<GuiRow> rows = kit_testing::GuiRows(listwindow, kResultListName);
         ASSERT_EQ(static_cast<int32_t>(rows.size()), num_items_in_list);
         for (size_t i = 0; i < rows.size(); ++i) {
             ASSERT_NE(match_list[i], nullptr);

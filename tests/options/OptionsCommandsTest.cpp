@@ -55,8 +55,8 @@ class OptionsCommandsTest : public testing::Test {
     {
         return kit_testing::RunGuiUntil([&] {
             kit_testing::FlushGui();
-            return kit_testing::Inspect(window_, "Begin Button").text == "Begin" &&
-                   kit_testing::Inspect(window_, "Search Text").enabled;
+            return kit_testing::Inspect(window_, kBeginButtonName).text == "Begin" &&
+                   kit_testing::Inspect(window_, kSearchTextName).enabled;
         });
     }
     std::vector<bool> EnabledStates()
@@ -79,9 +79,9 @@ class OptionsCommandsTest : public testing::Test {
 
 TEST_F(OptionsCommandsTest, BeginSearchesTheTypedDirectoryAndComesBack)
 {
-    Type("Search Text", "needle");
-    Type("Directory Text", tree_.root());
-    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    Type(kSearchTextName, "needle");
+    Type(kDirectoryTextName, tree_.root());
+    ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(harness_.GuiRows().size(), 5u);
     EXPECT_EQ(EnabledStates(),
@@ -106,10 +106,10 @@ TEST_F(OptionsCommandsTest, RefusesSearchStringsThatDoNotFit)
         {std::string(254, 'a'), nullptr},
         {std::string(255, 'a'), "Search string too long"},
     };
-    Type("Directory Text", tree_.root());
+    Type(kDirectoryTextName, tree_.root());
     for (const Case& c : cases) {
-        Type("Search Text", c.text);
-        ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+        Type(kSearchTextName, c.text);
+        ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
         ASSERT_TRUE(kit_testing::WaitForLooper(window_));
         ASSERT_TRUE(WaitForIdle());
         std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
@@ -123,11 +123,11 @@ TEST_F(OptionsCommandsTest, RefusesSearchStringsThatDoNotFit)
         }
     }
 
-    Type("Search Text", "needle");
+    Type(kSearchTextName, "needle");
     ASSERT_TRUE(window_->Lock());
     window_->file_scope_text->SetText(std::string(300, 'c').c_str());
     window_->Unlock();
-    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
     ASSERT_TRUE(kit_testing::WaitForLooper(window_));
     std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
     ASSERT_EQ(alerts.size(), 1u);
@@ -139,22 +139,22 @@ TEST_F(OptionsCommandsTest, WhileSearchingOnlyCancelIsEnabledAndCancelComesBack)
 {
     std::string huge = tree_.file("huge/zeros.c", "needle\n");
     ASSERT_EQ(truncate(huge.c_str(), 1LL << 40) == 0 || truncate(huge.c_str(), 64LL << 30) == 0, true);
-    Type("Search Text", "needle");
-    Type("Directory Text", tree_.path("huge"));
-    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    Type(kSearchTextName, "needle");
+    Type(kDirectoryTextName, tree_.path("huge"));
+    ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonLabel() == "Cancel"; }));
     EXPECT_EQ(EnabledStates(),
               (std::vector<bool>{false, false, false, false, false, false, false, false, true}));
 
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return harness_.KitRows().size() >= 2; }));
-    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));  // reads "Cancel"
+    ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));  // reads "Cancel"
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(harness_.KitRows(), (std::vector<std::string>{huge, "\t   1   needle"}));
 
     // Begin again at once: the new search runs alone and the old thread's late 'halt' does not
     // end it early.
-    Type("Directory Text", tree_.root() + "/sub");
-    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    Type(kDirectoryTextName, tree_.root() + "/sub");
+    ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(harness_.KitRows(), (std::vector<std::string>{tree_.path("sub/b.h"),
                                                              "\t   1   two needle needle",
@@ -166,9 +166,9 @@ TEST_F(OptionsCommandsTest, AFullListIsReportedOnceWhenTheSearchEnds)
     for (int i = 0; i < 5; ++i)
         tree_.file("more/m" + std::to_string(i) + ".c", "needle\n");
     set_match_list_limit(4);
-    Type("Search Text", "needle");
-    Type("Directory Text", tree_.path("more"));
-    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    Type(kSearchTextName, "needle");
+    Type(kDirectoryTextName, tree_.path("more"));
+    ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
     ASSERT_TRUE(WaitForIdle());
     stop_search_and_wait();  // the thread has ended, its 'halt' is queued
     ASSERT_TRUE(kit_testing::WaitForLooper(window_));
@@ -183,8 +183,8 @@ TEST_F(OptionsCommandsTest, AFullListIsReportedOnceWhenTheSearchEnds)
 TEST_F(OptionsCommandsTest, EnterInTheSearchFieldOnlyCopiesTheText)
 {
     const int64_t searches = current_search_number();
-    Type("Search Text", "typed");
-    ASSERT_TRUE(kit_testing::PressKey(window_, "Search Text", kit_testing::Key::Enter));
+    Type(kSearchTextName, "typed");
+    ASSERT_TRUE(kit_testing::PressKey(window_, kSearchTextName, kit_testing::Key::Enter));
     ASSERT_TRUE(kit_testing::WaitForLooper(window_));
     EXPECT_STREQ(search_string, "typed");
     EXPECT_EQ(ButtonLabel(), "Begin");

@@ -126,17 +126,18 @@ TEST_F(OptionsWindowTest, ShowsEveryLabelWholeAndTheHistoryBarOnTop)
     EXPECT_FALSE(kit_testing::HasZoomControl(window_));
     EXPECT_FALSE(kit_testing::IsResizable(window_));
     EXPECT_EQ(kit_testing::ShownTitle(window_), "Trovex Options");
-    for (const char* name : {"Search Text", "Directory Text", "Directory Button", "Subdirectory CheckBox",
-                             "IgnoreCase CheckBox", "LimitFileScope CheckBox", "File Scope",
-                             "Begin Button", "DirHistory"}) {
+    for (const char* name : {kSearchTextName, kDirectoryTextName, kDirectoryButtonName,
+                             kSubdirectoryCheckBoxName, kIgnoreCaseCheckBoxName,
+                             kLimitScopeCheckBoxName, kFileScopeTextName, kBeginButtonName,
+                             kHistoryBarName}) {
         kit_testing::WidgetInfo info = kit_testing::Inspect(window_, name);
         EXPECT_TRUE(info.exists) << name;
         EXPECT_TRUE(info.visible) << name;
         EXPECT_TRUE(info.label_fits) << name << " shows '" << info.text << "' cut";
     }
-    kit_testing::WidgetInfo bar = kit_testing::Inspect(window_, "DirHistory");
+    kit_testing::WidgetInfo bar = kit_testing::Inspect(window_, kHistoryBarName);
     EXPECT_EQ(kit_testing::ViewNameAt(window_, bar.x + bar.width / 2, bar.y + bar.height / 2),
-              "DirHistory")
+              kHistoryBarName)
         << "the history bar lies over the background view";
 }
 
@@ -171,7 +172,7 @@ TEST_F(OptionsWindowTest, PickingAnEntryFillsTheDirectoryFieldWithoutReordering)
     Record("/second");
     const std::vector<std::string> before = HistoryLabels();
 
-    ASSERT_TRUE(kit_testing::PickMenuItem(window_, "DirHistory", 0, 1));
+    ASSERT_TRUE(kit_testing::PickMenuItem(window_, kHistoryBarName, 0, 1));
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return DirectoryText() == "/first"; }));
     EXPECT_EQ(HistoryLabels(), before);
     {
@@ -179,9 +180,9 @@ TEST_F(OptionsWindowTest, PickingAnEntryFillsTheDirectoryFieldWithoutReordering)
         EXPECT_STREQ(selected_path.Path(), default_start_directory());
     }
 
-    ASSERT_TRUE(kit_testing::PickMenuItem(window_, "DirHistory", 0, 6));  // an empty slot
+    ASSERT_TRUE(kit_testing::PickMenuItem(window_, kHistoryBarName, 0, 6));  // an empty slot
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return DirectoryText().empty(); }));
-    EXPECT_EQ(kit_testing::MenuItemLabels(window_, "DirHistory", 0), before);
+    EXPECT_EQ(kit_testing::MenuItemLabels(window_, kHistoryBarName, 0), before);
 }
 
 TEST_F(OptionsWindowTest, GuardsAlertAndChangeNothing)
@@ -207,10 +208,10 @@ TEST_F(OptionsWindowTest, GuardsAlertAndChangeNothing)
 
 TEST_F(OptionsWindowTest, TheWidgetsWorkTheOptions)
 {
-    ASSERT_TRUE(kit_testing::ClearText(window_, "Directory Text"));
-    ASSERT_TRUE(kit_testing::TypeText(window_, "Directory Text", "/usr/share"));
-    ASSERT_TRUE(kit_testing::Click(window_, "IgnoreCase CheckBox"));
-    ASSERT_TRUE(kit_testing::Click(window_, "LimitFileScope CheckBox"));
+    ASSERT_TRUE(kit_testing::ClearText(window_, kDirectoryTextName));
+    ASSERT_TRUE(kit_testing::TypeText(window_, kDirectoryTextName, "/usr/share"));
+    ASSERT_TRUE(kit_testing::Click(window_, kIgnoreCaseCheckBoxName));
+    ASSERT_TRUE(kit_testing::Click(window_, kLimitScopeCheckBoxName));
     ASSERT_TRUE(kit_testing::WaitForLooper(window_));
     EXPECT_EQ(DirectoryText(), "/usr/share");
     EXPECT_FALSE(htvx_ignore_case_flag);
@@ -220,13 +221,13 @@ TEST_F(OptionsWindowTest, TheWidgetsWorkTheOptions)
     EXPECT_TRUE(window_->file_scope_text->IsEnabled());
     window_->Unlock();
     kit_testing::FlushGui();
-    EXPECT_TRUE(kit_testing::Inspect(window_, "File Scope").enabled);
+    EXPECT_TRUE(kit_testing::Inspect(window_, kFileScopeTextName).enabled);
 
-    ASSERT_TRUE(kit_testing::Click(window_, "LimitFileScope CheckBox"));
+    ASSERT_TRUE(kit_testing::Click(window_, kLimitScopeCheckBoxName));
     ASSERT_TRUE(kit_testing::WaitForLooper(window_));
     kit_testing::FlushGui();
     EXPECT_FALSE(htvx_limit_file_scope_flag);
-    EXPECT_FALSE(kit_testing::Inspect(window_, "File Scope").enabled);
+    EXPECT_FALSE(kit_testing::Inspect(window_, kFileScopeTextName).enabled);
 }
 
 }  // namespace

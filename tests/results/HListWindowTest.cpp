@@ -39,7 +39,7 @@ class HListWindowTest : public testing::Test {
     // Double-clicks the row at that shown position and waits until the window has handled it.
     void Invoke(int shown_row)
     {
-        ASSERT_TRUE(kit_testing::DoubleClickRow(listwindow, "HTVXListView", shown_row));
+        ASSERT_TRUE(kit_testing::DoubleClickRow(listwindow, kResultListName, shown_row));
         ASSERT_TRUE(kit_testing::WaitForLooper(listwindow));
     }
     int RowOf(const std::string& text) const
@@ -68,7 +68,7 @@ TEST_F(HListWindowTest, IsBuiltAsAScrolledOutlineThatCannotBeClosed)
     EXPECT_TRUE(kit_testing::IsResizable(listwindow));
 
     ASSERT_TRUE(listwindow->Lock());
-    auto* scroll = dynamic_cast<BScrollView*>(listwindow->FindView("HTVXMatchList"));
+    auto* scroll = dynamic_cast<BScrollView*>(listwindow->FindView(kResultScrollViewName));
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll, fscrollview);
     EXPECT_EQ(scroll->Target(), listwindow->list_view);
@@ -79,7 +79,7 @@ TEST_F(HListWindowTest, IsBuiltAsAScrolledOutlineThatCannotBeClosed)
     EXPECT_STREQ(listwindow->list_view->Name(), "HTVXListView");
     EXPECT_TRUE(listwindow->list_view->Font().IsFixed());
     listwindow->Unlock();
-    EXPECT_EQ(kit_testing::Inspect(listwindow, "HTVXListView").font_family, "DejaVu Sans Mono")
+    EXPECT_EQ(kit_testing::Inspect(listwindow, kResultListName).font_family, "DejaVu Sans Mono")
         << "code lines read in columns";
 
     kit_testing::RequestClose(listwindow);
@@ -90,12 +90,12 @@ TEST_F(HListWindowTest, IsBuiltAsAScrolledOutlineThatCannotBeClosed)
 
 TEST_F(HListWindowTest, TheListFollowsTheWindowWhenResized)
 {
-    kit_testing::WidgetInfo before = kit_testing::Inspect(listwindow, "HTVXListView");
+    kit_testing::WidgetInfo before = kit_testing::Inspect(listwindow, kResultListName);
     ASSERT_TRUE(listwindow->Lock());
     listwindow->ResizeTo(500, 400);
     listwindow->Unlock();
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] {
-        kit_testing::WidgetInfo after = kit_testing::Inspect(listwindow, "HTVXListView");
+        kit_testing::WidgetInfo after = kit_testing::Inspect(listwindow, kResultListName);
         return after.width > before.width && after.height > before.height;
     }));
 }
@@ -124,10 +124,10 @@ TEST_F(HListWindowTest, CollapsingAFileRowKeepsLaterRowsOpeningTheirOwnFile)
     while (rows_[later][0] == '\t')
         ++later;
     const std::string later_file = rows_[later];
-    ASSERT_TRUE(kit_testing::SetRowExpanded(listwindow, "HTVXListView", 0, false));
+    ASSERT_TRUE(kit_testing::SetRowExpanded(listwindow, kResultListName, 0, false));
     kit_testing::FlushGui();
     // With the first file's hits hidden, the second file's first hit is shown at position 2.
-    std::vector<kit_testing::GuiRow> shown = kit_testing::ShownGuiRows(listwindow, "HTVXListView");
+    std::vector<kit_testing::GuiRow> shown = kit_testing::ShownGuiRows(listwindow, kResultListName);
     ASSERT_EQ(shown.size(), rows_.size() - (later - 1));
     Invoke(2);
     EXPECT_EQ(Opened(), (std::vector<std::string>{later_file}));

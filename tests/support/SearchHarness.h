@@ -141,7 +141,7 @@ class SearchHarness {
     {
         kit_testing::FlushGui();
         std::vector<std::string> rows;
-        for (const kit_testing::GuiRow& row : kit_testing::GuiRows(listwindow, "HTVXListView"))
+        for (const kit_testing::GuiRow& row : kit_testing::GuiRows(listwindow, kResultListName))
             rows.push_back((row.level > 0 ? "\t" : "") + row.text);
         return rows;
     }
