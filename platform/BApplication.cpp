@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 #include <QPixmap>
 #include <atomic>
@@ -17,6 +16,7 @@
 #include "platform/internal/AppLink.h"
 #include "platform/internal/GuiQueue.h"
 #include "platform/internal/LooperCore.h"
+#include "platform/internal/PosixFiles.h"
 #include "platform/internal/ThreadRegistry.h"
 
 using kit_internal::AppDispatch;
@@ -197,14 +197,14 @@ void BApplication::DeliverArgumentsAsRefs(int argc, const char* const* argv)
         struct stat st{};
         if (lstat(argv[i], &st) != 0)
             continue;
-        // Lexically absolute: a link named on the command line stays the link.
-        const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[i])));
-        const std::string path = absolute.toLocal8Bit().toStdString();
-        const size_t slash = path.rfind('/');
-        if (slash == std::string::npos || slash + 1 >= path.size())
+        // Lexically absolute: a link named on the command line stays the link. The name is kept
+        // as the bytes the system gave, whether or not they are valid UTF-8.
+        std::string path;
+        if (!kit_internal::MakeAbsolute(argv[i], &path) || path == "/")
             continue;  // the root directory has no leaf
-        const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-        entry_ref ref(directory.c_str(), path.substr(slash + 1).c_str());
+        const std::string directory = kit_internal::ParentOf(path);
+        const std::string leaf(kit_internal::LeafOf(path));
+        entry_ref ref(directory.c_str(), leaf.c_str());
         refs.AddRef("refs", &ref);
     }
     if (refs.HasField("refs"))

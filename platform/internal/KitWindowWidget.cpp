@@ -57,8 +57,11 @@ void KitWindowWidget::dropEvent(QDropEvent* event)
         return;
     std::vector<std::string> paths;
     for (const QUrl& url : data->urls()) {
+        // The path's bytes come from its percent-encoded form: a name that is not valid UTF-8
+        // would not survive the way through QString.
         if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdString());
+            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                                .toStdString());
     }
     if (paths.empty())
         return;

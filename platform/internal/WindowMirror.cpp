@@ -1,7 +1,5 @@
 #include "platform/internal/WindowMirror.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include "platform/AppDefs.h"
 #include "platform/BWindow.h"
@@ -11,6 +9,7 @@
 #include "platform/internal/KitUnits.h"
 #include "platform/internal/KitWindowWidget.h"
 #include "platform/internal/LooperCore.h"
+#include "platform/internal/PosixFiles.h"
 
 namespace kit_internal {
 
@@ -139,13 +138,12 @@ void WindowMirror::UserDrop(const std::vector<std::string>& paths)
 {
     BMessage refs(B_REFS_RECEIVED);
     for (const std::string& path : paths) {
-        const QFileInfo info(QDir::cleanPath(QString::fromStdString(path)));
-        const std::string absolute = info.absoluteFilePath().toStdString();
-        const size_t slash = absolute.rfind('/');
-        if (slash == std::string::npos || slash + 1 >= absolute.size())
+        // Worked on as bytes, so names that are not valid UTF-8 reach the entries as they are.
+        std::string absolute;
+        if (!kit_internal::MakeAbsolute(path.c_str(), &absolute) || absolute == "/")
             continue;  // the root has no leaf to name it by
-        const std::string directory = slash == 0 ? "/" : absolute.substr(0, slash);
-        entry_ref ref(directory.c_str(), absolute.substr(slash + 1).c_str());
+        entry_ref ref(kit_internal::ParentOf(absolute).c_str(),
+                      std::string(kit_internal::LeafOf(absolute)).c_str());
         refs.AddRef("refs", &ref);
     }
     if (refs.HasField("refs"))

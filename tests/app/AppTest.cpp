@@ -183,6 +183,26 @@ TEST_F(AppTest, FoldersDroppedOrNamedOnTheCommandLineReachTheDirectoryField)
     delete app;
 }
 
+TEST_F(AppTest, FolderNamesThatAreNotUtf8ArriveAsTheirBytes)
+{
+    TempTree tree;
+    const std::string dropped = tree.dir("dropped-\xff\xfe");
+    const std::string named = tree.dir("named-\xe9t\xe9");  // Latin-1, as an old archive has it
+    auto* app = new HApplication;
+    RunWith(app, [&] {
+        kit_testing::DropPaths(listwindow, {dropped});
+        EXPECT_TRUE(kit_testing::RunGuiUntil(
+            [&] { return directory_field(app->control_window) == dropped; }));
+        EXPECT_EQ(selected(), dropped);
+        const char* argv[] = {"trovex", named.c_str()};
+        app->DeliverArgumentsAsRefs(2, argv);
+        EXPECT_TRUE(kit_testing::RunGuiUntil(
+            [&] { return directory_field(app->control_window) == named; }));
+        EXPECT_EQ(selected(), named);
+    });
+    delete app;
+}
+
 TEST_F(AppTest, AFolderChosenInTheChooserEndsInTheDirectoryField)
 {
     TempTree tree;
