@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "options/HViewControl.h"
 #include "options/OptionsMessages.h"
@@ -26,6 +27,32 @@ constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 void show_alert(const char* title, const char* text)
 {
     (new BAlert(title, text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))->Go();
+}
+
+// The most bytes of a path that an alert's one line shows; a longer path keeps its start and its
+// end (where the folder's own name is) around "...".
+constexpr size_t kMaxAlertPath = 64;
+
+bool is_utf8_continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// `path` as an alert shows it: whole when short, otherwise cut in the middle, never inside a
+// UTF-8 sequence.
+std::string path_for_alert(const std::string& path)
+{
+    constexpr std::string_view kCut = "...";
+    if (path.size() <= kMaxAlertPath)
+        return path;
+    const size_t keep = kMaxAlertPath - kCut.size();
+    size_t head = keep / 2;
+    while (head > 0 && is_utf8_continuation(path[head]))
+        --head;
+    size_t tail = path.size() - (keep - keep / 2);
+    while (tail < path.size() && is_utf8_continuation(path[tail]))
+        ++tail;
+    return path.substr(0, head) + std::string(kCut) + path.substr(tail);
 }
 
 }  // namespace
@@ -168,6 +195,9 @@ void HWindowControl::BeginOrCancel()
     // With a buffer missing (the application is about to quit for want of memory) nothing starts.
     if (!search_buffers_ready())
         return;
+    // A cancelled search may still be ending; it is gone before the buffers are written. It was
+    // told to stop on its 'halt', so this waits at most as long as a cancel takes.
+    stop_search_and_wait();
 
     if (!CopyField(search_text, search_string, kSearchStringSize)) {
         show_alert("Error", "Search string too long");
@@ -187,7 +217,11 @@ void HWindowControl::BeginOrCancel()
     UpdateDirHistory(directory.c_str());
     begin_button->SetLabel("Cancel");
     SetControlsEnabled(false);
-    Start_TVX(directory.c_str());
+    if (!Start_TVX(directory.c_str())) {
+        begin_button->SetLabel("Begin");
+        SetControlsEnabled(true);
+        show_alert("Error", "Cannot start the search");
+    }
 }
 
 void HWindowControl::SearchHalted(BMessage* message)
@@ -204,6 +238,9 @@ void HWindowControl::SearchHalted(BMessage* message)
     bool truncated = false;
     if (message->FindBool("truncated", &truncated) == B_OK && truncated)
         show_alert("Warning", "Too many matches: the list shows only part of them");
+    std::string unopened;
+    if (message->FindString("unopened folder", &unopened) == B_OK)
+        show_alert("Error", ("Cannot open folder: " + path_for_alert(unopened)).c_str());
 }
 
 void HWindowControl::SetControlsEnabled(bool enabled)

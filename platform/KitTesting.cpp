@@ -28,6 +28,7 @@
 #include "platform/internal/CheckBoxMirror.h"
 #include "platform/internal/GuiQueue.h"
 #include "platform/internal/GuiWindows.h"
+#include "platform/internal/ThreadRegistry.h"
 #include "platform/internal/KitUnits.h"
 #include "platform/internal/LooperCore.h"
 #include "platform/internal/MenuBarMirror.h"
@@ -385,11 +386,13 @@ void DropPaths(BWindow* window, const std::vector<std::string>& paths)
     QWidget* top = window_widget(window);
     if (top == nullptr)
         return;
+    // A file manager's drop: a text/uri-list of percent-encoded bytes, so a name that is not
+    // valid UTF-8 arrives as it is.
     QMimeData data;
-    QList<QUrl> urls;
+    QByteArray uri_list;
     for (const std::string& path : paths)
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
-    data.setUrls(urls);
+        uri_list += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
+    data.setData("text/uri-list", uri_list);
     const QPoint where = top->rect().center();
     QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(top, &enter);
@@ -454,6 +457,11 @@ void RunOnGuiSoon(std::function<void()> fn)
 {
     EnsureGui();
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+}
+
+void SetThreadSpawnRefused(bool refused)
+{
+    kit_internal::ThreadRegistry::RefuseSpawns(refused);
 }
 
 void StartStallMonitor()

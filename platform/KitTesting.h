@@ -112,6 +112,10 @@ bool PressAlertButton(int32 button_index, int timeout_ms = 10000);
 // call on the main thread is about to block in).
 void RunOnGuiSoon(std::function<void()> fn);
 
+// While set, spawn_thread fails (B_NO_MEMORY) as when the system can make no more threads;
+// loopers still get theirs.
+void SetThreadSpawnRefused(bool refused);
+
 // Measures how long the GUI thread goes without handling its events: a GUI-thread timer notes the
 // longest gap between its ticks while started.
 void StartStallMonitor();

@@ -12,6 +12,8 @@ thread_id spawn_thread(thread_func func, const char* name, int32 /*priority*/, v
 {
     if (func == nullptr)
         return B_BAD_VALUE;
+    if (ThreadRegistry::SpawnsRefused())
+        return B_NO_MEMORY;
     return ThreadRegistry::Spawn(name, [func, data] { return func(data); }, false);
 }
 

@@ -13,16 +13,14 @@ constexpr const char* kTokenDelimiters = " .-,;:*";
 
 bool check_file_scope(const char* path)
 {
-    if (!htvx_limit_file_scope_flag)
-        return true;
-    if (file_scope_tokens == nullptr || file_scope_tokens[0] == '\0')
+    if (!search_settings.limit_scope || search_settings.scope_tokens.empty())
         return true;
 
     // The list is split in a private copy so the typed text stays as it is for every path.
     std::unique_ptr<char[]> scratch(new (std::nothrow) char[kFileScopeTokensSize]);
     if (!scratch)
         return true;
-    strncpy(scratch.get(), file_scope_tokens, kFileScopeTokensSize - 1);
+    strncpy(scratch.get(), search_settings.scope_tokens.c_str(), kFileScopeTokensSize - 1);
     scratch[kFileScopeTokensSize - 1] = '\0';
 
     const char* dot = strrchr(path, '.');

@@ -2,6 +2,6 @@
 // Which files a search scans: with the extension limit on and a list typed, only those whose
 // extension (the text after the last full stop of the whole path) is one of the list's tokens.
 
-// True when the entry at `path` is to be scanned. Reads htvx_limit_file_scope_flag and
-// file_scope_tokens; leaves both unchanged. Called on the search thread only.
+// True when the entry at `path` is to be scanned, by the running search's settings (the limit
+// flag and the list as typed, search_settings). Called on the search thread only.
 bool check_file_scope(const char* path);

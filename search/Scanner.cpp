@@ -162,7 +162,7 @@ bool Sleuthex(BStringItem* file_row, mode_t known_kind)
 {
     if (!search_buffers_ready())
         return false;
-    TextSearcher* searcher = searcher_for(search_string, htvx_ignore_case_flag);
+    TextSearcher* searcher = searcher_for(search_settings.needle, search_settings.ignore_case);
     if (searcher == nullptr)
         return false;
 

@@ -15,6 +15,16 @@ char* file_buffer = nullptr;
 BPath selected_path(default_start_directory(), nullptr, false);
 std::mutex selected_path_lock;
 BPath TVX_start_path;
+SearchSettings search_settings;
+
+void take_search_settings()
+{
+    search_settings.needle = search_string != nullptr ? search_string : "";
+    search_settings.scope_tokens = file_scope_tokens != nullptr ? file_scope_tokens : "";
+    search_settings.subdirectories = htvx_subdirectory_flag;
+    search_settings.ignore_case = htvx_ignore_case_flag;
+    search_settings.limit_scope = htvx_limit_file_scope_flag;
+}
 
 const char* default_start_directory()
 {

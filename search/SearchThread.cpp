@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/BDirectory.h"
 #include "platform/BEntry.h"
@@ -35,6 +36,14 @@ std::atomic<int64_t> search_number{0};
 // Set by the search thread when the match list filled up; read when it posts its 'halt'.
 // Search thread only.
 bool search_truncated = false;
+
+// The start directory as typed, for the report that it could not be opened: written by
+// Start_TVX while no search thread runs, read by the search thread.
+std::string start_text;
+
+// Set by the search thread, before its 'halt', when its start folder could not be opened;
+// cleared by Start_TVX. Read by anyone.
+std::atomic<bool> start_unopened{false};
 
 }  // namespace
 
@@ -71,21 +80,26 @@ bool Start_TVX(const char* directory)
     if (!search_buffers_ready() || listwindow == nullptr)
         return false;
     // An earlier search, told to stop by "Cancel", may still be finishing: it must be gone before
-    // the lists are emptied.
+    // its settings are replaced and the lists are emptied.
     stop_search_and_wait();
 
     adjust_search_string_case();
+    take_search_settings();
     listwindow->EmptyList();  // rows leave the list before their entries are freed
     delete_list();
     TVX_start_path = directory;
+    start_text = directory != nullptr ? directory : "";
+    start_unopened = false;
     reset_scanned_file_count();
     ++search_number;
     search_in_progress_flag = true;
 
     thread_id thread = spawn_thread(search_thread, "Trovex Search Thread", B_NORMAL_PRIORITY,
                                     nullptr);
-    if (thread < 0)
-        return true;  // the window stays searching until "Cancel", as with any lost thread
+    if (thread < 0) {
+        search_in_progress_flag = false;  // nothing runs, and no 'halt' will come
+        return false;
+    }
     {
         std::lock_guard<std::mutex> guard(thread_lock);
         running_thread = thread;
@@ -94,17 +108,25 @@ bool Start_TVX(const char* directory)
     return true;
 }
 
+bool start_folder_unopened()
+{
+    return start_unopened.load();
+}
+
 int32 search_thread(void*)
 {
     const int64_t number = search_number.load();
     search_truncated = false;
     const char* start = TVX_start_path.Path();
-    if (start != nullptr)
-        drill_through_directory(start);
+    const bool opened = start != nullptr && drill_through_directory(start);
 
     BMessage halt(kMsgSearchHalted);
     halt.AddInt64("search", number);
     halt.AddBool("truncated", search_truncated);
+    if (!opened) {
+        start_unopened = true;
+        halt.AddString("unopened folder", start_text.c_str());
+    }
     if (search_halt_target != nullptr)
         search_halt_target->PostMessage(&halt);
     return 0;
@@ -136,20 +158,20 @@ bool search_one_file(const char* path, mode_t known_kind)
 
 }  // namespace
 
-void drill_through_directory(const char* path)
+bool drill_through_directory(const char* path)
 {
     BDirectory directory(path);
     if (directory.InitCheck() != B_OK)
-        return;
+        return false;
     BEntry entry;
     while (directory.GetNextEntry(&entry, false) == B_OK && search_in_progress_flag) {
         BPath entry_path;
         if (entry.GetPath(&entry_path) != B_OK || entry_path.Path() == nullptr)
             continue;  // an entry whose path cannot be had is skipped
-        if (entry.IsDirectory() && htvx_subdirectory_flag) {
+        if (entry.IsDirectory() && search_settings.subdirectories) {
             drill_through_directory(entry_path.Path());
             if (search_truncated)
-                return;
+                return true;
             continue;
         }
         if (!check_file_scope(entry_path.Path()))
@@ -159,7 +181,8 @@ void drill_through_directory(const char* path)
         const mode_t kind = entry.IsFile() ? S_IFREG : entry.IsSymLink() ? S_IFLNK : S_IFMT;
         if (!search_one_file(entry_path.Path(), kind)) {
             search_truncated = true;
-            return;
+            return true;
         }
     }
+    return true;
 }

@@ -12,8 +12,9 @@
 
 class BLooper;
 
-// 'halt': the search is over. Posted by the search thread (with "search" and "truncated") and by
-// the options window to itself on "Cancel" (without fields).
+// 'halt': the search is over. Posted by the search thread (with "search", "truncated" and, when
+// its start folder could not be opened, "unopened folder": the directory text as it was typed)
+// and by the options window to itself on "Cancel" (without fields).
 constexpr uint32 kMsgSearchHalted = 'halt';
 
 // Where the search thread posts its 'halt': the options window, set by the application before
@@ -21,8 +22,13 @@ constexpr uint32 kMsgSearchHalted = 'halt';
 extern BLooper* search_halt_target;
 
 // Starts a search of `directory`. Called on the options window's thread. Returns false, having
-// started nothing, when a buffer is missing.
+// started nothing (search_in_progress_flag is clear and no 'halt' will come), when a buffer is
+// missing or no thread could be made.
 bool Start_TVX(const char* directory);
+
+// True when the most recent search has ended, or is ending, because its start folder could not
+// be opened (missing, not a folder, unreadable, or an empty text). Cleared by Start_TVX.
+bool start_folder_unopened();
 
 // Lowers search_string in place ("C" locale ASCII) when ignore case is on.
 void adjust_search_string_case();
@@ -31,7 +37,8 @@ void adjust_search_string_case();
 int32 search_thread(void* data);
 
 // Searches the directory at `path` and, with the subdirectory option, its subdirectories.
-void drill_through_directory(const char* path);
+// False when `path` itself could not be opened as a folder.
+bool drill_through_directory(const char* path);
 
 // Lowers the stop flag and waits until the search thread, if one runs, has ended. Safe to call
 // from any thread but the search thread, at any time, any number of times.

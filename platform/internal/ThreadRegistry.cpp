@@ -75,6 +75,20 @@ void thread_main(thread_id id, std::shared_ptr<ThreadRecord> record)
 
 }  // namespace
 
+namespace {
+std::atomic<bool> spawns_refused{false};
+}  // namespace
+
+void ThreadRegistry::RefuseSpawns(bool refused)
+{
+    spawns_refused = refused;
+}
+
+bool ThreadRegistry::SpawnsRefused()
+{
+    return spawns_refused.load();
+}
+
 thread_id ThreadRegistry::Spawn(const char* name, std::function<int32()> body, bool forget_on_exit)
 {
     auto record = std::make_shared<ThreadRecord>();

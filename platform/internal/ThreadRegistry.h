@@ -30,6 +30,11 @@ class ThreadRegistry {
     // until Unname.
     static void NameCurrent(const char* name);
     static void UnnameCurrent();
+
+    // Tests: while refused, spawn_thread fails as it does when the system makes no thread
+    // (loopers still get theirs).
+    static void RefuseSpawns(bool refused);
+    static bool SpawnsRefused();
 };
 
 }  // namespace kit_internal

@@ -1,4 +1,7 @@
 // Starting and cancelling searches from the options window, as a user does it.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -204,6 +207,76 @@ TEST_F(OptionsCommandsTest, AChosenDirectoryReplacesTheFieldAndLeavesTheHistory)
     EXPECT_STREQ(window_->history_menu->ItemAt(0)->Label(), default_start_directory())
         << "choosing does not touch the history";
     window_->Unlock();
+}
+
+TEST_F(OptionsCommandsTest, AStartFolderThatCannotBeOpenedIsReportedOnceWhenTheSearchEnds)
+{
+    // A path too long for one line keeps its start and its end.
+    std::string long_missing = tree_.root() + "/" + std::string(40, 'x') + "/" + std::string(40, 'y') + "/gone";
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string shown;  // empty: no alert
+    };
+    std::vector<Case> cases = {
+        {"a missing folder", tree_.path("missing"), tree_.path("missing")},
+        {"a file", tree_.path("a.c"), tree_.path("a.c")},
+        {"an empty field", "", ""},
+        {"a relative path, shown as typed", "no/such/dir", "no/such/dir"},
+        {"a long path", long_missing,
+         long_missing.substr(0, 30) + "..." + long_missing.substr(long_missing.size() - 31)},
+        {"a folder that opens", tree_.root(), ""},
+    };
+    if (geteuid() != 0) {  // the superuser reads every folder
+        std::string locked = tree_.dir("locked");
+        chmod(locked.c_str(), 0);
+        cases.push_back({"a folder that may not be read", locked, locked});
+    }
+    Type("Search Text", "needle");
+    for (const Case& c : cases) {
+        Type("Directory Text", c.typed);
+        ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+        ASSERT_TRUE(WaitForIdle()) << c.what;
+        stop_search_and_wait();  // the thread has ended, its 'halt' is queued
+        ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+        std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
+        EXPECT_EQ(start_folder_unopened(), c.what != std::string("a folder that opens")) << c.what;
+        if (c.what == std::string("a folder that opens")) {
+            EXPECT_TRUE(alerts.empty());
+            EXPECT_FALSE(harness_.KitRows().empty());
+            continue;
+        }
+        ASSERT_EQ(alerts.size(), 1u) << c.what;
+        EXPECT_EQ(alerts[0].title, "Error");
+        EXPECT_EQ(alerts[0].text, "Cannot open folder: " + c.shown) << c.what;
+        EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"OK"}));
+        EXPECT_TRUE(harness_.KitRows().empty());
+        EXPECT_EQ(ButtonLabel(), "Begin");
+    }
+}
+
+TEST_F(OptionsCommandsTest, ASearchThatCannotStartSaysSoAndLeavesTheWindowIdle)
+{
+    Type("Search Text", "needle");
+    Type("Directory Text", tree_.root());
+    const std::vector<bool> idle = EnabledStates();
+    kit_testing::SetThreadSpawnRefused(true);
+    const bool clicked = kit_testing::Click(window_, "Begin Button");
+    kit_testing::SetThreadSpawnRefused(false);
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+    std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Error");
+    EXPECT_EQ(alerts[0].text, "Cannot start the search");
+    EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"OK"}));
+    EXPECT_EQ(ButtonLabel(), "Begin");
+    EXPECT_EQ(EnabledStates(), idle);
+    EXPECT_FALSE(search_in_progress_flag);
+
+    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(harness_.GuiRows().size(), 5u) << "the next Begin searches as usual";
 }
 
 }  // namespace

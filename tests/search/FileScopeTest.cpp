@@ -17,7 +17,12 @@ class FileScopeTest : public testing::Test {
         file_scope_tokens = tokens_;
         htvx_limit_file_scope_flag = true;
     }
-    void SetList(const char* list) { strcpy(tokens_, list); }
+    // Sets the list as typed and takes the settings, as Start_TVX does.
+    void SetList(const char* list)
+    {
+        strcpy(tokens_, list);
+        take_search_settings();
+    }
 
     ScopedSearchGlobals globals_;
     char tokens_[kFileScopeTokensSize] = {};
@@ -62,8 +67,8 @@ TEST_F(FileScopeTest, AnswersTable)
 
 TEST_F(FileScopeTest, EverythingPassesWhenTheLimitIsOffOrTheListEmpty)
 {
-    SetList("c h");
     htvx_limit_file_scope_flag = false;
+    SetList("c h");
     EXPECT_TRUE(check_file_scope("/x/Makefile"));
     EXPECT_TRUE(check_file_scope("/x/a.java"));
 
@@ -71,6 +76,7 @@ TEST_F(FileScopeTest, EverythingPassesWhenTheLimitIsOffOrTheListEmpty)
     SetList("");
     EXPECT_TRUE(check_file_scope("/x/Makefile"));
     file_scope_tokens = nullptr;
+    take_search_settings();
     EXPECT_TRUE(check_file_scope("/x/a.java"));
 }
 

@@ -25,6 +25,7 @@ class ScannerTest : public testing::Test {
         htvx_ignore_case_flag = ignore_case;
         strcpy(search_string, needle);
         adjust_search_string_case();
+        take_search_settings();
         strcpy(filename, path.c_str());
         search_in_progress_flag = true;
         EXPECT_TRUE(add_to_list(path.c_str(), 0, true));

@@ -23,6 +23,7 @@ class ScopedSearchGlobals {
           filename_(filename),
           file_buffer_(file_buffer),
           start_path_(TVX_start_path),
+          settings_(search_settings),
           halt_target_(search_halt_target)
     {
         std::lock_guard<std::mutex> guard(selected_path_lock);
@@ -42,6 +43,7 @@ class ScopedSearchGlobals {
         filename = filename_;
         file_buffer = file_buffer_;
         TVX_start_path = start_path_;
+        search_settings = settings_;
         search_halt_target = halt_target_;
         set_match_list_limit(0);
         std::lock_guard<std::mutex> guard(selected_path_lock);
@@ -61,6 +63,7 @@ class ScopedSearchGlobals {
     char* const filename_;           // not owned
     char* const file_buffer_;        // not owned
     const BPath start_path_;
+    const SearchSettings settings_;
     BLooper* const halt_target_;     // not owned
     BPath selected_path_;
 };
