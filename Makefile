@@ -14,6 +14,8 @@ JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 DEB_PACKAGES := cmake g++ make pkg-config \
                 qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev \
                 fontconfig fonts-dejavu-core xdg-utils
+# clang-format for `make format` and `make format-check`.
+DEB_PACKAGES += clang-format
 
 export DEBIAN_FRONTEND := noninteractive
 
@@ -24,7 +26,7 @@ SANITIZER_ENV := \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0
 
-.PHONY: deps configure build test run install asan-test bench clean
+.PHONY: deps configure build test run install asan-test bench format format-check clean
 
 deps:
 	@missing=""; \
@@ -74,6 +76,18 @@ bench: build
 	  echo "core_bench was not built (is libbenchmark-dev installed?)"; exit 1; \
 	fi
 	$(BUILD_DIR)/bench/core_bench
+
+# The sources the format covers: every C++ file of the project, none of a build tree.
+FORMAT_SOURCES = $(shell find app bench options platform results search tests \
+                   -name '*.cpp' -o -name '*.h' | sort)
+
+# Rewrites every source in the format of .clang-format.
+format: deps
+	clang-format -i $(FORMAT_SOURCES)
+
+# Fails, naming each place, where a source is not in that format.
+format-check: deps
+	clang-format --dry-run -Werror $(FORMAT_SOURCES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
