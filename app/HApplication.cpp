@@ -58,6 +58,7 @@ HApplication::HApplication() : BApplication(kSignature)
 
     // Every window belongs to the kit once built and is deleted by it when it quits.
     listwindow = new HListWindow(BRect(400, 100, 800, 400));  // shows itself
+    listwindow->SetProgressSource(search_progress);
     control_window = new HWindowControl(BRect(20, 230, 330, 420));
     search_halt_target = control_window;
     // The chooser exists before the options window is shown, so "Directory" always finds it.

@@ -3,8 +3,9 @@
 //
 //   trovex-bench [--ignore-case] [--no-subdirs] [--extensions "LIST"] [--rows] STRING DIR
 //
-// Standard error always gets one line:
+// Standard error always gets one line of figures:
 //   files=N file_rows=N hit_rows=N seconds=S first_row_seconds=S gui_max_stall_ms=S peak_rss_kb=N
+// and then the result window's final status line on a line of its own, as "status: TEXT".
 // With --rows, standard output gets every row the Qt view holds once it has caught up: a file row
 // as its text, a hit row as a TAB and its text.
 
@@ -21,6 +22,7 @@
 #include "platform/BLooper.h"
 #include "platform/KitTesting.h"
 #include "results/HListWindow.h"
+#include "platform/BStringView.h"
 #include "results/MatchList.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
@@ -106,6 +108,7 @@ int main(int argc, char** argv)
     search_string = new char[kSearchStringSize];
     file_scope_tokens = new char[kFileScopeTokensSize];
     listwindow = new HListWindow(BRect(400, 100, 800, 400));  // the kit owns it; shows itself
+    listwindow->SetProgressSource(search_progress);
     auto* watcher = new HaltWatcher;                           // the kit owns it once running
     watcher->Run();
     search_halt_target = watcher;
@@ -150,6 +153,14 @@ int main(int argc, char** argv)
             "gui_max_stall_ms=%.1f peak_rss_kb=%ld\n",
             static_cast<long long>(files_searched()), file_rows, hit_rows, seconds,
             first_row < 0 ? 0.0 : first_row, stall_ms, usage_info.ru_maxrss);
+    // The status line's last word on the search, as the window shows it.
+    std::string status;
+    if (listwindow->Lock()) {
+        listwindow->UpdateStatus();
+        status = listwindow->status_view->Text();
+        listwindow->Unlock();
+    }
+    fprintf(stderr, "status: %s\n", status.c_str());
 
     stop_search_and_wait();
     listwindow->EmptyList();

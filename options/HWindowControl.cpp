@@ -12,6 +12,7 @@
 #include "platform/BApplication.h"
 #include "platform/BFilePanel.h"
 #include "platform/BMenuItem.h"
+#include "results/HListWindow.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
 
@@ -221,7 +222,10 @@ void HWindowControl::BeginOrCancel()
         begin_button->SetLabel("Begin");
         SetControlsEnabled(true);
         show_alert("Error", "Cannot start the search");
+        return;
     }
+    if (listwindow != nullptr)
+        listwindow->PostMessage(kMsgSearchBegan);  // the results come to the front
 }
 
 void HWindowControl::SearchHalted(BMessage* message)

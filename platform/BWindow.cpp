@@ -106,6 +106,14 @@ void BWindow::Hide()
     Unlock();
 }
 
+void BWindow::Activate(bool active)
+{
+    if (!active || !Lock())
+        return;
+    post_to_window(slot_, [](WindowMirror& mirror) { mirror.ApplyActivate(); });
+    Unlock();
+}
+
 bool BWindow::IsHidden() const
 {
     return hidden_;

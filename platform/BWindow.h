@@ -55,6 +55,9 @@ class BWindow : public BLooper {
     void Show();
     void Hide();
     bool IsHidden() const;
+    // Brings the shown window to the front and gives it the focus, restoring it first when it
+    // was minimised. Callable from any thread.
+    void Activate(bool active = true);
 
     // Adds a view at the top level of the window; the window owns it from then on. Later
     // siblings lie above earlier ones, except that menu bars always lie above other views.

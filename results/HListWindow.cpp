@@ -1,9 +1,12 @@
 #include "results/HListWindow.h"
 
 #include "platform/BEntry.h"
+#include "platform/BMessageRunner.h"
 #include "platform/BRoster.h"
 #include "platform/BScrollView.h"
+#include "platform/BStringView.h"
 #include "results/MatchList.h"
+#include "results/StatusText.h"
 
 HListWindow* listwindow = nullptr;
 BScrollView* fscrollview = nullptr;
@@ -12,8 +15,12 @@ HListWindow::HListWindow(BRect frame)
     : BWindow(frame, "Search Result", B_DOCUMENT_WINDOW,
               B_NOT_ZOOMABLE | B_NOT_CLOSABLE | B_WILL_ACCEPT_FIRST_CLICK, B_CURRENT_WORKSPACE)
 {
-    BRect list_frame(0.0f, 0.0f, (frame.right - frame.left) - B_V_SCROLL_BAR_WIDTH,
-                     frame.bottom - frame.top);
+    // The list and its scroll view end where the status line begins; the scroll view's border
+    // lies outside the list's frame.
+    const float width = frame.right - frame.left;
+    const float height = frame.bottom - frame.top;
+    const float status_top = height - kStatusLineHeight;
+    BRect list_frame(0.0f, 0.0f, width - B_V_SCROLL_BAR_WIDTH, status_top - 3.0f);
     list_view = new BOutlineListView(list_frame, kResultListName, B_SINGLE_SELECTION_LIST,
                                      B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
     list_view->SetInvocationMessage(new BMessage(kMsgInvokeRow));  // the list owns the message
@@ -24,16 +31,62 @@ HListWindow::HListWindow(BRect frame)
     fscrollview = new BScrollView(kResultScrollViewName, list_view, B_FOLLOW_ALL_SIDES, 0, false, true,
                                   B_FANCY_BORDER);
     AddChild(fscrollview);
+
+    status_view = new BStringView(BRect(0.0f, status_top, width, height), kStatusViewName, "",
+                                  B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+    AddChild(status_view);  // owned by the window
+
+    status_runner_ = std::make_unique<BMessageRunner>(this, BMessage(kMsgRefreshStatus), kStatusInterval);
     Show();
+}
+
+HListWindow::~HListWindow()
+{
+    status_runner_.reset();  // no refresh is posted once the window's parts start to go
+}
+
+void HListWindow::SetProgressSource(ProgressSource source)
+{
+    if (!Lock())
+        return;
+    progress_source_ = source;
+    Unlock();
+}
+
+void HListWindow::UpdateStatus()
+{
+    if (progress_source_ == nullptr)
+        return;
+    const std::string text = status_text(progress_source_());
+    if (text == last_progress_text_)
+        return;  // a note shown meanwhile stays until the progress moves on
+    last_progress_text_ = text;
+    status_view->SetText(text.c_str());
+}
+
+void HListWindow::ShowNote(const std::string& text)
+{
+    status_view->SetText(text.c_str());
 }
 
 void HListWindow::MessageReceived(BMessage* message)
 {
-    if (message->what == kMsgInvokeRow) {
+    switch (message->what) {
+    case kMsgInvokeRow:
         OpenSelectedFile();
         return;
+    case kMsgRefreshStatus:
+        UpdateStatus();
+        return;
+    case kMsgSearchBegan:
+        Show();
+        Activate();
+        UpdateStatus();
+        return;
+    default:
+        BWindow::MessageReceived(message);
+        return;
     }
-    BWindow::MessageReceived(message);
 }
 
 void HListWindow::OpenSelectedFile()

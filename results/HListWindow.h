@@ -7,26 +7,50 @@
 // takes the window's lock for exactly one list operation, so the window's thread never sees the
 // list in the middle of a change.
 
+#include <memory>
+
 #include "platform/BOutlineListView.h"
 #include "platform/BStringItem.h"
 #include "platform/BWindow.h"
+#include "search/SearchProgress.h"
 
+class BMessageRunner;
 class BScrollView;
+class BStringView;
 
 // Invocation message of the result list.
 constexpr uint32 kMsgInvokeRow = 'isel';
+// Posted to the result window when a search has begun: the window comes to the front and its
+// status line starts following the search.
+constexpr uint32 kMsgSearchBegan = 'sbgn';
+// The status line's own refresh, a few times a second.
+constexpr uint32 kMsgRefreshStatus = 'srfs';
+
+// How often the status line follows a running search.
+constexpr bigtime_t kStatusInterval = 250000;
+// The height of the status line, in units.
+constexpr float kStatusLineHeight = 14.0f;
 
 // The names of the result list and of its scroll view, by which FindView, and the tests and
 // benchmarks that read the rows, find them.
 constexpr char kResultListName[] = "HTVXListView";
 constexpr char kResultScrollViewName[] = "HTVXMatchList";
+constexpr char kStatusViewName[] = "Status";
 
 class HListWindow : public BWindow {
   public:
     // Builds and shows the window.
     explicit HListWindow(BRect frame);
+    ~HListWindow() override;
 
     void MessageReceived(BMessage* message) override;
+
+    // Where the status line reads the search's progress; the application sets it (search_progress)
+    // before any search starts. Until then the status line stays empty. Any thread.
+    using ProgressSource = SearchProgress (*)();
+    void SetProgressSource(ProgressSource source);
+    // Shows the current progress in the status line now. Window locked.
+    void UpdateStatus();
 
     // Row operations. When the window's lock cannot be taken (the window has gone) they leave the
     // list alone; CountItems then returns -1.
@@ -38,10 +62,21 @@ class HListWindow : public BWindow {
 
     // Owned by the window's view tree (inside the scroll view).
     BOutlineListView* list_view = nullptr;
+    // The one-line status along the bottom, under the list. Owned by the window's view tree.
+    BStringView* status_view = nullptr;
 
   private:
+    // Shows `text` in the status line until the search's progress next changes (a failed launch).
+    void ShowNote(const std::string& text);
+
     // Opens the file of the selected row; nothing when no row is selected.
     void OpenSelectedFile();
+
+    // Guarded by the window lock.
+    ProgressSource progress_source_ = nullptr;
+    std::string last_progress_text_;  // what the status line last showed of the progress
+    // Posts kMsgRefreshStatus to this window; deleted (and its thread joined) with the window.
+    std::unique_ptr<BMessageRunner> status_runner_;
 };
 
 // The one result window, created by the application at start.

@@ -84,6 +84,11 @@ bool match_list_full()
     return num_items_in_list >= list_limit;
 }
 
+int32_t match_list_limit()
+{
+    return list_limit;
+}
+
 void set_match_list_limit(int32_t limit)
 {
     list_limit = (limit <= 0 || limit > kMatchListCapacity) ? kMatchListCapacity : limit;

@@ -30,6 +30,8 @@ void remove_last_list_item();
 void delete_list();
 // True once the list holds as many entries as it may.
 bool match_list_full();
+// How many entries the list may hold now.
+int32_t match_list_limit();
 // Lowers how many entries the list may hold (at most kMatchListCapacity), so tests can fill it
 // with a few rows; 0 restores the full capacity.
 void set_match_list_limit(int32_t limit);

@@ -18,6 +18,7 @@
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "search/FdSource.h"
+#include "search/SearchCounters.h"
 #include "search/SearchState.h"
 #include "search/TextSearcher.h"
 
@@ -82,8 +83,10 @@ class HitRecorder : public HitSink {
         size_t length = std::min(hit.text.size(), kFileBufferSize - 1);
         memcpy(file_buffer, hit.text.data(), length);
         file_buffer[length] = '\0';
-        if (add_to_list(file_buffer, hit.line_number, false))
+        if (add_to_list(file_buffer, hit.line_number, false)) {
             listwindow->AddUnder(match_list[num_items_in_list - 1]->item.get(), file_row_);
+            search_counters.hits.fetch_add(1, std::memory_order_relaxed);
+        }
     }
 
     // Ends the file's search once nothing more can be recorded, as a stop does. A file row that
@@ -116,8 +119,10 @@ TextSearcher* searcher_for(std::string_view needle, bool ignore_case)
 
 int open_regular_file(const char* path, uint64_t* size, mode_t known_kind)
 {
-    if (known_kind != 0 && known_kind != S_IFREG && known_kind != S_IFLNK)
+    if (known_kind != 0 && known_kind != S_IFREG && known_kind != S_IFLNK) {
+        errno = 0;  // not a file to read: nothing failed
         return -1;
+    }
     int fd;
     if (known_kind == S_IFREG) {
         fd = open_any_length(path, kReadFlags);
@@ -130,6 +135,7 @@ int open_regular_file(const char* path, uint64_t* size, mode_t known_kind)
         struct stat st;
         if (fstat(node, &st) != 0 || !S_ISREG(st.st_mode)) {
             close(node);
+            errno = 0;
             return -1;
         }
         fd = reopen_for_reading(node, path);
@@ -142,6 +148,7 @@ int open_regular_file(const char* path, uint64_t* size, mode_t known_kind)
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
+        errno = 0;
         return -1;
     }
     *size = static_cast<uint64_t>(st.st_size);
@@ -168,8 +175,13 @@ bool Sleuthex(BStringItem* file_row, mode_t known_kind)
 
     uint64_t size = 0;
     int fd = open_regular_file(filename, &size, known_kind);
-    if (fd < 0)
+    if (fd < 0) {
+        // A file that fails to open is unreadable (denied, gone, a link that leads nowhere); what
+        // is no regular file is simply not one to search.
+        if (errno != 0)
+            search_counters.unreadable.fetch_add(1, std::memory_order_relaxed);
         return false;
+    }
     scanned_files.fetch_add(1, std::memory_order_relaxed);
     // Files of the kernel's own file systems report a size of 0 whatever they hold.
     FdSource source(fd, size > 0 ? size : FdSource::kUnknownSize);

@@ -24,7 +24,8 @@ bool Sleuthex(BStringItem* file_row, mode_t known_kind = 0);
 // opening anything that is not a regular file (the node is looked at through an O_PATH
 // descriptor, which opens nothing, unless `known_kind` already says S_IFREG). The opened
 // descriptor is checked again, against a swap in between. Returns the descriptor, or -1; `size`
-// receives the file's size at open.
+// receives the file's size at open. errno is 0 when the path names something that is no regular
+// file (nothing failed), and says why otherwise.
 int open_regular_file(const char* path, uint64_t* size, mode_t known_kind = 0);
 
 // How many files Sleuthex has opened for reading since the count was last reset.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include "search/AsciiCase.h"
 #include "search/FileScope.h"
 #include "search/Scanner.h"
+#include "search/SearchCounters.h"
 #include "search/SearchState.h"
 
 BLooper* search_halt_target = nullptr;
@@ -44,6 +46,22 @@ std::string start_text;
 // Set by the search thread, before its 'halt', when its start folder could not be opened;
 // cleared by Start_TVX. Read by anyone.
 std::atomic<bool> start_unopened{false};
+
+// How the latest search stands (a SearchProgress::Phase), when it started and ended (steady-clock
+// nanoseconds) and how many rows the match list could hold for it. Written by Start_TVX before
+// the thread starts and by the search thread at its end, the phase last (release), so a reader
+// that sees a final phase (acquire) sees the final counts and end time.
+std::atomic<int> search_phase{static_cast<int>(SearchProgress::Phase::kIdle)};
+std::atomic<int64_t> started_ns{0};
+std::atomic<int64_t> ended_ns{0};
+std::atomic<int64_t> row_limit{0};
+
+int64_t now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 }  // namespace
 
@@ -75,6 +93,29 @@ int64_t files_searched()
     return scanned_file_count();
 }
 
+SearchProgress search_progress()
+{
+    SearchProgress progress;
+    // A search that starts meanwhile resets the counts; the copy is retaken so that it does not
+    // mix two searches.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        progress.search = search_number.load();
+        progress.phase = static_cast<SearchProgress::Phase>(search_phase.load(std::memory_order_acquire));
+        progress.files_searched = scanned_file_count();
+        progress.hits = search_counters.hits.load(std::memory_order_relaxed);
+        progress.files_with_hits = search_counters.files_with_hits.load(std::memory_order_relaxed);
+        progress.unreadable = search_counters.unreadable.load(std::memory_order_relaxed);
+        progress.folder = search_counters.Folder();
+        progress.row_limit = row_limit.load();
+        const int64_t start = started_ns.load();
+        const int64_t end = progress.phase == SearchProgress::Phase::kRunning ? now_ns() : ended_ns.load();
+        progress.seconds = progress.phase == SearchProgress::Phase::kIdle ? 0.0 : (end - start) / 1e9;
+        if (progress.search == search_number.load())
+            break;
+    }
+    return progress;
+}
+
 bool Start_TVX(const char* directory)
 {
     if (!search_buffers_ready() || listwindow == nullptr)
@@ -91,6 +132,10 @@ bool Start_TVX(const char* directory)
     start_text = directory != nullptr ? directory : "";
     start_unopened = false;
     reset_scanned_file_count();
+    search_counters.Reset();
+    row_limit = match_list_limit();
+    started_ns = now_ns();
+    search_phase = static_cast<int>(SearchProgress::Phase::kRunning);
     ++search_number;
     search_in_progress_flag = true;
 
@@ -98,6 +143,8 @@ bool Start_TVX(const char* directory)
                                     nullptr);
     if (thread < 0) {
         search_in_progress_flag = false;  // nothing runs, and no 'halt' will come
+        ended_ns = now_ns();
+        search_phase = static_cast<int>(SearchProgress::Phase::kCancelled);
         return false;
     }
     {
@@ -119,6 +166,18 @@ int32 search_thread(void*)
     search_truncated = false;
     const char* start = TVX_start_path.Path();
     const bool opened = start != nullptr && drill_through_directory(start);
+
+    SearchProgress::Phase phase = SearchProgress::Phase::kDone;
+    if (!opened) {
+        phase = SearchProgress::Phase::kNoFolder;
+        search_counters.SetFolder(start_text.c_str());
+    } else if (search_truncated) {
+        phase = SearchProgress::Phase::kTruncated;
+    } else if (!search_in_progress_flag) {
+        phase = SearchProgress::Phase::kCancelled;
+    }
+    ended_ns = now_ns();
+    search_phase.store(static_cast<int>(phase), std::memory_order_release);
 
     BMessage halt(kMsgSearchHalted);
     halt.AddInt64("search", number);
@@ -152,6 +211,8 @@ bool search_one_file(const char* path, mode_t known_kind)
     if (!Sleuthex(file_row, known_kind)) {
         listwindow->RemoveItem(position);  // the row goes before its entry is freed
         remove_last_list_item();
+    } else {
+        search_counters.files_with_hits.fetch_add(1, std::memory_order_relaxed);
     }
     return !match_list_full();
 }
@@ -163,15 +224,18 @@ bool drill_through_directory(const char* path)
     BDirectory directory(path);
     if (directory.InitCheck() != B_OK)
         return false;
+    search_counters.SetFolder(path);
     BEntry entry;
     while (directory.GetNextEntry(&entry, false) == B_OK && search_in_progress_flag) {
         BPath entry_path;
         if (entry.GetPath(&entry_path) != B_OK || entry_path.Path() == nullptr)
             continue;  // an entry whose path cannot be had is skipped
         if (entry.IsDirectory() && search_settings.subdirectories) {
-            drill_through_directory(entry_path.Path());
+            if (!drill_through_directory(entry_path.Path()))
+                search_counters.unreadable.fetch_add(1, std::memory_order_relaxed);
             if (search_truncated)
                 return true;
+            search_counters.SetFolder(path);
             continue;
         }
         if (!check_file_scope(entry_path.Path()))

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/OS.h"
+#include "search/SearchProgress.h"
 
 class BLooper;
 
@@ -50,3 +51,6 @@ int64_t current_search_number();
 // How many files the most recent search has opened and read so far: entries that are no regular
 // file, or that could not be opened, are not counted.
 int64_t files_searched();
+
+// A copy of the most recent search's counts and phase, consistent within one search. Any thread.
+SearchProgress search_progress();

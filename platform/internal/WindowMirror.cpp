@@ -95,6 +95,17 @@ void WindowMirror::ApplyTitle(const std::string& title)
         widget->setWindowTitle(QString::fromStdString(title));
 }
 
+void WindowMirror::ApplyActivate()
+{
+    QWidget* widget = Widget();
+    if (widget == nullptr || widget->isHidden())
+        return;
+    if (widget->isMinimized())
+        widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+    widget->raise();
+    widget->activateWindow();
+}
+
 void WindowMirror::SetDefaultButton(QPushButton* button)
 {
     default_button_ = button;

@@ -29,6 +29,8 @@ class WindowMirror : public ViewMirror {
     void Describe(kit_testing::WidgetInfo* info) const override;
 
     void ApplyTitle(const std::string& title);
+    // Restores a minimised window, raises it and asks for the focus.
+    void ApplyActivate();
     // The button that answers Enter (null: none).
     void SetDefaultButton(QPushButton* button);
 

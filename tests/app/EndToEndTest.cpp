@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,11 @@ TEST_F(EndToEndTest, CancelStopsALargeSearchWithAConsistentList)
             << kit_testing::Inspect(window_, kBeginButtonName).text;
         ASSERT_TRUE(kit_testing::RunGuiUntil(
             [&] { return kit_testing::GuiRowCount(listwindow, kResultListName) > 10; }));
+        // While it runs, the status line follows it: counts so far and the folder being searched.
+        const std::regex running("[0-9,]+ files? searched, [0-9,]+ hits? so far: " + tree_.path("big") + "/.*");
+        EXPECT_TRUE(kit_testing::RunGuiUntil([&] {
+            return std::regex_match(kit_testing::Inspect(listwindow, kStatusViewName).text, running);
+        })) << kit_testing::Inspect(listwindow, kStatusViewName).text;
         ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
         ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonReads("Begin"); }));
         // Once the stopped thread has ended, the view and the lists must agree.
@@ -159,6 +165,12 @@ TEST_F(EndToEndTest, CancelStopsALargeSearchWithAConsistentList)
         kit_testing::FlushGui();
         std::vector<GuiRow> rows = kit_testing::GuiRows(listwindow, kResultListName);
         ASSERT_EQ(static_cast<int32_t>(rows.size()), num_items_in_list);
+        const auto file_rows = std::count_if(rows.begin(), rows.end(), [](const GuiRow& r) { return r.level == 0; });
+        const std::string cancelled = "Cancelled: " + std::to_string(rows.size() - file_rows) + " hits in " +
+                                      std::to_string(file_rows) + " files so far";
+        EXPECT_TRUE(kit_testing::RunGuiUntil(
+            [&] { return kit_testing::Inspect(listwindow, kStatusViewName).text == cancelled; }))
+            << kit_testing::Inspect(listwindow, kStatusViewName).text << " instead of " << cancelled;
         for (size_t i = 0; i < rows.size(); ++i) {
             ASSERT_NE(match_list[i], nullptr);
             EXPECT_EQ(rows[i].text, match_list[i]->item->Text()) << i;

@@ -70,6 +70,7 @@ class SearchHarness {
         search_string = new char[kSearchStringSize];
         file_scope_tokens = new char[kFileScopeTokensSize];
         listwindow = new HListWindow(BRect(400, 100, 800, 400));
+        listwindow->SetProgressSource(search_progress);
         catcher_ = new HaltCatcher;  // the kit deletes it when it quits
         catcher_->Run();
         search_halt_target = catcher_;

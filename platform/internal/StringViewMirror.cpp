@@ -1,0 +1,88 @@
+#include "platform/internal/StringViewMirror.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include "platform/internal/ControlMirror.h"
+
+namespace kit_internal {
+namespace {
+
+// Paints its text elided in the middle, vertically centred, with a little room on the left.
+class ElidingLabel : public QWidget {
+  public:
+    explicit ElidingLabel(QWidget* parent) : QWidget(parent) {}
+
+    void SetText(const QString& text)
+    {
+        text_ = text;
+        UpdateToolTip();
+        update();
+    }
+    const QString& Text() const { return text_; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = rect().adjusted(kMargin, 0, -kMargin, 0);
+        const QString shown = fontMetrics().elidedText(text_, Qt::ElideMiddle, area.width());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        UpdateToolTip();
+    }
+
+  private:
+    static constexpr int kMargin = 4;
+    void UpdateToolTip()
+    {
+        const bool fits = fontMetrics().horizontalAdvance(text_) <= width() - 2 * kMargin;
+        setToolTip(fits ? QString() : text_);
+    }
+    QString text_;
+};
+
+}  // namespace
+
+StringViewMirror::StringViewMirror(std::string text) : text_(std::move(text)) {}
+
+QWidget* StringViewMirror::CreateWidget(QWidget* parent)
+{
+    auto* label = new ElidingLabel(parent);
+    label->setAutoFillBackground(true);
+    label->SetText(QString::fromStdString(text_));
+    return label;
+}
+
+void StringViewMirror::ApplyViewColor(rgb_color color)
+{
+    ViewMirror::ApplyViewColor(color);
+    QWidget* widget = Widget();
+    if (widget == nullptr)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(color.red, color.green, color.blue, color.alpha));
+    widget->setPalette(palette);
+}
+
+void StringViewMirror::ApplyText(const std::string& text)
+{
+    text_ = text;
+    if (auto* label = static_cast<ElidingLabel*>(Widget()))
+        label->SetText(QString::fromStdString(text));
+}
+
+void StringViewMirror::Describe(kit_testing::WidgetInfo* info) const
+{
+    ViewMirror::Describe(info);
+    info->text = text_;
+    if (QWidget* widget = Widget())
+        info->label_fits = TextFits(widget, QString::fromStdString(text_), widget->width() - 8, widget->height());
+}
+
+}  // namespace kit_internal

@@ -1,0 +1,76 @@
+#include "results/StatusText.h"
+
+#include <cstdio>
+
+namespace {
+
+// "1 hit", "2 hits", "1,000 files".
+std::string count_of(int64_t count, const char* singular, const char* plural)
+{
+    return group_thousands(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::string hits_in_files(const SearchProgress& p)
+{
+    return count_of(p.hits, "hit", "hits") + " in " + count_of(p.files_with_hits, "file", "files");
+}
+
+std::string unreadable_part(const SearchProgress& p)
+{
+    return p.unreadable > 0 ? ", " + group_thousands(p.unreadable) + " unreadable" : std::string();
+}
+
+// "(1,234 files searched, 2 unreadable, 0.42 s)"
+std::string searched_part(const SearchProgress& p)
+{
+    char seconds[32];
+    snprintf(seconds, sizeof seconds, p.seconds < 1.0 ? "%.2f" : "%.1f", p.seconds < 0 ? 0.0 : p.seconds);
+    return "(" + count_of(p.files_searched, "file", "files") + " searched" + unreadable_part(p) + ", " +
+           seconds + " s)";
+}
+
+}  // namespace
+
+std::string group_thousands(int64_t value)
+{
+    // Digits of the magnitude, taken as unsigned so that the most negative value has one too.
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    if (value < 0)
+        out.push_back('-');
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+std::string status_text(const SearchProgress& p)
+{
+    using Phase = SearchProgress::Phase;
+    switch (p.phase) {
+    case Phase::kIdle:
+        return {};
+    case Phase::kRunning: {
+        std::string text = count_of(p.files_searched, "file", "files") + " searched, " +
+                           count_of(p.hits, "hit", "hits") + " so far" + unreadable_part(p);
+        if (!p.folder.empty())
+            text += ": " + p.folder;
+        return text;
+    }
+    case Phase::kDone:
+        if (p.hits == 0)
+            return "No matches " + searched_part(p);
+        return hits_in_files(p) + " " + searched_part(p);
+    case Phase::kCancelled:
+        return "Cancelled: " + hits_in_files(p) + " so far" + unreadable_part(p);
+    case Phase::kTruncated:
+        return "Stopped at " + group_thousands(p.row_limit) + " rows: " + hits_in_files(p) + unreadable_part(p);
+    case Phase::kNoFolder:
+        return "Cannot open folder: " + p.folder;
+    }
+    return {};
+}

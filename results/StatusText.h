@@ -1,0 +1,14 @@
+#pragma once
+// The texts of the result window's status line, made from a search's progress. Pure functions.
+
+#include <cstdint>
+#include <string>
+
+#include "search/SearchProgress.h"
+
+// `value` with a comma between each group of three digits: 1234567 gives "1,234,567".
+std::string group_thousands(int64_t value);
+
+// The status line for `progress`. A running search shows its counts and the folder being
+// searched; a finished one how it ended; before any search the line is empty.
+std::string status_text(const SearchProgress& progress);

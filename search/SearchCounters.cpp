@@ -1,0 +1,23 @@
+#include "search/SearchCounters.h"
+
+SearchCounters search_counters;
+
+void SearchCounters::Reset()
+{
+    hits = 0;
+    files_with_hits = 0;
+    unreadable = 0;
+    SetFolder("");
+}
+
+void SearchCounters::SetFolder(const char* path)
+{
+    std::lock_guard<std::mutex> guard(folder_lock);
+    folder.assign(path);
+}
+
+std::string SearchCounters::Folder()
+{
+    std::lock_guard<std::mutex> guard(folder_lock);
+    return folder;
+}
