@@ -61,6 +61,7 @@ HApplication::HApplication() : BApplication(kSignature)
     listwindow->SetProgressSource(search_progress);
     control_window = new HWindowControl(BRect(20, 230, 330, 420));
     search_halt_target = control_window;
+    listwindow->SetCancelTarget(control_window);  // Escape in the results cancels as "Cancel" does
     // The chooser exists before the options window is shown, so "Directory" always finds it.
     glob_filepanel = new HFilePanel();
     control_window->Show();

@@ -123,6 +123,10 @@ HWindowControl::HWindowControl(BRect frame)
                                new BMessage(kMsgBeginOrCancel), kControlResizing, kControlFlags);
     background_view->AddChild(begin_button);
 
+    // Escape cancels a running search from anywhere in the window, as "Cancel" does. The window
+    // owns the message.
+    AddShortcut(B_ESCAPE, 0, new BMessage(kMsgCancelSearch));
+
     std::string start;
     {
         std::lock_guard<std::mutex> guard(selected_path_lock);
@@ -143,6 +147,10 @@ void HWindowControl::MessageReceived(BMessage* message)
     switch (code) {
     case kMsgBeginOrCancel:
         BeginOrCancel();
+        break;
+    case kMsgCancelSearch:
+        if (search_in_progress_flag)
+            BeginOrCancel();  // searching: the button's "Cancel"
         break;
     case kMsgSearchHalted:
         SearchHalted(message);

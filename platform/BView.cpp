@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/BMenu.h"
+#include "platform/BMenuItem.h"
 #include "platform/BWindow.h"
+#include "platform/internal/MenuSnapshot.h"
 #include "platform/internal/MirrorSlot.h"
 #include "platform/internal/PlainViewMirror.h"
 #include "platform/internal/ViewMirror.h"
@@ -51,6 +54,32 @@ BView::~BView()
         delete child;
     }
     children_.clear();
+}
+
+void BView::SetContextMenu(BMenu* menu)
+{
+    context_menu_.reset(menu);
+    std::vector<kit_internal::MenuItemState> items;
+    if (context_menu_)
+        items = kit_internal::MenuSnapshot::Take(*context_menu_);
+    PostToMirror<ViewMirror>(*this, [items = std::move(items)](ViewMirror& m) mutable {
+        m.ApplyContextMenu(std::move(items));
+    });
+}
+
+void BView::ContextMenuPicked(BMessage* input)
+{
+    int64 id = 0;
+    if (!context_menu_ || window_ == nullptr || input->FindInt64("item", &id) != B_OK)
+        return;
+    for (int32 i = 0; i < context_menu_->CountItems(); ++i) {
+        BMenuItem* item = context_menu_->ItemAt(i);
+        if (item->Id() == static_cast<uint64>(id)) {
+            if (item->IsEnabled() && item->Message() != nullptr)
+                window_->PostMessage(item->Message());
+            return;
+        }
+    }
 }
 
 void BView::AddChild(BView* child, BView* before)

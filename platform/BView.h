@@ -12,6 +12,7 @@
 #include "platform/BRect.h"
 #include "platform/InterfaceDefs.h"
 
+class BMenu;
 class BMessage;
 class BWindow;
 
@@ -56,6 +57,13 @@ class BView : public BHandler {
     void Hide();
     bool IsHidden() const { return hidden_; }
 
+    // The menu a right click (or the menu key) on the view opens; the view owns it from then on
+    // (null removes it). A picked item's message is posted to the view's window, after any
+    // input the click itself gave (a list selects the row under the pointer first). Set it
+    // before the menu's items change no more: later changes to the items are not shown.
+    void SetContextMenu(BMenu* menu);
+    BMenu* ContextMenu() const { return context_menu_.get(); }
+
     // Hooks, called on the window's thread with the window locked.
     virtual void AttachedToWindow();
     virtual void DetachedFromWindow();
@@ -77,6 +85,7 @@ class BView : public BHandler {
     virtual void HandleMirrorInput(BMessage* input);
 
   private:
+    void ContextMenuPicked(BMessage* input);  // window thread, locked
     void SetWindow(BWindow* window);  // on attach and detach, recursively
     // The parent's size changed by (dw, dh): moves and resizes this view as its resizing mode
     // says, and its children in turn.
@@ -93,4 +102,5 @@ class BView : public BHandler {
     BView* parent_ = nullptr;    // not owned
     BWindow* window_ = nullptr;  // not owned
     std::vector<BView*> children_;  // owned
+    std::unique_ptr<BMenu> context_menu_;
 };

@@ -8,6 +8,7 @@
 #include "platform/internal/GuiQueue.h"
 #include "platform/internal/KitUnits.h"
 #include "platform/internal/LooperCore.h"
+#include "platform/internal/MenuSnapshot.h"
 #include "platform/internal/MirrorSlot.h"
 #include "platform/internal/PlainViewMirror.h"
 #include "platform/internal/WindowMirror.h"
@@ -241,6 +242,8 @@ void BWindow::AttachView(BView* view)
         snapshot.hidden = v->hidden_;
         snapshot.view_color = v->view_color_;
         snapshot.fixed_font = v->font_.IsFixed();
+        if (v->context_menu_)
+            snapshot.context_menu = kit_internal::MenuSnapshot::Take(*v->context_menu_);
         snapshot.window = core_;
         mirror->Init(std::move(snapshot));
         post_build(v->slot_, v->parent_ != nullptr ? v->parent_->slot_ : slot_, std::move(mirror));
@@ -295,8 +298,25 @@ void BWindow::FollowResize(const std::vector<BView*>& children, float dw, float 
         child->FollowParent(dw, dh);
 }
 
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
+{
+    std::unique_ptr<BMessage> owned(message);
+    if (key == 0 || !owned || !Lock())
+        return;
+    const int32 index = static_cast<int32>(shortcuts_.size());
+    shortcuts_.push_back(std::move(owned));
+    post_to_window(slot_, [key, modifiers, index](WindowMirror& mirror) { mirror.ApplyShortcut(key, modifiers, index); });
+    Unlock();
+}
+
 void BWindow::HandleWindowInput(BMessage* input)
 {
+    int32 shortcut = -1;
+    if (input->what == kit_internal::kWindowShortcutTyped && input->FindInt32("index", &shortcut) == B_OK) {
+        if (shortcut >= 0 && static_cast<size_t>(shortcut) < shortcuts_.size())
+            PostMessage(shortcuts_[shortcut].get());
+        return;
+    }
     if (input->what != kit_internal::kWindowMovedOrResized)
         return;
     int32 x = 0, y = 0, width = 0, height = 0;
@@ -316,6 +336,10 @@ void BWindow::HandleWindowInput(BMessage* input)
 void BWindow::HandleViewInput(uint64 token, BMessage* input)
 {
     auto it = views_by_token_.find(token);
-    if (it != views_by_token_.end())
+    if (it == views_by_token_.end())
+        return;
+    if (input->what == kit_internal::kInputContextMenuPicked)
+        it->second->ContextMenuPicked(input);
+    else
         it->second->HandleMirrorInput(input);
 }

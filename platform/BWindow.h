@@ -14,6 +14,7 @@
 #include "platform/BLooper.h"
 #include "platform/BRect.h"
 
+class BMessage;
 class BView;
 
 namespace kit_internal {
@@ -68,6 +69,11 @@ class BWindow : public BLooper {
     // Depth-first search of the whole view tree by view name; null when none matches.
     BView* FindView(const char* name) const;
 
+    // Posts a copy of `message` to the window whenever the user types `key` (a character, or
+    // B_ENTER, B_ESCAPE, B_TAB) with exactly `modifiers` (B_COMMAND_KEY, B_SHIFT_KEY, ...) while
+    // the window is active, whichever of its views has the focus. The window owns the message.
+    void AddShortcut(uint32 key, uint32 modifiers, BMessage* message);
+
     void SetTitle(const char* title);
     const char* Title() const { return title_.c_str(); }
     BRect Frame() const;   // screen coordinates
@@ -114,4 +120,6 @@ class BWindow : public BLooper {
     std::shared_ptr<kit_internal::MirrorSlot> slot_;
     // Every view in the window by its slot token, for input from the GUI. Guarded by the lock.
     std::unordered_map<uint64, BView*> views_by_token_;
+    // The messages of AddShortcut, by the index the mirror sends back. Guarded by the lock.
+    std::vector<std::unique_ptr<BMessage>> shortcuts_;
 };

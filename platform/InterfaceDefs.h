@@ -43,5 +43,16 @@ enum orientation { B_HORIZONTAL = 0, B_VERTICAL = 1 };
 constexpr float B_V_SCROLL_BAR_WIDTH = 14.0f;
 constexpr float B_H_SCROLL_BAR_HEIGHT = 14.0f;
 
+// Keys that have no character of their own, as shortcut keys.
+constexpr uint32 B_ENTER = 0x0a;
+constexpr uint32 B_ESCAPE = 0x1b;
+constexpr uint32 B_TAB = 0x09;
+
+// Modifier keys of a shortcut. B_COMMAND_KEY is the key shortcuts are made with (Ctrl here).
+constexpr uint32 B_SHIFT_KEY = 0x00000001;
+constexpr uint32 B_COMMAND_KEY = 0x00000002;
+constexpr uint32 B_CONTROL_KEY = 0x00000004;
+constexpr uint32 B_OPTION_KEY = 0x00000040;
+
 constexpr int32 B_CONTROL_OFF = 0;
 constexpr int32 B_CONTROL_ON = 1;

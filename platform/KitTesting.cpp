@@ -3,6 +3,7 @@
 #include "platform/KitTesting.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -28,10 +29,11 @@
 #include "platform/internal/CheckBoxMirror.h"
 #include "platform/internal/GuiQueue.h"
 #include "platform/internal/GuiWindows.h"
-#include "platform/internal/ThreadRegistry.h"
+#include "platform/internal/KitKeys.h"
 #include "platform/internal/KitUnits.h"
 #include "platform/internal/LooperCore.h"
 #include "platform/internal/MenuBarMirror.h"
+#include "platform/internal/ThreadRegistry.h"
 #include "platform/internal/ViewMirror.h"
 #include "platform/internal/WindowMirror.h"
 
@@ -288,6 +290,49 @@ bool ClearText(BWindow* window, const char* view_name)
     QTest::keyClick(widget, Qt::Key_Backspace);
     settle(window);
     return true;
+}
+
+bool PressShortcut(BWindow* window, const char* view_name, uint32 key, uint32 modifiers)
+{
+    QWidget* widget = input_widget(window, view_name);
+    if (widget == nullptr)
+        return false;
+    focus_field(widget);
+    const QKeyCombination keys = kit_internal::KitKeySequence(key, modifiers)[0];
+    QTest::keyClick(widget, keys.key(), keys.keyboardModifiers());
+    settle(window);
+    return true;
+}
+
+std::vector<std::string> OpenContextMenuLabels()
+{
+    std::vector<std::string> labels;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr)
+        return labels;
+    for (QAction* action : menu->actions())
+        labels.push_back(plain_text(action));
+    return labels;
+}
+
+bool PickContextMenuItem(BWindow* window, int item_index)
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || item_index < 0 || item_index >= menu->actions().size())
+        return false;
+    QAction* action = menu->actions().at(item_index);
+    if (!action->isEnabled())
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+    settle(window);
+    return true;
+}
+
+std::string ClipboardText()
+{
+    kit_internal::DrainGui();
+    QClipboard* board = QGuiApplication::clipboard();
+    return board != nullptr ? board->text().toStdString() : std::string();
 }
 
 bool PickMenuItem(BWindow* window, const char* menu_bar_name, int title_index, int item_index)

@@ -58,6 +58,19 @@ bool PressKey(BWindow* window, const char* view_name, Key key);
 // Selects all text of a field and deletes it, as a user would.
 bool ClearText(BWindow* window, const char* view_name);
 
+// Types a shortcut at the view's widget (as PressKey does): `key` is a character or B_ENTER,
+// B_ESCAPE, B_TAB, `modifiers` the kit's modifier bits (B_COMMAND_KEY, B_SHIFT_KEY, ...).
+bool PressShortcut(BWindow* window, const char* view_name, uint32 key, uint32 modifiers);
+
+// Context menus. OpenRowContextMenu right-clicks a shown row of an outline list (selecting it, as
+// a right click does) and returns once its context menu is open; the others act on the open one.
+bool OpenRowContextMenu(BWindow* window, const char* list_view_name, int shown_row);
+std::vector<std::string> OpenContextMenuLabels();  // labels, each with "\t" and its shortcut if any
+bool PickContextMenuItem(BWindow* window, int item_index);  // returns as Click does
+
+// The text on the desktop's clipboard.
+std::string ClipboardText();
+
 // Menus: opens the menu of a menu bar title and picks the item at `index` (returning as above).
 bool PickMenuItem(BWindow* window, const char* menu_bar_name, int title_index, int item_index);
 std::vector<std::string> MenuItemLabels(BWindow* window, const char* menu_bar_name, int title_index);

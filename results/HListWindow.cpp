@@ -1,12 +1,21 @@
 #include "results/HListWindow.h"
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/BClipboard.h"
 #include "platform/BEntry.h"
+#include "platform/BMenu.h"
+#include "platform/BMenuItem.h"
 #include "platform/BMessageRunner.h"
 #include "platform/BRoster.h"
 #include "platform/BScrollView.h"
 #include "platform/BStringView.h"
+#include "results/EditorCommand.h"
 #include "results/MatchList.h"
 #include "results/StatusText.h"
+#include "search/SearchThread.h"
 
 HListWindow* listwindow = nullptr;
 BScrollView* fscrollview = nullptr;
@@ -26,6 +35,19 @@ HListWindow::HListWindow(BRect frame)
     list_view->SetInvocationMessage(new BMessage(kMsgInvokeRow));  // the list owns the message
     // Hit rows show lines of code after their line numbers; they read best in columns.
     list_view->SetFont(be_fixed_font);
+
+    // Each item owns its message, the menu its items, and the list the menu.
+    auto* row_menu = new BMenu("Row");
+    row_menu->AddItem(new BMenuItem("Open", new BMessage(kMsgOpenRow), B_ENTER, 0));
+    row_menu->AddItem(new BMenuItem("Open at Line", new BMessage(kMsgOpenAtLine), B_ENTER, B_COMMAND_KEY));
+    row_menu->AddItem(new BMenuItem("Copy", new BMessage(kMsgCopyRow), 'C', B_COMMAND_KEY));
+    row_menu->AddItem(new BMenuItem("Copy Path", new BMessage(kMsgCopyPath), 'C', B_COMMAND_KEY | B_SHIFT_KEY));
+    list_view->SetContextMenu(row_menu);
+    // Enter on a row invokes it already; the window owns the shortcuts' messages.
+    AddShortcut(B_ENTER, B_COMMAND_KEY, new BMessage(kMsgOpenAtLine));
+    AddShortcut('C', B_COMMAND_KEY, new BMessage(kMsgCopyRow));
+    AddShortcut('C', B_COMMAND_KEY | B_SHIFT_KEY, new BMessage(kMsgCopyPath));
+    AddShortcut(B_ESCAPE, 0, new BMessage(kMsgCancelSearch));
 
     // The scroll view takes list_view as its child, and the window takes the scroll view.
     fscrollview = new BScrollView(kResultScrollViewName, list_view, B_FOLLOW_ALL_SIDES, 0, false, true,
@@ -53,6 +75,14 @@ void HListWindow::SetProgressSource(ProgressSource source)
     Unlock();
 }
 
+void HListWindow::SetCancelTarget(BLooper* target)
+{
+    if (!Lock())
+        return;
+    cancel_target_ = target;
+    Unlock();
+}
+
 void HListWindow::UpdateStatus()
 {
     if (progress_source_ == nullptr)
@@ -73,7 +103,20 @@ void HListWindow::MessageReceived(BMessage* message)
 {
     switch (message->what) {
     case kMsgInvokeRow:
+    case kMsgOpenRow:
         OpenSelectedFile();
+        return;
+    case kMsgOpenAtLine:
+        OpenAtLine();
+        return;
+    case kMsgCopyRow:
+        CopySelected(false);
+        return;
+    case kMsgCopyPath:
+        CopySelected(true);
+        return;
+    case kMsgCancelSearch:
+        CancelSearch();
         return;
     case kMsgRefreshStatus:
         UpdateStatus();
@@ -89,33 +132,105 @@ void HListWindow::MessageReceived(BMessage* message)
     }
 }
 
-void HListWindow::OpenSelectedFile()
+bool HListWindow::SelectedEntries(const MatchEntry** file, const MatchEntry** hit) const
 {
     int32 selected = list_view->CurrentSelection(0);
     if (selected < 0)
-        return;
+        return false;
     BListItem* row = list_view->ItemAt(selected);
     if (row == nullptr)
-        return;
+        return false;
     BListItem* file_row = list_view->Superitem(row);
-    if (file_row == nullptr)
+    const bool is_hit = file_row != nullptr;
+    if (!is_hit)
         file_row = row;
 
-    int32 position = list_view->FullListIndexOf(file_row);
-    if (position < 0 || position >= kMatchListCapacity)
-        return;
-    // The row and entry lists are kept in step; checking that the entry shows this very row
-    // keeps a mistake there from opening the wrong file.
-    const MatchEntry* entry = match_list[position];
-    if (entry == nullptr || entry->item.get() != file_row || !entry->is_file)
-        return;
+    // The row and entry lists are kept in step (a hit row's position is its entry's index too);
+    // checking that each entry shows this very row keeps a mistake there from naming the wrong
+    // file.
+    auto entry_of = [this](const BListItem* item) -> const MatchEntry* {
+        int32 position = list_view->FullListIndexOf(item);
+        if (position < 0 || position >= kMatchListCapacity)
+            return nullptr;
+        const MatchEntry* entry = match_list[position];
+        return entry != nullptr && entry->item.get() == item ? entry : nullptr;
+    };
+    *file = entry_of(file_row);
+    *hit = is_hit ? entry_of(row) : nullptr;
+    return *file != nullptr && (*file)->is_file && (!is_hit || (*hit != nullptr && !(*hit)->is_file));
+}
 
-    BEntry file(entry->text.get(), false);
-    entry_ref ref;
-    if (file.GetRef(&ref) != B_OK)
+void HListWindow::OpenSelectedFile()
+{
+    const MatchEntry* file = nullptr;
+    const MatchEntry* hit = nullptr;
+    if (!SelectedEntries(&file, &hit))
         return;
-    // A file that has gone, or that nothing opens, is ignored without a word.
-    be_roster->Launch(&ref, 0, nullptr, nullptr);
+    BEntry entry(file->text.get(), false);
+    entry_ref ref;
+    if (entry.GetRef(&ref) != B_OK || !entry.Exists()) {
+        ShowNote(std::string("Cannot open ") + file->text.get() + ": it is no longer there");
+        return;
+    }
+    // The line is not passed: this is the plain "open the file".
+    if (be_roster->Launch(&ref, 0, nullptr, nullptr) != B_OK)
+        ShowNote(std::string("Cannot open ") + file->text.get() + ": no application could be started");
+}
+
+void HListWindow::OpenAtLine()
+{
+    const MatchEntry* file = nullptr;
+    const MatchEntry* hit = nullptr;
+    if (!SelectedEntries(&file, &hit))
+        return;
+    if (hit == nullptr) {
+        OpenSelectedFile();  // a file row has no line to open at
+        return;
+    }
+    const std::string path = file->text.get();
+    BEntry entry(path.c_str(), false);
+    entry_ref ref;
+    if (entry.GetRef(&ref) != B_OK || !entry.Exists()) {
+        ShowNote("Cannot open " + path + ": it is no longer there");
+        return;
+    }
+    const char* editor = getenv("TROVEX_EDITOR");
+    std::string preferred;
+    if (editor == nullptr || editor[0] == '\0')
+        be_roster->FindApp(&ref, &preferred);  // none found: opened as "Open" opens it
+    std::vector<std::string> command;
+    if (!open_at_line_command(editor, preferred, path, hit->line_number, &command)) {
+        ShowNote("TROVEX_EDITOR has a quote that is not closed");
+        return;
+    }
+    if (command.empty()) {
+        OpenSelectedFile();
+        return;
+    }
+    std::string error;
+    if (be_roster->LaunchCommand(command, &error) != B_OK)
+        ShowNote("Cannot start " + command[0] + (error.empty() ? std::string() : ": " + error));
+}
+
+void HListWindow::CopySelected(bool path_only)
+{
+    const MatchEntry* file = nullptr;
+    const MatchEntry* hit = nullptr;
+    if (!SelectedEntries(&file, &hit))
+        return;
+    std::string text = file->text.get();
+    // A hit as grep and compilers print it, so editors and terminals can follow it.
+    if (!path_only && hit != nullptr)
+        text += ":" + std::to_string(hit->line_number) + ":" + hit->text.get();
+    be_clipboard->SetText(text);
+}
+
+void HListWindow::CancelSearch()
+{
+    if (cancel_target_ == nullptr || progress_source_ == nullptr ||
+        progress_source_().phase != SearchProgress::Phase::kRunning)
+        return;
+    cancel_target_->PostMessage(kMsgSearchHalted);  // what "Cancel" posts
 }
 
 void HListWindow::EmptyList()

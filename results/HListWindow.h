@@ -25,6 +25,12 @@ constexpr uint32 kMsgInvokeRow = 'isel';
 constexpr uint32 kMsgSearchBegan = 'sbgn';
 // The status line's own refresh, a few times a second.
 constexpr uint32 kMsgRefreshStatus = 'srfs';
+// The rows' context menu and shortcuts, acting on the selected row.
+constexpr uint32 kMsgOpenRow = 'ropn';        // "Open": as invoking the row
+constexpr uint32 kMsgOpenAtLine = 'rolr';     // "Open at Line" (Ctrl+Enter)
+constexpr uint32 kMsgCopyRow = 'rcpy';        // "Copy" (Ctrl+C): path:line:text, or the path
+constexpr uint32 kMsgCopyPath = 'rcpp';       // "Copy Path" (Ctrl+Shift+C)
+constexpr uint32 kMsgCancelSearch = 'resc';   // Escape: cancel a running search
 
 // How often the status line follows a running search.
 constexpr bigtime_t kStatusInterval = 250000;
@@ -49,6 +55,9 @@ class HListWindow : public BWindow {
     // before any search starts. Until then the status line stays empty. Any thread.
     using ProgressSource = SearchProgress (*)();
     void SetProgressSource(ProgressSource source);
+    // Where Escape sends its 'halt' while a search runs (the options window, as "Cancel" does).
+    // Not owned; set by the application once that window exists. Any thread.
+    void SetCancelTarget(BLooper* target);
     // Shows the current progress in the status line now. Window locked.
     void UpdateStatus();
 
@@ -68,12 +77,19 @@ class HListWindow : public BWindow {
   private:
     // Shows `text` in the status line until the search's progress next changes (a failed launch).
     void ShowNote(const std::string& text);
+    // The entries of the selected row: its file's entry, and its own entry when it is a hit row
+    // (null for a file row). False when no row is selected or the lists disagree.
+    bool SelectedEntries(const struct MatchEntry** file, const struct MatchEntry** hit) const;
+    void OpenAtLine();
+    void CopySelected(bool path_only);
+    void CancelSearch();
 
     // Opens the file of the selected row; nothing when no row is selected.
     void OpenSelectedFile();
 
     // Guarded by the window lock.
     ProgressSource progress_source_ = nullptr;
+    BLooper* cancel_target_ = nullptr;  // not owned
     std::string last_progress_text_;  // what the status line last showed of the progress
     // Posts kMsgRefreshStatus to this window; deleted (and its thread joined) with the window.
     std::unique_ptr<BMessageRunner> status_runner_;

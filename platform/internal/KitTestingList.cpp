@@ -2,6 +2,8 @@
 // on its rows, delivered as real mouse events to the view's viewport.
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <functional>
 
@@ -160,6 +162,29 @@ bool DoubleClickRow(BWindow* window, const char* list_view_name, int shown_row)
     SendMouse(viewport, QEvent::MouseButtonDblClick, at);
     SendMouse(viewport, QEvent::MouseButtonRelease, at);
     return true;
+}
+
+bool OpenRowContextMenu(BWindow* window, const char* list_view_name, int shown_row)
+{
+    OutlineListMirror* list = FindList(window, list_view_name);
+    if (list == nullptr)
+        return false;
+    const QModelIndex index = NthRow(*list, shown_row, true);
+    if (!index.isValid())
+        return false;
+    const QPoint at = RowCentre(list->View(), index);
+    if (at.isNull())
+        return false;
+    // What a window system delivers for a right click: press, release, then the menu request.
+    QWidget* viewport = list->View()->viewport();
+    const QPointF global(viewport->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &request);
+    return RunGuiUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2000);
 }
 
 bool SetRowExpanded(BWindow* window, const char* list_view_name, int full_row, bool expanded)

@@ -8,10 +8,20 @@
 
 #include "platform/internal/ButtonMirror.h"
 #include "platform/internal/ControlMirror.h"
+#include "platform/internal/KitKeys.h"
 
 namespace kit_internal {
 namespace {
 constexpr const char* kItemIdProperty = "kit_item_id";
+}
+
+QString MenuItemText(const MenuItemState& item)
+{
+    QString text = LiteralLabel(item.label);
+    const QKeySequence keys = KitKeySequence(item.shortcut, item.modifiers);
+    if (!keys.isEmpty())
+        text += QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
+    return text;
 }
 
 MenuBarMirror::MenuBarMirror(std::vector<MenuItemState> items, bool enabled)
@@ -50,8 +60,7 @@ void MenuBarMirror::AddItems(QWidget* menu_or_bar, const std::vector<MenuItemSta
             action->setEnabled(item.enabled && item.submenu_enabled);
             AddItems(submenu, item.items);
         } else {
-            action = bar != nullptr ? bar->addAction(LiteralLabel(item.label))
-                                    : menu->addAction(LiteralLabel(item.label));
+            action = bar != nullptr ? bar->addAction(MenuItemText(item)) : menu->addAction(MenuItemText(item));
             action->setEnabled(item.enabled);
             const uint64 id = item.id;
             QObject::connect(action, &QAction::triggered, action, [this, id] {
@@ -100,12 +109,14 @@ void MenuBarMirror::ApplyItems(std::vector<MenuItemState> items)
 void MenuBarMirror::ApplyItem(uint64 id, const std::string& label, bool enabled, bool submenu_enabled)
 {
     // Keep the copy current so a later rebuild shows the same.
+    MenuItemState* updated = nullptr;
     std::function<bool(std::vector<MenuItemState>&)> update = [&](std::vector<MenuItemState>& items) {
         for (MenuItemState& item : items) {
             if (item.id == id) {
                 item.label = label;
                 item.enabled = enabled;
                 item.submenu_enabled = submenu_enabled;
+                updated = &item;
                 return true;
             }
             if (update(item.items))
@@ -115,7 +126,7 @@ void MenuBarMirror::ApplyItem(uint64 id, const std::string& label, bool enabled,
     };
     update(items_);
     if (QAction* action = FindAction(id)) {
-        action->setText(LiteralLabel(label));
+        action->setText(updated != nullptr && !updated->has_submenu ? MenuItemText(*updated) : LiteralLabel(label));
         action->setEnabled(enabled && submenu_enabled);
     }
 }

@@ -13,6 +13,9 @@ class QMenu;
 
 namespace kit_internal {
 
+// An item's label as Qt shows it (a '&' meant literally), with its shortcut after a tab.
+QString MenuItemText(const MenuItemState& item);
+
 class MenuBarMirror : public ViewMirror {
   public:
     MenuBarMirror(std::vector<MenuItemState> items, bool enabled);

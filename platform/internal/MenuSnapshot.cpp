@@ -15,6 +15,7 @@ std::vector<MenuItemState> MenuSnapshot::Take(const BMenu& menu)
         state.id = item->Id();
         state.label = item->Label();
         state.enabled = item->IsEnabled();
+        state.shortcut = static_cast<unsigned char>(item->Shortcut(&state.modifiers));
         if (const BMenu* submenu = item->Submenu()) {
             state.has_submenu = true;
             state.submenu_enabled = submenu->IsEnabled();

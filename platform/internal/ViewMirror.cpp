@@ -1,6 +1,10 @@
 #include "platform/internal/ViewMirror.h"
 
+#include <QAbstractScrollArea>
+#include <QMenu>
 #include <QVariant>
+
+#include "platform/internal/MenuBarMirror.h"
 
 #include "platform/internal/KitUnits.h"
 #include "platform/internal/LooperCore.h"
@@ -33,8 +37,50 @@ void ViewMirror::Build(ViewMirror* parent)
         ApplyFont(true);
     ApplyFrame(snapshot_.frame);
     ApplyHidden(snapshot_.hidden);
+    if (!snapshot_.context_menu.empty())
+        ApplyContextMenu(snapshot_.context_menu);
     if (parent != nullptr)
         parent->ChildBuilt(*this);
+}
+
+void ViewMirror::ApplyContextMenu(std::vector<MenuItemState> items)
+{
+    snapshot_.context_menu = std::move(items);
+    QWidget* target = InputWidget();
+    if (target == nullptr)
+        return;
+    if (snapshot_.context_menu.empty()) {
+        target->setContextMenuPolicy(Qt::DefaultContextMenu);
+        return;
+    }
+    if (target->contextMenuPolicy() == Qt::CustomContextMenu)
+        return;  // connected already
+    target->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(target, &QWidget::customContextMenuRequested, target, [this, target](const QPoint& at) {
+        // A scroll area reports the point in its viewport's coordinates.
+        auto* area = qobject_cast<QAbstractScrollArea*>(target);
+        ShowContextMenu(area != nullptr ? area->viewport()->mapToGlobal(at) : target->mapToGlobal(at));
+    });
+}
+
+void ViewMirror::ShowContextMenu(const QPoint& global_position)
+{
+    QWidget* target = InputWidget();
+    if (target == nullptr || snapshot_.context_menu.empty())
+        return;
+    auto* menu = new QMenu(target);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const MenuItemState& item : snapshot_.context_menu) {
+        QAction* action = menu->addAction(MenuItemText(item));
+        action->setEnabled(item.enabled);
+        const uint64 id = item.id;
+        QObject::connect(action, &QAction::triggered, menu, [this, id] {
+            BMessage input(kInputContextMenuPicked);
+            input.AddInt64("item", static_cast<int64>(id));
+            SendInput(input);
+        });
+    }
+    menu->popup(global_position);
 }
 
 QWidget* ViewMirror::ChildContainer() const

@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/BMessage.h"
 #include "platform/BRect.h"
@@ -42,11 +43,15 @@
 #include "platform/InterfaceDefs.h"
 #include "platform/KitTesting.h"
 #include "platform/internal/GuiQueue.h"
+#include "platform/internal/MenuSnapshot.h"
 #include "platform/internal/MirrorSlot.h"
 
 namespace kit_internal {
 
 class LooperCore;
+
+// Input from a view's context menu: "item" (int64) names the picked item by its id.
+constexpr uint32 kInputContextMenuPicked = '_ICM';
 
 // What every mirror knows of its view, copied at attach on the kit thread.
 struct ViewSnapshot {
@@ -56,6 +61,7 @@ struct ViewSnapshot {
     bool hidden = false;
     rgb_color view_color{216, 216, 216, 255};
     bool fixed_font = false;  // the kit's fixed-pitch font instead of its plain one
+    std::vector<MenuItemState> context_menu;  // the view's context menu; none when empty
     std::shared_ptr<LooperCore> window;  // the window's looper: where SendInput goes
 };
 
@@ -87,6 +93,9 @@ class ViewMirror {
     virtual void ApplyHidden(bool hidden);
     virtual void ApplyViewColor(rgb_color color);
     virtual void ApplyFont(bool fixed);
+    // The items of the view's context menu, opened by a right click (or the menu key) on
+    // InputWidget(); none: the widget's own behaviour.
+    void ApplyContextMenu(std::vector<MenuItemState> items);
 
     // GUI thread. A parent mirror may place a child's widget differently (a scroll view puts its
     // target over its own interior) and adjust it once built.
@@ -110,6 +119,8 @@ class ViewMirror {
     QRect PixelGeometry() const;
 
   private:
+    void ShowContextMenu(const QPoint& global_position);
+
     ViewSnapshot snapshot_;  // GUI thread after Init
     QPointer<QWidget> widget_;
     ViewMirror* parent_ = nullptr;  // not owned; destroyed after this

@@ -1,11 +1,13 @@
 #include "platform/internal/WindowMirror.h"
 
+#include <QShortcut>
 
 #include "platform/AppDefs.h"
 #include "platform/BWindow.h"
 #include "platform/entry_ref.h"
 #include "platform/internal/AppLink.h"
 #include "platform/internal/GuiWindows.h"
+#include "platform/internal/KitKeys.h"
 #include "platform/internal/KitUnits.h"
 #include "platform/internal/KitWindowWidget.h"
 #include "platform/internal/LooperCore.h"
@@ -104,6 +106,20 @@ void WindowMirror::ApplyActivate()
         widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
     widget->raise();
     widget->activateWindow();
+}
+
+void WindowMirror::ApplyShortcut(uint32 key, uint32 modifiers, int32 index)
+{
+    QWidget* widget = Widget();
+    if (widget == nullptr)
+        return;
+    auto* shortcut = new QShortcut(KitKeySequence(key, modifiers), widget);  // owned by the widget
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, widget, [this, index] {
+        BMessage input(kWindowShortcutTyped);
+        input.AddInt32("index", index);
+        SendInput(input);
+    });
 }
 
 void WindowMirror::SetDefaultButton(QPushButton* button)

@@ -16,6 +16,7 @@ namespace kit_internal {
 
 // Input codes a window mirror sends to its window.
 constexpr uint32 kWindowMovedOrResized = '_WMR';  // "x", "y", "width", "height": pixels
+constexpr uint32 kWindowShortcutTyped = '_WSC';   // "index" (int32): which AddShortcut
 
 class WindowMirror : public ViewMirror {
   public:
@@ -31,6 +32,8 @@ class WindowMirror : public ViewMirror {
     void ApplyTitle(const std::string& title);
     // Restores a minimised window, raises it and asks for the focus.
     void ApplyActivate();
+    // Makes `key` with `modifiers` (kit codes) send the window its shortcut `index`.
+    void ApplyShortcut(uint32 key, uint32 modifiers, int32 index);
     // The button that answers Enter (null: none).
     void SetDefaultButton(QPushButton* button);
 

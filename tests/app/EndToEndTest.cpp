@@ -9,6 +9,7 @@
 
 #include "app/HApplication.h"
 #include "options/HWindowControl.h"
+#include "platform/InterfaceDefs.h"
 #include "platform/KitTesting.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
@@ -180,6 +181,30 @@ TEST_F(EndToEndTest, CancelStopsALargeSearchWithAConsistentList)
                 EXPECT_EQ(rows[i + 1].level, 1) << "a file row left without hits: " << rows[i].text;
             }
         }
+    });
+}
+
+TEST_F(EndToEndTest, EscapeInEitherWindowCancelsARunningSearch)
+{
+    // Reading a terabyte of zeros keeps the search running until it is cancelled.
+    std::string huge = tree_.file("slow/zeros.c", "needle\n");
+    ASSERT_TRUE(truncate(huge.c_str(), 1LL << 40) == 0 || truncate(huge.c_str(), 64LL << 30) == 0);
+
+    Run([&] {
+        Type("Search Text", "needle");
+        Type("Directory Text", tree_.path("slow"));
+        for (BWindow* window : {static_cast<BWindow*>(listwindow), static_cast<BWindow*>(window_)}) {
+            ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+            ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonReads("Cancel"); }));
+            const char* view = window == listwindow ? "HTVXListView" : "Begin Button";
+            ASSERT_TRUE(kit_testing::PressShortcut(window, view, B_ESCAPE, 0));
+            EXPECT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonReads("Begin"); })) << view;
+            stop_search_and_wait();
+        }
+        // Idle, Escape does nothing.
+        ASSERT_TRUE(kit_testing::PressShortcut(window_, "Search Text", B_ESCAPE, 0));
+        EXPECT_TRUE(ButtonReads("Begin"));
+        EXPECT_TRUE(kit_testing::Inspect(window_, "Search Text").enabled);
     });
 }
 

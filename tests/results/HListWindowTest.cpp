@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <optional>
+
 #include "platform/BRoster.h"
 #include "platform/BScrollView.h"
+#include "platform/InterfaceDefs.h"
 #include "platform/KitTesting.h"
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"
@@ -29,7 +33,47 @@ class HListWindowTest : public testing::Test {
         ASSERT_EQ(rows_.size(), 5u);
         kit_testing::FlushGui();
     }
-    void TearDown() override { BRoster::SetLauncher({}); }
+    void TearDown() override
+    {
+        BRoster::SetLauncher({});
+        BRoster::SetCommandLauncher({});
+        BRoster::SetAppFinder({});
+        unsetenv("TROVEX_EDITOR");
+    }
+
+    // Commands started through the roster, and the preferred application it reports.
+    void CatchCommands(status_t result = B_OK)
+    {
+        BRoster::SetCommandLauncher([this, result](const std::vector<std::string>& argv) {
+            std::lock_guard<std::mutex> guard(lock_);
+            commands_.push_back(argv);
+            return result;
+        });
+    }
+    void PreferApp(std::optional<std::string> exec)
+    {
+        BRoster::SetAppFinder([exec](const std::string&, std::string* exec_line) {
+            if (!exec)
+                return B_NAME_NOT_FOUND;
+            *exec_line = *exec;
+            return B_OK;
+        });
+    }
+    std::vector<std::vector<std::string>> Commands()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return commands_;
+    }
+    void Select(int shown_row)
+    {
+        ASSERT_TRUE(kit_testing::ClickRow(listwindow, "HTVXListView", shown_row));
+        ASSERT_TRUE(kit_testing::WaitForLooper(listwindow));
+    }
+    void Shortcut(uint32 key, uint32 modifiers)
+    {
+        ASSERT_TRUE(kit_testing::PressShortcut(listwindow, "HTVXListView", key, modifiers));
+        ASSERT_TRUE(kit_testing::WaitForLooper(listwindow));
+    }
 
     std::vector<std::string> Opened()
     {
@@ -56,6 +100,7 @@ class HListWindowTest : public testing::Test {
     std::vector<std::string> rows_;
     std::mutex lock_;
     std::vector<std::string> opened_;  // guarded by lock_
+    std::vector<std::vector<std::string>> commands_;  // guarded by lock_
 };
 
 TEST_F(HListWindowTest, IsBuiltAsAScrolledOutlineThatCannotBeClosed)
@@ -138,6 +183,105 @@ TEST_F(HListWindowTest, AFileThatHasGoneIsIgnored)
     std::remove(a_.c_str());
     Invoke(RowOf(a_));
     EXPECT_TRUE(Opened().empty());
+}
+
+TEST_F(HListWindowTest, TheContextMenuActsOnTheRowClicked)
+{
+    const int row = RowOf("\t   2   hit two");
+    ASSERT_TRUE(kit_testing::OpenRowContextMenu(listwindow, "HTVXListView", row));
+    std::vector<std::string> labels = kit_testing::OpenContextMenuLabels();
+    ASSERT_EQ(labels.size(), 4u);
+    const char* expected[] = {"Open\t", "Open at Line\tCtrl+", "Copy\tCtrl+C", "Copy Path\tCtrl+Shift+C"};
+    for (size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(labels[i].rfind(expected[i], 0), 0u) << labels[i];
+
+    ASSERT_TRUE(kit_testing::PickContextMenuItem(listwindow, 2));  // "Copy"
+    ASSERT_TRUE(kit_testing::WaitForLooper(listwindow));
+    EXPECT_EQ(kit_testing::ClipboardText(), a_ + ":2:hit two");
+
+    ASSERT_TRUE(kit_testing::OpenRowContextMenu(listwindow, "HTVXListView", RowOf(b_)));
+    ASSERT_TRUE(kit_testing::PickContextMenuItem(listwindow, 0));  // "Open"
+    ASSERT_TRUE(kit_testing::WaitForLooper(listwindow));
+    EXPECT_EQ(Opened(), (std::vector<std::string>{b_}));
+}
+
+TEST_F(HListWindowTest, CopiesAHitAsGrepPrintsItAndAFileAsItsPath)
+{
+    const struct {
+        std::string row;
+        uint32 modifiers;
+        std::string copied;
+    } cases[] = {
+        {"\t   2   hit three", B_COMMAND_KEY, b_ + ":2:hit three"},
+        {"\t   2   hit three", B_COMMAND_KEY | B_SHIFT_KEY, b_},
+        {a_, B_COMMAND_KEY, a_},
+        {a_, B_COMMAND_KEY | B_SHIFT_KEY, a_},
+    };
+    for (const auto& c : cases) {
+        Select(RowOf(c.row));
+        Shortcut('C', c.modifiers);
+        EXPECT_EQ(kit_testing::ClipboardText(), c.copied) << c.row << " " << c.modifiers;
+    }
+}
+
+TEST_F(HListWindowTest, OpenAtLineUsesTheUsersEditorOrAnEditorThatTakesALine)
+{
+    const std::string hit = "\t   2   hit two";
+    const struct {
+        const char* editor;  // TROVEX_EDITOR, or unset
+        std::optional<std::string> preferred;
+        std::string row;
+        std::vector<std::string> command;  // empty: opened as "Open" opens it
+    } cases[] = {
+        {"my-ed --at {file}:{line}", "kate %U", hit, {"my-ed", "--at", a_ + ":2"}},
+        {nullptr, "kate -b %U", hit, {"kate", "-b", "--line", "2", a_}},
+        {nullptr, "gedit %U", hit, {"gedit", "+2", a_}},
+        {nullptr, "libreoffice --writer %U", hit, {}},
+        {nullptr, std::nullopt, hit, {}},
+        {"my-ed +{line} {file}", "gedit %U", a_, {}},  // a file row has no line
+    };
+    CatchCommands();
+    for (const auto& c : cases) {
+        if (c.editor != nullptr)
+            setenv("TROVEX_EDITOR", c.editor, 1);
+        else
+            unsetenv("TROVEX_EDITOR");
+        PreferApp(c.preferred);
+        const size_t commands_before = Commands().size();
+        const size_t opened_before = Opened().size();
+        Select(RowOf(c.row));
+        Shortcut(B_ENTER, B_COMMAND_KEY);
+        if (c.command.empty()) {
+            EXPECT_EQ(Commands().size(), commands_before) << c.row;
+            EXPECT_EQ(Opened().size(), opened_before + 1) << c.row;
+        } else {
+            ASSERT_EQ(Commands().size(), commands_before + 1) << c.row;
+            EXPECT_EQ(Commands().back(), c.command);
+            EXPECT_EQ(Opened().size(), opened_before);
+        }
+    }
+}
+
+TEST_F(HListWindowTest, ALaunchThatFailsSaysSoInTheStatusLine)
+{
+    setenv("TROVEX_EDITOR", "no-such-editor {file}", 1);
+    CatchCommands(B_LAUNCH_FAILED);
+    Select(RowOf("\t   1   hit one"));
+    Shortcut(B_ENTER, B_COMMAND_KEY);
+    kit_testing::FlushGui();
+    EXPECT_EQ(kit_testing::Inspect(listwindow, "Status").text, "Cannot start no-such-editor");
+
+    BRoster::SetCommandLauncher({});  // the real one: no such program in PATH
+    setenv("TROVEX_EDITOR", "trovex-no-such-editor-here {file}", 1);
+    Shortcut(B_ENTER, B_COMMAND_KEY);
+    kit_testing::FlushGui();
+    EXPECT_EQ(kit_testing::Inspect(listwindow, "Status").text.rfind("Cannot start trovex-no-such-editor-here: ", 0), 0u)
+        << kit_testing::Inspect(listwindow, "Status").text;
+
+    std::remove(a_.c_str());
+    Invoke(RowOf(a_));
+    kit_testing::FlushGui();
+    EXPECT_EQ(kit_testing::Inspect(listwindow, "Status").text, "Cannot open " + a_ + ": it is no longer there");
 }
 
 }  // namespace
