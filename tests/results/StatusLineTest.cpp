@@ -73,11 +73,11 @@ TEST_F(StatusLineTest, SaysHowEachSearchEnded)
     ASSERT_TRUE(harness_.Run("needle", tree_.path("no such folder")));
     EXPECT_TRUE(StatusShows("Cannot open folder: " + tree_.path("no such folder")));
 
-    // Files that cannot be opened (a link to nowhere, a link to itself) are counted.
+    // Files that cannot be opened (a link to nowhere, a link to itself) are counted apart.
     tree_.link("gone.c", tree_.path("nowhere.c"));
     tree_.link("loop.c", tree_.path("loop.c"));
     ASSERT_TRUE(harness_.Run("needle", tree_.root()));
-    EXPECT_TRUE(StatusShows(R"(3 hits in 2 files \(5 files searched, 2 unreadable, 0\.\d\d s\))"));
+    EXPECT_TRUE(StatusShows(R"(3 hits in 2 files \(3 files searched, 2 unreadable, 0\.\d\d s\))"));
 
     set_match_list_limit(4);  // two file rows and two hit rows
     ASSERT_TRUE(harness_.Run("needle", tree_.root()));
