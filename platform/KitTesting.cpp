@@ -1,5 +1,6 @@
 // Test and benchmark support on real Qt widgets. The outline lists' parts (GuiRows, GuiRowCount,
-// ShownGuiRows, ClickRow, DoubleClickRow, SetRowExpanded) live next to the outline list.
+// ShownGuiRows, ClickRow, DoubleClickRow, SetRowExpanded) are in internal/KitTestingList.cpp,
+// Inspect in internal/KitTestingInspect.cpp.
 #include "platform/KitTesting.h"
 
 #include <QApplication>
@@ -221,14 +222,6 @@ bool WaitForLooper(BLooper* looper, int timeout_ms)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return reached->load();
-}
-
-WidgetInfo Inspect(BWindow* window, const char* view_name)
-{
-    WidgetInfo info;
-    if (ViewMirror* mirror = view_mirror(window, view_name))
-        mirror->Describe(&info);
-    return info;
 }
 
 std::string ViewNameAt(BWindow* window, int x, int y)

@@ -2,6 +2,10 @@
 // Test and benchmark support: drives and inspects the Qt widgets behind kit objects the way a
 // user would, without test code touching Qt. Every function here is called on the main thread
 // (the GUI thread) unless it says otherwise; those that wait keep the GUI running meanwhile.
+//
+// It lives in its own library, trovex_kit_testing, which only tests and benchmarks link: the
+// program itself holds none of it. It reads what the widgets show from the widgets and the
+// kit's mirrors; the kit has no hook for it.
 
 #include <functional>
 #include <optional>
@@ -10,6 +14,7 @@
 
 #include "platform/BRect.h"
 #include "platform/SupportDefs.h"
+#include "platform/internal/AlertTexts.h"
 
 class BLooper;
 class BWindow;
@@ -110,11 +115,7 @@ std::vector<std::string> OnScreenWindowTitles();
 
 // Alerts. While an answer is set, every BAlert::Go records the alert and returns that button
 // index at once without showing anything; std::nullopt restores real, modal alerts.
-struct AlertInfo {
-    std::string title;
-    std::string text;
-    std::vector<std::string> buttons;
-};
+using AlertInfo = kit_internal::AlertTexts;
 void SetAlertAutoAnswer(std::optional<int32> button_index);
 std::vector<AlertInfo> TakeAnsweredAlerts();  // in the order they were shown
 // Real alerts: the ones on screen now, and pressing a button of the frontmost one (waits up to

@@ -20,7 +20,7 @@ std::vector<AlertDialog*>& open_alerts()  // GUI thread only
 
 }  // namespace
 
-AlertDialog::AlertDialog(const kit_testing::AlertInfo& info, alert_type type, button_width width, Answer answer)
+AlertDialog::AlertDialog(const AlertTexts& info, alert_type type, button_width width, Answer answer)
     : QDialog(nullptr), info_(info), answer_(std::move(answer))
 {
     setWindowTitle(QString::fromStdString(info.title));

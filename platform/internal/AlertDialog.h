@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "platform/InterfaceDefs.h"
-#include "platform/KitTesting.h"
+#include "platform/internal/AlertTexts.h"
 
 namespace kit_internal {
 
 class AlertDialog : public QDialog {
   public:
     using Answer = std::function<void(int32 button)>;
-    AlertDialog(const kit_testing::AlertInfo& info, alert_type type, button_width width, Answer answer);
+    AlertDialog(const AlertTexts& info, alert_type type, button_width width, Answer answer);
     ~AlertDialog() override;
 
     // The alerts now on screen, oldest first.
     static std::vector<AlertDialog*> Open();
-    const kit_testing::AlertInfo& Info() const { return info_; }
+    const AlertTexts& Info() const { return info_; }
     QPushButton* Button(int32 index) const;
 
   protected:
@@ -31,7 +31,7 @@ class AlertDialog : public QDialog {
   private:
     void Finish(int32 button);
 
-    kit_testing::AlertInfo info_;
+    AlertTexts info_;
     Answer answer_;
     std::vector<QPushButton*> buttons_;  // owned by the dialog's widget tree
     bool finished_ = false;

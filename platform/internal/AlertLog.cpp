@@ -8,7 +8,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     std::optional<int32> answer;                  // guarded by mutex
-    std::vector<kit_testing::AlertInfo> answered;  // guarded by mutex
+    std::vector<AlertTexts> answered;  // guarded by mutex
 };
 
 LogState& log_state()
@@ -33,18 +33,18 @@ std::optional<int32> AlertLog::AutoAnswer()
     return s.answer;
 }
 
-void AlertLog::Record(kit_testing::AlertInfo info)
+void AlertLog::Record(AlertTexts info)
 {
     LogState& s = log_state();
     std::lock_guard<std::mutex> guard(s.mutex);
     s.answered.push_back(std::move(info));
 }
 
-std::vector<kit_testing::AlertInfo> AlertLog::Take()
+std::vector<AlertTexts> AlertLog::Take()
 {
     LogState& s = log_state();
     std::lock_guard<std::mutex> guard(s.mutex);
-    std::vector<kit_testing::AlertInfo> taken;
+    std::vector<AlertTexts> taken;
     taken.swap(s.answered);
     return taken;
 }

@@ -5,7 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/KitTesting.h"
+#include "platform/SupportDefs.h"
+#include "platform/internal/AlertTexts.h"
 
 namespace kit_internal {
 
@@ -13,8 +14,8 @@ class AlertLog {
   public:
     static void SetAutoAnswer(std::optional<int32> answer);
     static std::optional<int32> AutoAnswer();
-    static void Record(kit_testing::AlertInfo info);
-    static std::vector<kit_testing::AlertInfo> Take();
+    static void Record(AlertTexts info);
+    static std::vector<AlertTexts> Take();
 };
 
 }  // namespace kit_internal

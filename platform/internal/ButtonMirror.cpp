@@ -1,8 +1,5 @@
 #include "platform/internal/ButtonMirror.h"
 
-#include <QStyle>
-#include <QStyleOptionButton>
-
 #include "platform/internal/WindowMirror.h"
 
 namespace kit_internal {
@@ -45,20 +42,6 @@ void ButtonMirror::ApplyDefault(bool is_default)
     button->setDefault(is_default);
     if (WindowMirror* window = WindowMirrorOf(ParentMirror()))
         window->SetDefaultButton(is_default ? button : nullptr);
-}
-
-void ButtonMirror::Describe(kit_testing::WidgetInfo* info) const
-{
-    ViewMirror::Describe(info);
-    QPushButton* button = Button();
-    if (button == nullptr)
-        return;
-    info->text = Label();
-    // The label must fit inside the button's bevel, with the style's margins.
-    QStyleOptionButton option;
-    option.initFrom(button);
-    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    info->label_fits = TextFits(button, QString::fromStdString(Label()), contents.width(), contents.height());
 }
 
 }  // namespace kit_internal

@@ -12,7 +12,6 @@ class ButtonMirror : public ControlMirror {
     ButtonMirror(std::string label, bool enabled, bool is_default);
 
     QWidget* CreateWidget(QWidget* parent) override;
-    void Describe(kit_testing::WidgetInfo* info) const override;
     void ApplyDefault(bool is_default);
 
   protected:

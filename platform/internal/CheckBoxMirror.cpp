@@ -50,20 +50,4 @@ QPoint CheckBoxMirror::ClickPoint() const
     return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
 }
 
-void CheckBoxMirror::Describe(kit_testing::WidgetInfo* info) const
-{
-    ViewMirror::Describe(info);
-    QCheckBox* box = Box();
-    if (box == nullptr)
-        return;
-    info->text = Label();
-    info->checked = box->isChecked();
-    // The text goes right of the indicator and its spacing.
-    QStyleOptionButton option;
-    option.initFrom(box);
-    option.text = box->text();
-    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
-    info->label_fits = TextFits(box, QString::fromStdString(Label()), contents.width(), contents.height());
-}
-
 }  // namespace kit_internal

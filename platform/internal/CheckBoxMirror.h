@@ -13,7 +13,6 @@ class CheckBoxMirror : public ControlMirror {
 
     QWidget* CreateWidget(QWidget* parent) override;
     QWidget* InputWidget() const override;
-    void Describe(kit_testing::WidgetInfo* info) const override;
 
     // Where a click toggles the box: its indicator, in the widget's coordinates.
     QPoint ClickPoint() const;

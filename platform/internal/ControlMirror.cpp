@@ -1,8 +1,5 @@
 #include "platform/internal/ControlMirror.h"
 
-#include <QFontMetrics>
-#include <cmath>
-
 namespace kit_internal {
 
 ControlMirror::ControlMirror(std::string label, int32 value, bool enabled)
@@ -34,12 +31,6 @@ void ControlMirror::ApplyEnabled(bool enabled)
 void ControlMirror::EnabledChanged()
 {
     Widget()->setEnabled(enabled_);
-}
-
-bool TextFits(const QWidget* widget, const QString& text, int width, int height)
-{
-    const QFontMetricsF metrics(widget->font());
-    return std::ceil(metrics.horizontalAdvance(text)) <= width && std::ceil(metrics.height()) <= height;
 }
 
 }  // namespace kit_internal

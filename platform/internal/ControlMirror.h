@@ -24,22 +24,20 @@ class ControlMirror : public ViewMirror {
     void ApplyValue(int32 value);
     void ApplyEnabled(bool enabled);
 
+    // GUI thread. The state as last applied.
+    const std::string& Label() const { return label_; }
+    int32 Value() const { return value_; }
+    bool Enabled() const { return enabled_; }
+
   protected:
     virtual void LabelChanged() {}
     virtual void ValueChanged() {}
     virtual void EnabledChanged();  // default: enables or disables Widget()
-
-    const std::string& Label() const { return label_; }
-    int32 Value() const { return value_; }
-    bool Enabled() const { return enabled_; }
 
   private:
     std::string label_;
     int32 value_;
     bool enabled_;
 };
-
-// Whether `text` shows whole in `width` x `height` pixels at `widget`'s font.
-bool TextFits(const QWidget* widget, const QString& text, int width, int height);
 
 }  // namespace kit_internal

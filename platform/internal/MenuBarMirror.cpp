@@ -138,27 +138,4 @@ void MenuBarMirror::ApplyEnabled(bool enabled)
         bar->setEnabled(enabled);
 }
 
-void MenuBarMirror::Describe(kit_testing::WidgetInfo* info) const
-{
-    ViewMirror::Describe(info);
-    QMenuBar* bar = Bar();
-    if (bar == nullptr)
-        return;
-    std::string titles;
-    bool fits = true;
-    const QRect inside = bar->rect();
-    for (QAction* action : bar->actions()) {
-        if (!titles.empty())
-            titles += ' ';
-        titles += action->text().replace(QLatin1String("&&"), QLatin1String("&")).toStdString();
-        const QRect cell = bar->actionGeometry(action);
-        // A title shows whole when its cell lies inside the bar and holds its text.
-        fits = fits && inside.contains(cell) &&
-               TextFits(bar, action->text().replace(QLatin1String("&&"), QLatin1String("&")),
-                        cell.width(), cell.height());
-    }
-    info->text = titles;
-    info->label_fits = fits;
-}
-
 }  // namespace kit_internal

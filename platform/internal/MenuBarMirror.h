@@ -21,7 +21,6 @@ class MenuBarMirror : public ViewMirror {
     MenuBarMirror(std::vector<MenuItemState> items, bool enabled);
 
     QWidget* CreateWidget(QWidget* parent) override;
-    void Describe(kit_testing::WidgetInfo* info) const override;
 
     // GUI thread.
     void ApplyItems(std::vector<MenuItemState> items);  // items added or removed: rebuild

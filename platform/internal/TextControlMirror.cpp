@@ -98,21 +98,4 @@ void TextControlMirror::EnabledChanged()
     Widget()->setEnabled(Enabled());
 }
 
-void TextControlMirror::Describe(kit_testing::WidgetInfo* info) const
-{
-    ViewMirror::Describe(info);
-    if (!edit_ || !label_widget_)
-        return;
-    info->text = edit_->text().toStdString();
-    info->label = Label();
-    info->enabled = edit_->isEnabled();
-    const QFontMetrics metrics(edit_->font());
-    const bool field_fits = edit_->height() >= metrics.height();
-    const bool label_fits = Label().empty() ||
-                            (!label_widget_->isHidden() &&
-                             TextFits(label_widget_, QString::fromStdString(Label()),
-                                      label_widget_->width(), label_widget_->height()));
-    info->label_fits = field_fits && label_fits;
-}
-
 }  // namespace kit_internal

@@ -18,10 +18,13 @@ class TextControlMirror : public ControlMirror {
     QWidget* CreateWidget(QWidget* parent) override;
     QWidget* InputWidget() const override;
     void ApplyFrame(BRect frame) override;
-    void Describe(kit_testing::WidgetInfo* info) const override;
 
     void ApplyText(const std::string& text);
     void ApplyDivider(float divider);
+
+    // The label left of the divider and the field right of it; null until built.
+    QLabel* LabelWidget() const { return label_widget_.data(); }
+    QLineEdit* Field() const { return edit_.data(); }
 
   protected:
     void LabelChanged() override;

@@ -132,22 +132,6 @@ void ViewMirror::ApplyFont(bool fixed)
         widget->setFont(fixed ? KitFixedFont() : KitFont());
 }
 
-void ViewMirror::Describe(kit_testing::WidgetInfo* info) const
-{
-    QWidget* widget = Widget();
-    if (widget == nullptr)
-        return;
-    info->exists = true;
-    info->font_family = widget->font().family().toStdString();
-    info->visible = widget->isVisible();
-    info->enabled = widget->isEnabled();
-    const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
-    info->x = origin.x();
-    info->y = origin.y();
-    info->width = widget->width();
-    info->height = widget->height();
-}
-
 bool ViewMirror::SendInput(const BMessage& input) const
 {
     if (!snapshot_.window)

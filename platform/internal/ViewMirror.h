@@ -41,7 +41,6 @@
 #include "platform/BRect.h"
 #include "platform/BView.h"
 #include "platform/InterfaceDefs.h"
-#include "platform/KitTesting.h"
 #include "platform/internal/GuiQueue.h"
 #include "platform/internal/MenuSnapshot.h"
 #include "platform/internal/MirrorSlot.h"
@@ -101,10 +100,6 @@ class ViewMirror {
     // target over its own interior) and adjust it once built.
     virtual QRect ChildGeometry(const ViewMirror& child, const QRect& proposed) const;
     virtual void ChildBuilt(ViewMirror& child);
-
-    // GUI thread, for kit_testing::Inspect: fills `info` (exists, visible, enabled, geometry are
-    // done by the base; subclasses add text, label, checked, label_fits).
-    virtual void Describe(kit_testing::WidgetInfo* info) const;
 
     // GUI thread. Queues `input` to the view's window (see 4. above). False once the window has
     // gone.

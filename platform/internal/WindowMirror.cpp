@@ -83,13 +83,6 @@ void WindowMirror::ApplyHidden(bool hidden)
     }
 }
 
-void WindowMirror::Describe(kit_testing::WidgetInfo* info) const
-{
-    ViewMirror::Describe(info);
-    if (Widget() != nullptr)
-        info->text = Widget()->windowTitle().toStdString();
-}
-
 void WindowMirror::ApplyTitle(const std::string& title)
 {
     title_ = title;

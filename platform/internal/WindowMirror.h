@@ -27,7 +27,6 @@ class WindowMirror : public ViewMirror {
     QWidget* CreateWidget(QWidget* parent) override;
     void ApplyFrame(BRect frame) override;
     void ApplyHidden(bool hidden) override;
-    void Describe(kit_testing::WidgetInfo* info) const override;
 
     void ApplyTitle(const std::string& title);
     // Restores a minimised window, raises it and asks for the focus.
