@@ -37,8 +37,8 @@ constexpr bigtime_t kStatusInterval = 250000;
 // The height of the status line, in units.
 constexpr float kStatusLineHeight = 14.0f;
 
-// The names of the result list and of its scroll view, by which FindView, and the tests and
-// benchmarks that read the rows, find them.
+// The names of the window's views (the result list, its scroll view, the status line), by
+// which FindView, and the tests and benchmarks that read them, find them.
 constexpr char kResultListName[] = "HTVXListView";
 constexpr char kResultScrollViewName[] = "HTVXMatchList";
 constexpr char kStatusViewName[] = "Status";

@@ -17,6 +17,7 @@
 #include "platform/internal/GuiQueue.h"
 #include "platform/internal/GuiWindows.h"
 #include "platform/internal/MenuBarMirror.h"
+#include "platform/internal/StringViewMirror.h"
 #include "platform/internal/TextControlMirror.h"
 #include "platform/internal/ViewMirror.h"
 #include "platform/internal/WindowMirror.h"
@@ -125,6 +126,11 @@ WidgetInfo Describe(const ViewMirror& mirror)
     } else if (auto* menu = dynamic_cast<const kit_internal::MenuBarMirror*>(&mirror)) {
         if (QMenuBar* bar = menu->Bar())
             DescribeMenuBar(bar, &info);
+    } else if (auto* string_view = dynamic_cast<const kit_internal::StringViewMirror*>(&mirror)) {
+        info.text = string_view->Text();
+        info.label_fits = TextFits(widget, QString::fromStdString(info.text),
+                                   widget->width() - 2 * kit_internal::StringViewMirror::kTextMargin,
+                                   widget->height());
     } else if (dynamic_cast<const kit_internal::WindowMirror*>(&mirror) != nullptr) {
         info.text = widget->windowTitle().toStdString();
     }

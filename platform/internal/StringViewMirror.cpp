@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "platform/internal/ControlMirror.h"
 
 namespace kit_internal {
 namespace {
@@ -38,7 +37,7 @@ class ElidingLabel : public QWidget {
     }
 
   private:
-    static constexpr int kMargin = 4;
+    static constexpr int kMargin = StringViewMirror::kTextMargin;
     void UpdateToolTip()
     {
         const bool fits = fontMetrics().horizontalAdvance(text_) <= width() - 2 * kMargin;
@@ -75,14 +74,6 @@ void StringViewMirror::ApplyText(const std::string& text)
     text_ = text;
     if (auto* label = static_cast<ElidingLabel*>(Widget()))
         label->SetText(QString::fromStdString(text));
-}
-
-void StringViewMirror::Describe(kit_testing::WidgetInfo* info) const
-{
-    ViewMirror::Describe(info);
-    info->text = text_;
-    if (QWidget* widget = Widget())
-        info->label_fits = TextFits(widget, QString::fromStdString(text_), widget->width() - 8, widget->height());
 }
 
 }  // namespace kit_internal

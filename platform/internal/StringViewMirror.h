@@ -14,9 +14,12 @@ class StringViewMirror : public ViewMirror {
 
     QWidget* CreateWidget(QWidget* parent) override;
     void ApplyViewColor(rgb_color color) override;
-    void Describe(kit_testing::WidgetInfo* info) const override;
 
     void ApplyText(const std::string& text);
+
+    // The text as last applied, and the room left free on each side of it, in pixels.
+    const std::string& Text() const { return text_; }
+    static constexpr int kTextMargin = 4;
 
   private:
     std::string text_;

@@ -191,20 +191,20 @@ TEST_F(EndToEndTest, EscapeInEitherWindowCancelsARunningSearch)
     ASSERT_TRUE(truncate(huge.c_str(), 1LL << 40) == 0 || truncate(huge.c_str(), 64LL << 30) == 0);
 
     Run([&] {
-        Type("Search Text", "needle");
-        Type("Directory Text", tree_.path("slow"));
+        Type(kSearchTextName, "needle");
+        Type(kDirectoryTextName, tree_.path("slow"));
         for (BWindow* window : {static_cast<BWindow*>(listwindow), static_cast<BWindow*>(window_)}) {
-            ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+            ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
             ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonReads("Cancel"); }));
-            const char* view = window == listwindow ? "HTVXListView" : "Begin Button";
+            const char* view = window == listwindow ? kResultListName : kBeginButtonName;
             ASSERT_TRUE(kit_testing::PressShortcut(window, view, B_ESCAPE, 0));
             EXPECT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonReads("Begin"); })) << view;
             stop_search_and_wait();
         }
         // Idle, Escape does nothing.
-        ASSERT_TRUE(kit_testing::PressShortcut(window_, "Search Text", B_ESCAPE, 0));
+        ASSERT_TRUE(kit_testing::PressShortcut(window_, kSearchTextName, B_ESCAPE, 0));
         EXPECT_TRUE(ButtonReads("Begin"));
-        EXPECT_TRUE(kit_testing::Inspect(window_, "Search Text").enabled);
+        EXPECT_TRUE(kit_testing::Inspect(window_, kSearchTextName).enabled);
     });
 }
 

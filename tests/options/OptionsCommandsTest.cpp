@@ -232,10 +232,10 @@ TEST_F(OptionsCommandsTest, AStartFolderThatCannotBeOpenedIsReportedOnceWhenTheS
         chmod(locked.c_str(), 0);
         cases.push_back({"a folder that may not be read", locked, locked});
     }
-    Type("Search Text", "needle");
+    Type(kSearchTextName, "needle");
     for (const Case& c : cases) {
-        Type("Directory Text", c.typed);
-        ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+        Type(kDirectoryTextName, c.typed);
+        ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
         ASSERT_TRUE(WaitForIdle()) << c.what;
         stop_search_and_wait();  // the thread has ended, its 'halt' is queued
         ASSERT_TRUE(kit_testing::WaitForLooper(window_));
@@ -257,11 +257,11 @@ TEST_F(OptionsCommandsTest, AStartFolderThatCannotBeOpenedIsReportedOnceWhenTheS
 
 TEST_F(OptionsCommandsTest, ASearchThatCannotStartSaysSoAndLeavesTheWindowIdle)
 {
-    Type("Search Text", "needle");
-    Type("Directory Text", tree_.root());
+    Type(kSearchTextName, "needle");
+    Type(kDirectoryTextName, tree_.root());
     const std::vector<bool> idle = EnabledStates();
     kit_testing::SetThreadSpawnRefused(true);
-    const bool clicked = kit_testing::Click(window_, "Begin Button");
+    const bool clicked = kit_testing::Click(window_, kBeginButtonName);
     kit_testing::SetThreadSpawnRefused(false);
     ASSERT_TRUE(clicked);
     ASSERT_TRUE(kit_testing::WaitForLooper(window_));
@@ -274,7 +274,7 @@ TEST_F(OptionsCommandsTest, ASearchThatCannotStartSaysSoAndLeavesTheWindowIdle)
     EXPECT_EQ(EnabledStates(), idle);
     EXPECT_FALSE(search_in_progress_flag);
 
-    ASSERT_TRUE(kit_testing::Click(window_, "Begin Button"));
+    ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(harness_.GuiRows().size(), 5u) << "the next Begin searches as usual";
 }

@@ -66,12 +66,12 @@ class HListWindowTest : public testing::Test {
     }
     void Select(int shown_row)
     {
-        ASSERT_TRUE(kit_testing::ClickRow(listwindow, "HTVXListView", shown_row));
+        ASSERT_TRUE(kit_testing::ClickRow(listwindow, kResultListName, shown_row));
         ASSERT_TRUE(kit_testing::WaitForLooper(listwindow));
     }
     void Shortcut(uint32 key, uint32 modifiers)
     {
-        ASSERT_TRUE(kit_testing::PressShortcut(listwindow, "HTVXListView", key, modifiers));
+        ASSERT_TRUE(kit_testing::PressShortcut(listwindow, kResultListName, key, modifiers));
         ASSERT_TRUE(kit_testing::WaitForLooper(listwindow));
     }
 
@@ -188,7 +188,7 @@ TEST_F(HListWindowTest, AFileThatHasGoneIsIgnored)
 TEST_F(HListWindowTest, TheContextMenuActsOnTheRowClicked)
 {
     const int row = RowOf("\t   2   hit two");
-    ASSERT_TRUE(kit_testing::OpenRowContextMenu(listwindow, "HTVXListView", row));
+    ASSERT_TRUE(kit_testing::OpenRowContextMenu(listwindow, kResultListName, row));
     std::vector<std::string> labels = kit_testing::OpenContextMenuLabels();
     ASSERT_EQ(labels.size(), 4u);
     const char* expected[] = {"Open\t", "Open at Line\tCtrl+", "Copy\tCtrl+C", "Copy Path\tCtrl+Shift+C"};
@@ -199,7 +199,7 @@ TEST_F(HListWindowTest, TheContextMenuActsOnTheRowClicked)
     ASSERT_TRUE(kit_testing::WaitForLooper(listwindow));
     EXPECT_EQ(kit_testing::ClipboardText(), a_ + ":2:hit two");
 
-    ASSERT_TRUE(kit_testing::OpenRowContextMenu(listwindow, "HTVXListView", RowOf(b_)));
+    ASSERT_TRUE(kit_testing::OpenRowContextMenu(listwindow, kResultListName, RowOf(b_)));
     ASSERT_TRUE(kit_testing::PickContextMenuItem(listwindow, 0));  // "Open"
     ASSERT_TRUE(kit_testing::WaitForLooper(listwindow));
     EXPECT_EQ(Opened(), (std::vector<std::string>{b_}));
@@ -269,19 +269,19 @@ TEST_F(HListWindowTest, ALaunchThatFailsSaysSoInTheStatusLine)
     Select(RowOf("\t   1   hit one"));
     Shortcut(B_ENTER, B_COMMAND_KEY);
     kit_testing::FlushGui();
-    EXPECT_EQ(kit_testing::Inspect(listwindow, "Status").text, "Cannot start no-such-editor");
+    EXPECT_EQ(kit_testing::Inspect(listwindow, kStatusViewName).text, "Cannot start no-such-editor");
 
     BRoster::SetCommandLauncher({});  // the real one: no such program in PATH
     setenv("TROVEX_EDITOR", "trovex-no-such-editor-here {file}", 1);
     Shortcut(B_ENTER, B_COMMAND_KEY);
     kit_testing::FlushGui();
-    EXPECT_EQ(kit_testing::Inspect(listwindow, "Status").text.rfind("Cannot start trovex-no-such-editor-here: ", 0), 0u)
-        << kit_testing::Inspect(listwindow, "Status").text;
+    EXPECT_EQ(kit_testing::Inspect(listwindow, kStatusViewName).text.rfind("Cannot start trovex-no-such-editor-here: ", 0), 0u)
+        << kit_testing::Inspect(listwindow, kStatusViewName).text;
 
     std::remove(a_.c_str());
     Invoke(RowOf(a_));
     kit_testing::FlushGui();
-    EXPECT_EQ(kit_testing::Inspect(listwindow, "Status").text, "Cannot open " + a_ + ": it is no longer there");
+    EXPECT_EQ(kit_testing::Inspect(listwindow, kStatusViewName).text, "Cannot open " + a_ + ": it is no longer there");
 }
 
 }  // namespace
