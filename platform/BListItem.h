@@ -5,9 +5,6 @@
 #include "platform/SupportDefs.h"
 
 class BOutlineListView;
-namespace kit_internal {
-struct ListNode;
-}
 
 class BListItem {
   public:
@@ -21,18 +18,20 @@ class BListItem {
     void SetExpanded(bool expanded) { expanded_ = expanded; }
     bool IsSelected() const { return selected_; }
 
-    // A number no other item of the process ever had; the kit names rows by it across threads.
+    // A number no other item of the process ever had.
     uint64 Id() const { return id_; }
 
   private:
     friend class BOutlineListView;
     const uint64 id_;
-    uint32 level_;         // set by the list on AddUnder; guarded by the list's window lock
-    bool expanded_;        // likewise
-    bool selected_ = false;
+    // The rest is set by the list that holds the item and guarded by its window's lock.
+    // The list's current epoch while the item is in it; anything else means "in no list". A list
+    // takes a new epoch when it is emptied, so emptying it touches none of its items.
+    uint32 list_epoch_ = 0;
     int32 index_hint_ = -1;  // last known row position in its list, checked before it is trusted
-    BOutlineListView* list_ = nullptr;  // the list holding the item, or null; not owned
-    // The row's GUI-side copy in the list's mirror, used only to name the row in queued changes
-    // (never read on the kit side); null while the list has no mirror. Not owned.
-    kit_internal::ListNode* node_ = nullptr;
+    // Names the row in the list's GUI copy: numbered by the list, per epoch, as rows join it.
+    uint32 serial_ = 0;
+    uint16 level_;
+    bool expanded_;
+    bool selected_ = false;
 };

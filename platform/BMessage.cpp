@@ -96,21 +96,21 @@ status_t BMessage::FindString(const char* name, int32 index, std::string* text) 
     return error;
 }
 
-status_t BMessage::FindInt32(const char* name, int32* value) const
+status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const
 {
     status_t error = B_OK;
-    const Field* field = Lookup(name, B_INT32_TYPE, 0, &error);
+    const Field* field = Lookup(name, B_INT32_TYPE, index, &error);
     if (field != nullptr && value != nullptr)
-        *value = std::get<int32>(field->values[0]);
+        *value = std::get<int32>(field->values[index]);
     return error;
 }
 
-status_t BMessage::FindInt64(const char* name, int64* value) const
+status_t BMessage::FindInt64(const char* name, int32 index, int64* value) const
 {
     status_t error = B_OK;
-    const Field* field = Lookup(name, B_INT64_TYPE, 0, &error);
+    const Field* field = Lookup(name, B_INT64_TYPE, index, &error);
     if (field != nullptr && value != nullptr)
-        *value = std::get<int64>(field->values[0]);
+        *value = std::get<int64>(field->values[index]);
     return error;
 }
 

@@ -1,52 +1,61 @@
 #include "platform/BOutlineListView.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <atomic>
 #include <string>
 
 #include "platform/BStringItem.h"
 #include "platform/BWindow.h"
+#include "platform/Discard.h"
 #include "platform/internal/ListBatch.h"
 #include "platform/internal/OutlineListInput.h"
 #include "platform/internal/OutlineListMirror.h"
 
-using kit_internal::ListNode;
 using kit_internal::ListOp;
+using kit_internal::OutlineRows;
 
 namespace {
 
-// The GUI copy of `item`'s row: it shares the item's text when the item has one.
-std::unique_ptr<ListNode> MakeNode(const BListItem* item, int32 row)
+// Epochs name a list's contents between two emptyings, unique in the process, so that an item
+// that remembers an old epoch (or another list's) is in no list. 0 is never one.
+std::atomic<uint32> next_epoch{1};
+
+uint32 NewEpoch()
 {
-    static const auto no_text = std::make_shared<const std::string>();
+    uint32 epoch = next_epoch.fetch_add(1, std::memory_order_relaxed);
+    return epoch != 0 ? epoch : next_epoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+const RowText* TextOf(const BListItem* item)
+{
     const auto* string_item = dynamic_cast<const BStringItem*>(item);
-    return std::make_unique<ListNode>(item->Id(), string_item ? string_item->SharedText() : no_text, row,
-                                      item->IsExpanded());
+    return string_item != nullptr ? string_item->StoredText() : nullptr;
 }
 
 }  // namespace
 
 BOutlineListView::BOutlineListView(BRect frame, const char* name, list_view_type type, uint32 resizing_mode,
                                    uint32 flags)
-    : BView(frame, name, resizing_mode, flags), type_(type)
+    : BView(frame, name, resizing_mode, flags), epoch_(NewEpoch()), type_(type)
 {
 }
 
 BOutlineListView::~BOutlineListView()
 {
-    for (BListItem* item : rows_) {
-        item->list_ = nullptr;
-        item->node_ = nullptr;
+    // The items remember this list's epoch, which no list will have again.
+    for (BListItem* item : selected_)
         item->selected_ = false;
-    }
+    if (rows_.size() > 4096)
+        Discard(std::make_unique<std::deque<BListItem*>>(std::move(rows_)));
 }
 
 bool BOutlineListView::Mirrored() const
 {
     if (batch_ && Window() == nullptr) {
-        // Detached: the mirror has been reset with its copy of the rows, so the nodes the items
-        // name are gone. The next attach snapshots the list afresh.
+        // Detached: the mirror has been reset with its copy of the rows. The next attach
+        // snapshots the list afresh.
         batch_.reset();
+        arena_sent_ = nullptr;
     }
     return batch_ != nullptr;
 }
@@ -57,30 +66,58 @@ void BOutlineListView::Queue(ListOp op) const
         batch_->Push(std::move(op));
 }
 
+void BOutlineListView::QueueInsert(const BListItem* item, int32 row)
+{
+    if (!Mirrored())
+        return;
+    const RowText* text = TextOf(item);
+    if (text != nullptr) {
+        const auto* string_item = static_cast<const BStringItem*>(item);
+        if (string_item->Arena().get() != arena_sent_) {
+            // The GUI copy keeps the text's arena alive for as long as it may paint the row.
+            ListOp keep{ListOp::Kind::kKeepText};
+            keep.keep = string_item->Arena();
+            arena_sent_ = keep.keep.get();
+            batch_->Push(std::move(keep));
+        }
+    }
+    ListOp op{ListOp::Kind::kInsert};
+    op.row = row;
+    op.level = item->level_;
+    op.flag = item->expanded_;
+    op.serial = item->serial_;
+    op.text = text;
+    batch_->Push(std::move(op));
+}
+
+void BOutlineListView::QueueExpanded(int32 row, bool expanded)
+{
+    ListOp op{ListOp::Kind::kSetExpanded};
+    op.row = row;
+    op.flag = expanded;
+    Queue(std::move(op));
+}
+
 bool BOutlineListView::AddItem(BListItem* item)
 {
-    if (item == nullptr || item->list_ != nullptr)
+    if (item == nullptr || Holds(item))
         return false;
     const int32 row = static_cast<int32>(rows_.size());
     rows_.push_back(item);
-    item->list_ = this;
+    item->list_epoch_ = epoch_;
+    item->serial_ = next_serial_++;
     item->level_ = 0;
     item->index_hint_ = row;
     item->selected_ = false;
     last_top_level_ = row;
     ++shown_count_;
-    if (Mirrored()) {
-        ListOp op{ListOp::Kind::kAppend};
-        op.node = MakeNode(item, row);
-        item->node_ = op.node.get();
-        Queue(std::move(op));
-    }
+    QueueInsert(item, row);
     return true;
 }
 
 bool BOutlineListView::AddUnder(BListItem* item, BListItem* superitem)
 {
-    if (item == nullptr || item->list_ != nullptr || superitem == nullptr || superitem->list_ != this)
+    if (item == nullptr || Holds(item) || !Holds(superitem))
         return false;
     const int32 super_row = FindRow(superitem);
     if (super_row < 0)
@@ -103,17 +140,12 @@ bool BOutlineListView::AddUnder(BListItem* item, BListItem* superitem)
 
 void BOutlineListView::InsertRow(BListItem* item, int32 row, BListItem* superitem)
 {
-    item->list_ = this;
-    item->level_ = superitem->level_ + 1;
+    item->list_epoch_ = epoch_;
+    item->serial_ = next_serial_++;
+    item->level_ = static_cast<uint16>(std::min<uint32>(superitem->level_ + 1u, UINT16_MAX));
     item->index_hint_ = row;
     item->selected_ = false;
-    if (Mirrored()) {
-        ListOp op{ListOp::Kind::kAppend};
-        op.target = superitem->node_;
-        op.node = MakeNode(item, row);
-        item->node_ = op.node.get();
-        Queue(std::move(op));
-    }
+    QueueInsert(item, row);
 }
 
 BListItem* BOutlineListView::RemoveItem(int32 full_index)
@@ -124,19 +156,15 @@ BListItem* BOutlineListView::RemoveItem(int32 full_index)
     const int32 end = SubtreeEnd(full_index);
     if (IsShownAt(full_index))
         shown_count_ -= 1 + (removed->expanded_ ? ShownUnder(full_index) : 0);
-    if (Mirrored()) {
-        ListOp op{ListOp::Kind::kRemove};
-        op.target = removed->node_;
-        Queue(std::move(op));
-    }
+    ListOp op{ListOp::Kind::kRemove};
+    op.row = full_index;
+    Queue(std::move(op));
 
     bool selection_changed = false;
     for (int32 row = full_index; row < end; ++row) {
         BListItem* item = rows_[row];
         selection_changed |= item->selected_;
-        item->list_ = nullptr;
-        item->node_ = nullptr;
-        item->index_hint_ = -1;
+        Release(item);
     }
     rows_.erase(rows_.begin() + full_index, rows_.begin() + end);
 
@@ -151,7 +179,7 @@ BListItem* BOutlineListView::RemoveItem(int32 full_index)
         // The GUI dropped the rows with their selection itself; the target still hears of it.
         std::vector<BListItem*> kept;
         for (BListItem* item : selected_) {
-            if (item->list_ == this)
+            if (Holds(item))
                 kept.push_back(item);
         }
         ChangeSelection(std::move(kept), 0);
@@ -167,17 +195,21 @@ bool BOutlineListView::RemoveItem(BListItem* item)
 
 void BOutlineListView::MakeEmpty()
 {
-    for (BListItem* item : rows_) {
-        item->list_ = nullptr;
-        item->node_ = nullptr;
-        item->index_hint_ = -1;
-    }
-    rows_.clear();
-    shown_count_ = 0;
-    last_top_level_ = -1;
-    Queue(ListOp{ListOp::Kind::kClear});
     if (!selected_.empty())
         ChangeSelection({}, 0);
+    // The items keep the old epoch, which is nobody's any more: none of them is touched, and the
+    // row vector of a big list is freed on the background thread.
+    epoch_ = NewEpoch();
+    next_serial_ = 1;
+    if (rows_.size() > 4096)
+        Discard(std::make_unique<std::deque<BListItem*>>(std::move(rows_)));
+    rows_ = {};
+    shown_count_ = 0;
+    last_top_level_ = -1;
+    ListOp op{ListOp::Kind::kClear};
+    op.epoch = epoch_;
+    Queue(std::move(op));
+    arena_sent_ = nullptr;
 }
 
 int32 BOutlineListView::FullListCountItems() const
@@ -280,10 +312,7 @@ void BOutlineListView::Expand(BListItem* item)
     item->expanded_ = true;
     if (IsShownAt(row))
         shown_count_ += ShownUnder(row);
-    ListOp op{ListOp::Kind::kSetExpanded};
-    op.target = item->node_;
-    op.flag = true;
-    Queue(std::move(op));
+    QueueExpanded(row, true);
 }
 
 void BOutlineListView::Collapse(BListItem* item)
@@ -300,10 +329,7 @@ void BOutlineListView::Collapse(BListItem* item)
     if (IsShownAt(row))
         shown_count_ -= ShownUnder(row);
     item->expanded_ = false;
-    ListOp op{ListOp::Kind::kSetExpanded};
-    op.target = item->node_;
-    op.flag = false;
-    Queue(std::move(op));
+    QueueExpanded(row, false);
 
     // Rows that are no longer shown cannot stay selected.
     const int32 end = SubtreeEnd(row);
@@ -389,12 +415,12 @@ void BOutlineListView::QueueSelection(uint64 echo_of)
         return;
     ListOp only{ListOp::Kind::kSelectOnly};
     only.echo_of = echo_of;
-    only.target = selected_.empty() ? nullptr : selected_.front()->node_;
+    only.row = selected_.empty() ? -1 : FindRow(selected_.front());
     Queue(std::move(only));
     for (size_t i = 1; i < selected_.size(); ++i) {
         ListOp add{ListOp::Kind::kAddToSelection};
         add.echo_of = echo_of;
-        add.target = selected_[i]->node_;
+        add.row = FindRow(selected_[i]);
         Queue(std::move(add));
     }
 }
@@ -406,7 +432,7 @@ BHandler* BOutlineListView::DefaultTarget() const
 
 int32 BOutlineListView::FindRow(const BListItem* item) const
 {
-    if (item == nullptr || item->list_ != this)
+    if (!Holds(item))
         return -1;
     const int32 count = static_cast<int32>(rows_.size());
     const int32 hint = std::clamp(item->index_hint_, 0, count - 1);
@@ -467,49 +493,35 @@ std::unique_ptr<kit_internal::ViewMirror> BOutlineListView::MakeMirror() const
     // The GUI copy starts as a snapshot of the rows; every later change reaches it through the
     // batch, in order.
     batch_ = std::make_shared<kit_internal::ListBatch>();
-    auto root = std::make_unique<ListNode>(0, nullptr, -1, true);
-    std::vector<ListNode*> path;  // path[level]: the last node seen at that level
-    for (int32 row = 0; row < static_cast<int32>(rows_.size()); ++row) {
-        BListItem* item = rows_[row];
-        ListNode* parent = item->level_ == 0 ? root.get() : path[item->level_ - 1];
-        std::unique_ptr<ListNode> node = MakeNode(item, row);
-        item->node_ = node.get();
-        node->parent = parent;
-        node->row = static_cast<int32>(parent->children.size());
-        path.resize(item->level_);
-        path.push_back(node.get());
-        parent->children.push_back(ListNode::Child{std::move(node), 0});  // counted by the model
+    kit_internal::OutlineSnapshot snapshot;
+    snapshot.epoch = epoch_;
+    arena_sent_ = nullptr;
+    for (const BListItem* item : rows_) {
+        const RowText* text = TextOf(item);
+        if (text != nullptr) {
+            const auto* string_item = static_cast<const BStringItem*>(item);
+            if (string_item->Arena().get() != arena_sent_) {
+                snapshot.arenas.push_back(string_item->Arena());
+                arena_sent_ = string_item->Arena().get();
+            }
+        }
+        snapshot.rows.push_back(OutlineRows::Row{text, item->serial_, item->level_, item->expanded_, false});
     }
-    std::vector<ListNode*> selection;
     for (const BListItem* item : selected_)
-        selection.push_back(item->node_);
-    return std::make_unique<kit_internal::OutlineListMirror>(batch_, std::move(root), type_, std::move(selection));
+        snapshot.selection.push_back(FindRow(item));
+    return std::make_unique<kit_internal::OutlineListMirror>(batch_, std::move(snapshot), type_);
 }
 
-namespace {
-
-// "<id>:<hint>", as the mirror writes a selected row.
-bool ParseRow(const std::string& text, uint64* id, int32* hint)
-{
-    char* end = nullptr;
-    *id = std::strtoull(text.c_str(), &end, 10);
-    if (end == nullptr || *end != ':')
-        return false;
-    *hint = static_cast<int32>(std::strtol(end + 1, nullptr, 10));
-    return true;
-}
-
-}  // namespace
-
-BListItem* BOutlineListView::FindById(uint64 id, int32 hint) const
+BListItem* BOutlineListView::FindBySerial(uint32 serial, int32 hint) const
 {
     const int32 count = static_cast<int32>(rows_.size());
-    if (id == 0 || count == 0)
+    if (serial == 0 || count == 0)
         return nullptr;
     hint = std::clamp(hint, 0, count - 1);
+    // Rows move by as many places as were inserted or removed above them since the GUI saw them.
     for (int32 distance = 0; hint - distance >= 0 || hint + distance < count; ++distance) {
         for (int32 row : {hint - distance, hint + distance}) {
-            if (row >= 0 && row < count && rows_[row]->Id() == id) {
+            if (row >= 0 && row < count && rows_[row]->serial_ == serial) {
                 rows_[row]->index_hint_ = row;
                 return rows_[row];
             }
@@ -520,25 +532,35 @@ BListItem* BOutlineListView::FindById(uint64 id, int32 hint) const
 
 void BOutlineListView::HandleMirrorInput(BMessage* input)
 {
-    int64 id = 0;
-    int32 hint = 0;
-    input->FindInt64(kit_internal::kListIdField, &id);
-    input->FindInt32(kit_internal::kListHintField, &hint);
+    int64 epoch = 0;
+    input->FindInt64(kit_internal::kListEpochField, &epoch);
+    if (input->what != kit_internal::kListSelectInput && input->what != kit_internal::kListExpandInput &&
+        input->what != kit_internal::kListInvokeInput) {
+        BView::HandleMirrorInput(input);
+        return;
+    }
+    // Input about rows of an earlier emptying of the list names nothing that is still there.
+    const bool current = static_cast<uint32>(epoch) == epoch_;
+    auto row_at = [&](int32 index) -> BListItem* {
+        int64 serial = 0;
+        int32 hint = 0;
+        if (!current || input->FindInt64(kit_internal::kListSerialField, index, &serial) != B_OK)
+            return nullptr;
+        input->FindInt32(kit_internal::kListHintField, index, &hint);
+        return FindBySerial(static_cast<uint32>(serial), hint);
+    };
     switch (input->what) {
         case kit_internal::kListSelectInput: {
             int64 seq = 0;
             input->FindInt64(kit_internal::kListSeqField, &seq);
             std::vector<BListItem*> selection;
-            std::string row_text;
-            for (int32 i = 0; input->FindString(kit_internal::kListRowsField, i, &row_text) == B_OK; ++i) {
-                uint64 row_id = 0;
-                int32 row_hint = 0;
-                if (!ParseRow(row_text, &row_id, &row_hint))
-                    continue;
+            int32 count = 0;
+            input->GetInfo(kit_internal::kListSerialField, nullptr, &count);
+            for (int32 i = 0; i < count; ++i) {
                 // A row removed since the user picked it is simply not selected.
-                if (BListItem* item = FindById(row_id, row_hint))
+                if (BListItem* item = row_at(i))
                     selection.push_back(item);
-                if (type_ == B_SINGLE_SELECTION_LIST)
+                if (type_ == B_SINGLE_SELECTION_LIST && !selection.empty())
                     break;
             }
             ChangeSelection(std::move(selection), static_cast<uint64>(seq));
@@ -547,25 +569,21 @@ void BOutlineListView::HandleMirrorInput(BMessage* input)
         case kit_internal::kListExpandInput: {
             bool expanded = true;
             input->FindBool(kit_internal::kListExpandedField, &expanded);
-            BListItem* item = FindById(static_cast<uint64>(id), hint);
+            BListItem* item = row_at(0);
             if (item == nullptr)
                 break;
             // Answered even when the kit agrees already: an earlier change of the kit's may be
             // on its way to the widget and would otherwise undo what the user did.
-            if (item->expanded_ == expanded) {
-                ListOp op{ListOp::Kind::kSetExpanded};
-                op.target = item->node_;
-                op.flag = expanded;
-                Queue(std::move(op));
-            } else if (expanded) {
+            if (item->expanded_ == expanded)
+                QueueExpanded(FindRow(item), expanded);
+            else if (expanded)
                 Expand(item);
-            } else {
+            else
                 Collapse(item);
-            }
             break;
         }
         case kit_internal::kListInvokeInput: {
-            BListItem* item = FindById(static_cast<uint64>(id), hint);
+            BListItem* item = row_at(0);
             if (item == nullptr || InvocationMessage() == nullptr)
                 break;
             BMessage message(*InvocationMessage());
@@ -573,8 +591,5 @@ void BOutlineListView::HandleMirrorInput(BMessage* input)
             Invoke(&message);
             break;
         }
-        default:
-            BView::HandleMirrorInput(input);
-            break;
     }
 }

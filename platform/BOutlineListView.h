@@ -6,23 +6,28 @@
 // FullList* calls, AddItem/AddUnder/RemoveItem(int32) and FullListCountItems use row positions;
 // CountItems, ItemAt, IndexOf, CurrentSelection and Select use shown positions.
 //
-// The list's state lives here, guarded by its window's lock. The GUI shows it through a
-// virtualised Qt tree view whose model is updated in batches (one per GUI tick, tens of
-// milliseconds), so that a million rows streaming in keep the window responsive. The user's
-// selecting, collapsing and expanding reach the window's thread as messages before any
-// invocation that follows them; a selection names the row itself, never a position, so a late
-// update can never select a different row.
+// The list's state lives here, guarded by its window's lock. The GUI shows it through a view
+// that keeps a flat copy of the rows (16 bytes a row, texts shared with the items) and paints
+// only the rows on screen; the copy is updated from a queue of changes, a frame's worth at a
+// time, so that a million rows streaming in keep the window responsive. The user's selecting,
+// collapsing and expanding reach the window's thread as messages before any invocation that
+// follows them; a selection names the row itself, never a position, so a late update can never
+// select a different row.
 //
 // Costs: AddItem, FullListCountItems and CountItems are constant time; AddUnder is constant time
 // when the superitem is the last top-level row (as when results stream in) and linear at worst;
-// RemoveItem of the last row is constant time.
+// RemoveItem of the last row is constant time; MakeEmpty is constant time (the rows are let go
+// of on a background thread).
 
+#include <deque>
 #include <memory>
 #include <vector>
 
 #include "platform/BInvoker.h"
 #include "platform/BListItem.h"
 #include "platform/BView.h"
+
+class TextArena;
 
 namespace kit_internal {
 class ListBatch;
@@ -79,8 +84,10 @@ class BOutlineListView : public BView, public BInvoker {
     void HandleMirrorInput(BMessage* input) override;
 
   private:
+    bool Holds(const BListItem* item) const { return item != nullptr && item->list_epoch_ == epoch_; }
     int32 FindRow(const BListItem* item) const;  // row position; -1 when not in this list
-    BListItem* FindById(uint64 id, int32 hint) const;  // null when no row has that id
+    // The row the GUI names by `serial`, looking outwards from `hint`; null when it has gone.
+    BListItem* FindBySerial(uint32 serial, int32 hint) const;
     int32 SubtreeEnd(int32 row) const;           // the row position just past `row`'s subtree
     bool IsShownAt(int32 row) const;             // no row above it is collapsed
     int32 ShownUnder(int32 row) const;           // rows under `row` shown while it is expanded
@@ -91,10 +98,17 @@ class BOutlineListView : public BView, public BInvoker {
     // True while the list has a mirror to queue changes for.
     bool Mirrored() const;
     void Queue(kit_internal::ListOp op) const;  // nothing while not mirrored
+    void QueueInsert(const BListItem* item, int32 row);
+    void QueueExpanded(int32 row, bool expanded);
+    void Release(BListItem* item) { item->list_epoch_ = 0; item->index_hint_ = -1; }
 
     // Rows in row-position order; each item's outline level gives the tree. Guarded by the
     // window lock, like every member below.
-    std::vector<BListItem*> rows_;
+    std::deque<BListItem*> rows_;
+    uint32 epoch_;
+    uint32 next_serial_ = 1;
+    // The arena of the last text sent to the GUI copy, which keeps it alive; not owned.
+    mutable const TextArena* arena_sent_ = nullptr;
     int32 shown_count_ = 0;
     int32 last_top_level_ = -1;  // row position of the last top-level row, -1 when empty
     std::vector<BListItem*> selected_;  // in the order they were selected

@@ -1,22 +1,26 @@
 #pragma once
-// A row that shows a line of text. The item keeps its own copy of the text, shared read-only
-// with the widget that shows it, so a row costs one copy of its text however it is shown.
-
-#include <memory>
-#include <string>
+// A row that shows a line of text. The text is stored once in a TextArena and shared, read-only,
+// with the widget that paints the row. An item made from a plain string stores it in an arena
+// of its own; an item made from an already stored text shares its arena with every other row
+// stored there (a search's rows), which costs no allocation of the item's own.
 
 #include "platform/BListItem.h"
+#include "platform/TextArena.h"
 
 class BStringItem : public BListItem {
   public:
     explicit BStringItem(const char* text, uint32 outline_level = 0, bool expanded = true);
+    // `text` is stored in `arena`; the item keeps the arena alive.
+    BStringItem(const RowText* text, TextArenaRef arena, uint32 outline_level = 0, bool expanded = true);
     ~BStringItem() override;
 
     // Only while the item is in no list (a row's text does not change once shown).
     void SetText(const char* text);
-    const char* Text() const { return text_->c_str(); }
-    const std::shared_ptr<const std::string>& SharedText() const { return text_; }
+    const char* Text() const { return text_->Text(); }
+    const RowText* StoredText() const { return text_; }
+    const TextArenaRef& Arena() const { return arena_; }
 
   private:
-    std::shared_ptr<const std::string> text_;
+    const RowText* text_;  // in arena_
+    TextArenaRef arena_;
 };

@@ -149,11 +149,8 @@ bool HListWindow::SelectedEntries(const MatchEntry** file, const MatchEntry** hi
     // checking that each entry shows this very row keeps a mistake there from naming the wrong
     // file.
     auto entry_of = [this](const BListItem* item) -> const MatchEntry* {
-        int32 position = list_view->FullListIndexOf(item);
-        if (position < 0 || position >= kMatchListCapacity)
-            return nullptr;
-        const MatchEntry* entry = match_list[position];
-        return entry != nullptr && entry->item.get() == item ? entry : nullptr;
+        const MatchEntry* entry = match_list[list_view->FullListIndexOf(item)];
+        return entry != nullptr && &entry->item == item ? entry : nullptr;
     };
     *file = entry_of(file_row);
     *hit = is_hit ? entry_of(row) : nullptr;
@@ -166,15 +163,15 @@ void HListWindow::OpenSelectedFile()
     const MatchEntry* hit = nullptr;
     if (!SelectedEntries(&file, &hit))
         return;
-    BEntry entry(file->text.get(), false);
+    BEntry entry(file->text(), false);
     entry_ref ref;
     if (entry.GetRef(&ref) != B_OK || !entry.Exists()) {
-        ShowNote(std::string("Cannot open ") + file->text.get() + ": it is no longer there");
+        ShowNote(std::string("Cannot open ") + file->text() + ": it is no longer there");
         return;
     }
     // The line is not passed: this is the plain "open the file".
     if (be_roster->Launch(&ref, 0, nullptr, nullptr) != B_OK)
-        ShowNote(std::string("Cannot open ") + file->text.get() + ": no application could be started");
+        ShowNote(std::string("Cannot open ") + file->text() + ": no application could be started");
 }
 
 void HListWindow::OpenAtLine()
@@ -187,7 +184,7 @@ void HListWindow::OpenAtLine()
         OpenSelectedFile();  // a file row has no line to open at
         return;
     }
-    const std::string path = file->text.get();
+    const std::string path = file->text();
     BEntry entry(path.c_str(), false);
     entry_ref ref;
     if (entry.GetRef(&ref) != B_OK || !entry.Exists()) {
@@ -218,10 +215,10 @@ void HListWindow::CopySelected(bool path_only)
     const MatchEntry* hit = nullptr;
     if (!SelectedEntries(&file, &hit))
         return;
-    std::string text = file->text.get();
+    std::string text = file->text();
     // A hit as grep and compilers print it, so editors and terminals can follow it.
     if (!path_only && hit != nullptr)
-        text += ":" + std::to_string(hit->line_number) + ":" + hit->text.get();
+        text += ":" + std::to_string(hit->line_number) + ":" + hit->text();
     be_clipboard->SetText(text);
 }
 

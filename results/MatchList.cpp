@@ -1,5 +1,8 @@
 #include "results/MatchList.h"
 
+#include <sys/mman.h>
+
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -7,56 +10,152 @@
 #include <string>
 
 #include "platform/BPath.h"
-
-MatchEntry* match_list[kMatchListCapacity] = {};
-int32_t num_items_in_list = 0;
+#include "platform/Discard.h"
+#include "results/TextBudget.h"
 
 namespace {
+
+// Entries come in chunks of this many, each taken straight from the system so that freeing a
+// search's entries gives their memory back at once.
+constexpr int32_t kChunkEntries = 4096;
+constexpr int32_t kMaxChunks = (kMatchListCapacity + kChunkEntries - 1) / kChunkEntries;
+constexpr size_t kChunkBytes = sizeof(MatchEntry) * kChunkEntries;
+
 // How many entries the list may hold. Written only while no search runs.
 int32_t list_limit = kMatchListCapacity;
+
 }  // namespace
+
+// One search's entries and texts.
+struct MatchList::Search {
+    Search() : arena(TextArena::Create()) {}
+    ~Search()
+    {
+        for (int32_t i = count.load(std::memory_order_relaxed); i > 0; --i)
+            At(i - 1)->~MatchEntry();
+        for (MatchEntry* chunk : chunks) {
+            if (chunk != nullptr)
+                munmap(chunk, kChunkBytes);
+        }
+    }
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    MatchEntry* At(int32_t index) const { return chunks[index / kChunkEntries] + index % kChunkEntries; }
+
+    // Where the next entry goes; null when no memory is left.
+    void* NextSlot()
+    {
+        const int32_t index = count.load(std::memory_order_relaxed);
+        MatchEntry*& chunk = chunks[index / kChunkEntries];
+        if (chunk == nullptr) {
+            void* memory = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED)
+                return nullptr;
+            chunk = static_cast<MatchEntry*>(memory);
+        }
+        return chunk + index % kChunkEntries;
+    }
+
+    TextArenaRef arena;
+    // A fixed table, so that readers never see it move. Search thread; read by others only
+    // below `count`.
+    MatchEntry* chunks[kMaxChunks] = {};
+    // Entries in use. Written by the search thread after the entry is complete.
+    std::atomic<int32_t> count{0};
+};
+
+MatchList match_list;
+int32_t num_items_in_list = 0;
+
+MatchList::MatchList() = default;
+
+MatchList::~MatchList() = default;
+
+MatchEntry* MatchList::operator[](int32_t index) const
+{
+    if (!search_ || index < 0 || index >= search_->count.load(std::memory_order_acquire))
+        return nullptr;
+    return search_->At(index);
+}
 
 std::string compose_hit_label(int64_t line_number, const char* line)
 {
     char number[32];
-    int length = snprintf(number, sizeof number, "%4" PRId64, line_number);
-    std::string label;
-    label.reserve(static_cast<size_t>(length) + 3 + strlen(line));
-    label.append(number, static_cast<size_t>(length));
-    label.append("   ");
+    int length = snprintf(number, sizeof number, "%4" PRId64 "   ", line_number);
+    std::string label(number, static_cast<size_t>(length));
     label.append(line);
     return label;
 }
 
-namespace {
-
-// A file row shows the path as the path object gives it back; that is the text itself for the
-// absolute, normal paths a walk produces.
-std::string file_row_text(const char* path)
-{
-    BPath normal(path, nullptr, false);
-    return normal.Path() ? std::string(normal.Path()) : std::string(path);
-}
-
-}  // namespace
-
 bool add_to_list(const char* text, int64_t line_number, bool is_file)
 {
-    if (text == nullptr || text[0] == '\0' || match_list_full())
+    if (text == nullptr)
+        return false;
+    return add_to_list(std::string_view(text), line_number, is_file, 0, 0);
+}
+
+bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_t mark_offset,
+                 size_t mark_length)
+{
+    if (text.empty() || match_list_full())
+        return false;
+    // Text ends at its first NUL, as a C string would.
+    text = text.substr(0, text.find('\0'));
+    if (text.empty())
         return false;
 
     // Row texts are built with std::string, whose allocation failure throws; it must not leave
     // this function, so a failure anywhere below appends nothing and reports false.
     try {
-        auto entry = std::make_unique<MatchEntry>();
-        size_t length = strlen(text);
-        entry->text.reset(new char[length + 1]);
-        memcpy(entry->text.get(), text, length + 1);
-        entry->line_number = line_number;
-        entry->is_file = is_file;
-        std::string label = is_file ? file_row_text(text) : compose_hit_label(line_number, text);
-        entry->item = std::make_unique<BStringItem>(label.c_str(), 0, true);
-        match_list[num_items_in_list] = entry.release();
+        if (!match_list.search_)
+            match_list.search_ = std::make_unique<MatchList::Search>();
+        MatchList::Search& search = *match_list.search_;
+        if (!search.arena)
+            return false;
+        void* slot = search.NextSlot();
+        if (slot == nullptr)
+            return false;
+
+        const RowText* label = nullptr;
+        uint32_t text_offset = 0;
+        if (is_file) {
+            // A file row shows the path as the path object gives it back; that is the text
+            // itself for the absolute, normal paths a walk produces.
+            const std::string path(text);
+            BPath normal(path.c_str(), nullptr, false);
+            const char* shown = normal.Path() != nullptr ? normal.Path() : path.c_str();
+            if (path == shown) {
+                label = search.arena->Store({}, path);
+            } else {
+                // The entry keeps the text it was given, right after the row's own.
+                label = search.arena->Store({}, shown, 0, 0, path);
+                if (label != nullptr)
+                    text_offset = label->length + 1;
+            }
+        } else {
+            char number[32];
+            const int length = snprintf(number, sizeof number, "%4" PRId64 "   ", line_number);
+            const std::string_view prefix(number, static_cast<size_t>(length));
+            const size_t allowance =
+                text_allowance(kTextBudget, search.arena->BytesStored(),
+                               static_cast<int64_t>(list_limit) - num_items_in_list);
+            const size_t overhead = sizeof(RowText) + prefix.size() + 1;
+            const size_t limit = allowance > overhead ? allowance - overhead : 0;
+            if (text.size() > limit) {
+                size_t mark_at = 0;
+                const std::string cut = shorten_around(text, mark_offset, mark_length, limit, &mark_at);
+                label = search.arena->Store(prefix, cut, prefix.size() + mark_at, mark_length);
+            } else {
+                label = search.arena->Store(prefix, text, prefix.size() + mark_offset, mark_length);
+            }
+            text_offset = static_cast<uint32_t>(prefix.size());
+        }
+        if (label == nullptr)
+            return false;
+        new (slot) MatchEntry(label, search.arena, text_offset, is_file ? 0 : line_number, is_file);
+        // Complete before it is counted: a reader that sees the count sees the entry.
+        search.count.store(num_items_in_list + 1, std::memory_order_release);
         ++num_items_in_list;
         return true;
     } catch (const std::bad_alloc&) {
@@ -66,17 +165,24 @@ bool add_to_list(const char* text, int64_t line_number, bool is_file)
 
 void remove_last_list_item()
 {
-    if (num_items_in_list < 1)
+    if (num_items_in_list < 1 || !match_list.search_)
         return;
+    MatchList::Search& search = *match_list.search_;
     --num_items_in_list;
-    delete match_list[num_items_in_list];
-    match_list[num_items_in_list] = nullptr;
+    search.count.store(num_items_in_list, std::memory_order_release);
+    MatchEntry* entry = search.At(num_items_in_list);
+    const RowText* text = entry->item.StoredText();
+    entry->~MatchEntry();
+    // Its text was stored last (nothing is appended under a file row once it is dropped): the
+    // next file's path takes its place.
+    search.arena->Unstore(text);
 }
 
 void delete_list()
 {
-    while (num_items_in_list > 0)
-        remove_last_list_item();
+    num_items_in_list = 0;
+    // A million entries take a while to free; that happens on the background thread.
+    Discard(std::move(match_list.search_));
 }
 
 bool match_list_full()

@@ -3,30 +3,65 @@
 // rows were added. For every file row, its row position in the result list is the index of its
 // entry here; a file's hit entries follow its file entry.
 //
+// Memory: the entries of a search live in large chunks and their texts in one text arena, so a
+// row costs about 64 bytes plus its text and no allocation of its own. The texts of a search may
+// take kTextBudget bytes in all: while plenty is left a row keeps its whole text; as the budget
+// runs low, hit texts are shortened around their occurrence, with the cut mark where bytes were
+// left out, so that a million dense hits still fit. Emptying the list hands everything to a
+// background thread, which frees it and gives the memory back to the system.
+//
 // No lock: while a search runs the search thread is the only writer, and the result window's
 // thread reaches entries only through rows of the result list. Two orders make that safe, and
 // every caller keeps them: an entry is complete and stored before its row is added (under the
 // result window's lock), and a row leaves the result list before its entry is freed.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "results/MatchEntry.h"
 
 // How many entries a search may record, file rows and hit rows together.
 constexpr int32_t kMatchListCapacity = 1000000;
+// How many bytes the texts of one search may take, headers included.
+constexpr size_t kTextBudget = 64u << 20;
 
-// Slots 0 to num_items_in_list - 1 are in use; the others are null.
-extern MatchEntry* match_list[kMatchListCapacity];
+// The entries of the current search, by index. An index that holds no entry gives null.
+class MatchList {
+  public:
+    MatchList();
+    ~MatchList();
+    MatchList(const MatchList&) = delete;
+    MatchList& operator=(const MatchList&) = delete;
+
+    MatchEntry* operator[](int32_t index) const;
+
+  private:
+    friend bool add_to_list(std::string_view, int64_t, bool, size_t, size_t);
+    friend void remove_last_list_item();
+    friend void delete_list();
+    struct Search;
+    // Search thread while a search runs; replaced only while none does (delete_list).
+    std::unique_ptr<Search> search_;
+};
+
+extern MatchList match_list;
 extern int32_t num_items_in_list;
 
 // Appends an entry with a copy of `text` and its row item: a file row shows the path, a hit row
 // "%4d" of the line number, three spaces and the text. True when appended; false (nothing
 // appended, nothing kept) for an empty text, a full list or a failed allocation.
 bool add_to_list(const char* text, int64_t line_number, bool is_file);
+// The same for a hit whose occurrence lies `mark_length` bytes at `mark_offset` in `text`: the
+// row marks it, and a shortened text keeps it.
+bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_t mark_offset,
+                 size_t mark_length);
 // Frees the last entry and its row item, if there is one.
 void remove_last_list_item();
-// Frees every entry; the count is 0 afterwards. The result list must be empty already.
+// Frees every entry (on a background thread); the count is 0 at once. The result list must be
+// empty already.
 void delete_list();
 // True once the list holds as many entries as it may.
 bool match_list_full();

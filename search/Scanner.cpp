@@ -72,7 +72,9 @@ int reopen_for_reading(int node, const char* path)
 // Records the hits of one file under its row. Holds nothing beyond the call.
 class HitRecorder : public HitSink {
   public:
-    explicit HitRecorder(BStringItem* file_row) : file_row_(file_row) {}
+    HitRecorder(BStringItem* file_row, size_t needle_length) : file_row_(file_row), needle_length_(needle_length)
+    {
+    }
 
     void OnHit(const TextHit& hit) override
     {
@@ -83,8 +85,9 @@ class HitRecorder : public HitSink {
         size_t length = std::min(hit.text.size(), kFileBufferSize - 1);
         memcpy(file_buffer, hit.text.data(), length);
         file_buffer[length] = '\0';
-        if (add_to_list(file_buffer, hit.line_number, false)) {
-            listwindow->AddUnder(match_list[num_items_in_list - 1]->item.get(), file_row_);
+        if (add_to_list(std::string_view(file_buffer, length), hit.line_number, false, hit.text_column,
+                        needle_length_)) {
+            listwindow->AddUnder(&match_list[num_items_in_list - 1]->item, file_row_);
             search_counters.hits.fetch_add(1, std::memory_order_relaxed);
         }
     }
@@ -97,6 +100,7 @@ class HitRecorder : public HitSink {
 
   private:
     BStringItem* file_row_;  // not owned: the walk's file row
+    size_t needle_length_;   // what each row marks at its occurrence
     bool found_ = false;
 };
 
@@ -185,7 +189,7 @@ bool Sleuthex(BStringItem* file_row, mode_t known_kind)
     scanned_files.fetch_add(1, std::memory_order_relaxed);
     // Files of the kernel's own file systems report a size of 0 whatever they hold.
     FdSource source(fd, size > 0 ? size : FdSource::kUnknownSize);
-    HitRecorder recorder(file_row);
+    HitRecorder recorder(file_row, search_settings.needle.size());
     searcher->Search(source, recorder, &search_in_progress_flag);
     close(fd);
     return recorder.found();

@@ -205,7 +205,7 @@ bool search_one_file(const char* path, mode_t known_kind)
     int position = listwindow->CountItems();
     if (!add_to_list(path, 0, true))
         return !match_list_full();
-    BStringItem* file_row = match_list[num_items_in_list - 1]->item.get();
+    BStringItem* file_row = &match_list[num_items_in_list - 1]->item;
     listwindow->AddItem(file_row);
 
     if (!Sleuthex(file_row, known_kind)) {

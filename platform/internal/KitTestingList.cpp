@@ -1,73 +1,34 @@
-// The outline-list parts of kit_testing: what the Qt model and view of a list hold, and clicks
-// on its rows, delivered as real mouse events to the view's viewport.
+// The outline-list parts of kit_testing: what the view of a list holds, and clicks on its rows,
+// delivered as real mouse events to the view's viewport.
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <functional>
 
 #include "platform/KitTesting.h"
 #include "platform/internal/GuiWindows.h"
 #include "platform/internal/OutlineListMirror.h"
-#include "platform/internal/OutlineModel.h"
-#include "platform/internal/OutlineTreeView.h"
+#include "platform/internal/OutlineView.h"
 
 namespace kit_testing {
 
 namespace {
 
 using kit_internal::OutlineListMirror;
-using kit_internal::OutlineModel;
-using kit_internal::OutlineTreeView;
+using kit_internal::OutlineRows;
+using kit_internal::OutlineView;
 
-OutlineListMirror* FindList(BWindow* window, const char* name)
+OutlineView* FindList(BWindow* window, const char* name)
 {
     auto* mirror = dynamic_cast<OutlineListMirror*>(kit_internal::GuiWindows::FindView(window, name));
-    if (mirror == nullptr || mirror->View() == nullptr)
-        return nullptr;
-    return mirror;
+    return mirror == nullptr ? nullptr : mirror->View();
 }
 
-GuiRow RowOf(const OutlineModel& model, const QModelIndex& index, int level)
+GuiRow RowOf(const OutlineRows& rows, int32 row)
 {
-    const kit_internal::ListNode* node = model.NodeAt(index);
-    return GuiRow{level, node->text ? *node->text : std::string(), node->expanded};
-}
-
-// Visits the rows in row-position order; `descend` says whether to go under a row. Stops when
-// `visit` returns false.
-void Walk(const OutlineModel& model, const std::function<bool(const QModelIndex&, int)>& visit,
-          const std::function<bool(const QModelIndex&)>& descend)
-{
-    std::function<bool(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int level) {
-        const int rows = model.rowCount(parent);
-        for (int row = 0; row < rows; ++row) {
-            const QModelIndex index = model.index(row, 0, parent);
-            if (!visit(index, level))
-                return false;
-            if (descend(index) && !walk(index, level + 1))
-                return false;
-        }
-        return true;
-    };
-    walk(QModelIndex(), 0);
-}
-
-QModelIndex NthRow(const OutlineListMirror& list, int n, bool shown_only)
-{
-    QModelIndex found;
-    int seen = 0;
-    Walk(
-        *list.Model(),
-        [&](const QModelIndex& index, int) {
-            if (seen++ != n)
-                return true;
-            found = index;
-            return false;
-        },
-        [&](const QModelIndex& index) { return !shown_only || list.View()->isExpanded(index); });
-    return found;
+    const OutlineRows::Row& line = rows.At(row);
+    return GuiRow{line.level, line.text != nullptr ? std::string(line.text->View()) : std::string(), line.expanded};
 }
 
 void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at)
@@ -78,12 +39,17 @@ void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at)
     QApplication::sendEvent(widget, &event);
 }
 
-// The centre of a shown row, scrolled into view; null point when the row is not shown.
-QPoint RowCentre(OutlineTreeView* view, const QModelIndex& index)
+// The centre of a shown row, scrolled into view; null point when there is no such row.
+QPoint RowCentre(OutlineView* view, int shown_row)
 {
-    view->scrollTo(index);
-    const QRect rect = view->visualRect(index);
-    return rect.isEmpty() ? QPoint() : rect.center();
+    if (shown_row < 0 || shown_row >= view->Rows().ShownCount())
+        return QPoint();
+    view->ScrollToShown(shown_row);
+    const QRect rect = view->ShownRowRect(shown_row);
+    // Right of the disclosure control and the indentation, where a click selects.
+    const int32 row = view->Rows().RowOfShown(shown_row);
+    const int left = view->DisclosureRect(shown_row).right() + 4;
+    return row < 0 || left >= rect.right() ? QPoint() : QPoint((left + rect.right()) / 2, rect.center().y());
 }
 
 }  // namespace
@@ -91,76 +57,58 @@ QPoint RowCentre(OutlineTreeView* view, const QModelIndex& index)
 std::vector<GuiRow> GuiRows(BWindow* window, const char* list_view_name)
 {
     std::vector<GuiRow> rows;
-    OutlineListMirror* list = FindList(window, list_view_name);
-    if (list == nullptr)
+    OutlineView* view = FindList(window, list_view_name);
+    if (view == nullptr)
         return rows;
-    Walk(
-        *list->Model(),
-        [&](const QModelIndex& index, int level) {
-            rows.push_back(RowOf(*list->Model(), index, level));
-            return true;
-        },
-        [](const QModelIndex&) { return true; });
+    for (int32 row = 0; row < view->Rows().Count(); ++row)
+        rows.push_back(RowOf(view->Rows(), row));
     return rows;
 }
 
 int GuiRowCount(BWindow* window, const char* list_view_name)
 {
-    OutlineListMirror* list = FindList(window, list_view_name);
-    return list == nullptr ? 0 : static_cast<int>(list->Model()->KnownRowCount());
+    OutlineView* view = FindList(window, list_view_name);
+    return view == nullptr ? 0 : view->Rows().Count();
 }
 
 std::vector<GuiRow> ShownGuiRows(BWindow* window, const char* list_view_name)
 {
     std::vector<GuiRow> rows;
-    OutlineListMirror* list = FindList(window, list_view_name);
-    if (list == nullptr)
+    OutlineView* view = FindList(window, list_view_name);
+    if (view == nullptr)
         return rows;
-    Walk(
-        *list->Model(),
-        [&](const QModelIndex& index, int level) {
-            rows.push_back(RowOf(*list->Model(), index, level));
-            return true;
-        },
-        [&](const QModelIndex& index) { return list->View()->isExpanded(index); });
+    for (int32 shown = 0; shown < view->Rows().ShownCount(); ++shown)
+        rows.push_back(RowOf(view->Rows(), view->Rows().RowOfShown(shown)));
     return rows;
 }
 
 bool ClickRow(BWindow* window, const char* list_view_name, int shown_row)
 {
-    OutlineListMirror* list = FindList(window, list_view_name);
-    if (list == nullptr)
+    OutlineView* view = FindList(window, list_view_name);
+    if (view == nullptr)
         return false;
-    const QModelIndex index = NthRow(*list, shown_row, true);
-    if (!index.isValid())
-        return false;
-    const QPoint at = RowCentre(list->View(), index);
+    const QPoint at = RowCentre(view, shown_row);
     if (at.isNull())
         return false;
-    QWidget* viewport = list->View()->viewport();
-    SendMouse(viewport, QEvent::MouseButtonPress, at);
-    SendMouse(viewport, QEvent::MouseButtonRelease, at);
+    SendMouse(view->viewport(), QEvent::MouseButtonPress, at);
+    SendMouse(view->viewport(), QEvent::MouseButtonRelease, at);
     return true;
 }
 
 bool DoubleClickRow(BWindow* window, const char* list_view_name, int shown_row)
 {
-    OutlineListMirror* list = FindList(window, list_view_name);
-    if (list == nullptr)
+    OutlineView* view = FindList(window, list_view_name);
+    if (view == nullptr)
         return false;
-    const QModelIndex index = NthRow(*list, shown_row, true);
-    if (!index.isValid())
-        return false;
-    const QPoint at = RowCentre(list->View(), index);
+    const QPoint at = RowCentre(view, shown_row);
     if (at.isNull())
         return false;
     // What a window system delivers for a double-click: a click, then a second press that is
     // reported as the double-click.
-    QWidget* viewport = list->View()->viewport();
-    SendMouse(viewport, QEvent::MouseButtonPress, at);
-    SendMouse(viewport, QEvent::MouseButtonRelease, at);
-    SendMouse(viewport, QEvent::MouseButtonDblClick, at);
-    SendMouse(viewport, QEvent::MouseButtonRelease, at);
+    SendMouse(view->viewport(), QEvent::MouseButtonPress, at);
+    SendMouse(view->viewport(), QEvent::MouseButtonRelease, at);
+    SendMouse(view->viewport(), QEvent::MouseButtonDblClick, at);
+    SendMouse(view->viewport(), QEvent::MouseButtonRelease, at);
     return true;
 }
 
@@ -189,26 +137,22 @@ bool OpenRowContextMenu(BWindow* window, const char* list_view_name, int shown_r
 
 bool SetRowExpanded(BWindow* window, const char* list_view_name, int full_row, bool expanded)
 {
-    OutlineListMirror* list = FindList(window, list_view_name);
-    if (list == nullptr)
+    OutlineView* view = FindList(window, list_view_name);
+    if (view == nullptr)
         return false;
-    OutlineTreeView* view = list->View();
-    const QModelIndex index = NthRow(*list, full_row, false);
-    if (!index.isValid() || !list->Model()->hasChildren(index))
+    const OutlineRows& rows = view->Rows();
+    if (full_row < 0 || full_row >= rows.Count() || !rows.HasChildren(full_row))
         return false;  // no disclosure control to click
-    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
-        if (!view->isExpanded(above))
-            return false;  // the row is not shown
-    }
-    if (view->isExpanded(index) == expanded)
+    const int32 shown = rows.ShownOfRow(full_row);
+    if (shown < 0)
+        return false;  // the row is not shown
+    if (rows.At(full_row).expanded == expanded)
         return true;
-    view->scrollTo(index);
-    const QRect rect = view->visualRect(index);
-    // The disclosure control sits in the indentation just left of the row's text.
-    const QPoint at(rect.left() - view->indentation() / 2, rect.center().y());
+    view->ScrollToShown(shown);
+    const QPoint at = view->DisclosureRect(shown).center();
     SendMouse(view->viewport(), QEvent::MouseButtonPress, at);
     SendMouse(view->viewport(), QEvent::MouseButtonRelease, at);
-    return view->isExpanded(index) == expanded;
+    return rows.At(full_row).expanded == expanded;
 }
 
 }  // namespace kit_testing

@@ -1,28 +1,40 @@
 #include "platform/internal/OutlineListMirror.h"
 
-#include <QItemSelectionModel>
-#include <algorithm>
-#include <string>
+#include <QScrollBar>
+#include <chrono>
 
 #include "platform/BMessage.h"
+#include "platform/Discard.h"
 #include "platform/internal/GuiQueue.h"
 #include "platform/internal/OutlineListInput.h"
-#include "platform/internal/OutlineModel.h"
-#include "platform/internal/OutlineTreeView.h"
 
 namespace kit_internal {
 
 namespace {
 
-// The next flush waits this many times as long as the last one took.
-constexpr double kPaceFactor = 3.0;
-constexpr double kLongestPauseMs = 1000.0;
+// Handing rows to the background thread costs more than freeing a few.
+constexpr size_t kDiscardAbove = 4096;
+
+void Release(OutlineRows::Store rows, std::vector<TextArenaRef> arenas)
+{
+    if (rows.size() <= kDiscardAbove) {
+        rows.clear();
+        // An arena may hold a million texts; its blocks go back to the system off this thread.
+        if (arenas.empty())
+            return;
+    }
+    DiscardLater([rows = std::make_shared<OutlineRows::Store>(std::move(rows)),
+                  arenas = std::make_shared<std::vector<TextArenaRef>>(std::move(arenas))]() mutable {
+        rows.reset();
+        arenas.reset();
+    });
+}
 
 }  // namespace
 
-OutlineListMirror::OutlineListMirror(std::shared_ptr<ListBatch> batch, std::unique_ptr<ListNode> root,
-                                     list_view_type type, std::vector<ListNode*> selection)
-    : batch_(std::move(batch)), initial_root_(std::move(root)), initial_selection_(std::move(selection)), type_(type)
+OutlineListMirror::OutlineListMirror(std::shared_ptr<ListBatch> batch, OutlineSnapshot snapshot,
+                                     list_view_type type)
+    : batch_(std::move(batch)), initial_(std::move(snapshot)), type_(type)
 {
 }
 
@@ -30,62 +42,38 @@ OutlineListMirror::~OutlineListMirror()
 {
     if (tick_hook_ >= 0)
         RemoveTickHook(tick_hook_);
-    // The view outlives this object by a moment (the base class deletes it): it must not call
-    // back into a mirror that is going.
-    for (const QMetaObject::Connection& connection : connections_)
-        QObject::disconnect(connection);
     if (view_) {
+        // The view outlives this object by a moment (the base class deletes it): it must not
+        // call back into a mirror that is going.
+        view_->SetSelectionHandler(nullptr);
+        view_->SetExpandHandler(nullptr);
         view_->SetInvokeHandler(nullptr);
-        view_->SetLayoutHandler(nullptr);
+        Release(view_->Rows().TakeAll(), std::move(arenas_));
+    } else {
+        Release(std::move(initial_.rows), std::move(arenas_));
     }
 }
 
 QWidget* OutlineListMirror::CreateWidget(QWidget* parent)
 {
-    auto* view = new OutlineTreeView(parent);  // owned by `parent` and by the base class
+    auto* view = new OutlineView(parent, type_ == B_MULTIPLE_SELECTION_LIST);  // owned by `parent` and the base
     view_ = view;
-    model_ = new OutlineModel(std::move(initial_root_), view);  // owned by the view
-    view->setHeaderHidden(true);
-    view->setUniformRowHeights(true);
-    view->setRootIsDecorated(true);
-    view->setItemsExpandable(true);
-    view->setExpandsOnDoubleClick(false);  // a double-click invokes the row
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(type_ == B_MULTIPLE_SELECTION_LIST ? QAbstractItemView::ExtendedSelection
-                                                             : QAbstractItemView::SingleSelection);
     // A bare list has no scroll bars; a scroll view around it sets them as asked.
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setFrameShape(QFrame::NoFrame);
-    view->setModel(model_);
-    model_->SetAnnounceHandler([this](ListNode* p, int first, int last) { ExpandAnnounced(p, first, last); });
 
-    applying_ = true;
-    for (const ListNode::Child& child : model_->Root().children)
-        ExpandSubtree(child.node.get());
-    for (size_t i = 0; i < initial_selection_.size(); ++i)
-        Select(initial_selection_[i], i > 0);
-    initial_selection_.clear();
-    applying_ = false;
+    epoch_ = initial_.epoch;
+    arenas_ = std::move(initial_.arenas);
+    view->Rows() = OutlineRows(std::move(initial_.rows));
+    for (size_t i = 0; i < initial_.selection.size(); ++i)
+        SelectFromKit(initial_.selection[i], i > 0);
+    initial_ = OutlineSnapshot();
+    view->RowsChanged();
 
-    connections_.push_back(QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
-                                            [this] {
-                                                if (!applying_)
-                                                    SendSelection();
-                                            }));
-    connections_.push_back(QObject::connect(view, &QTreeView::expanded, view, [this](const QModelIndex& index) {
-        if (!applying_)
-            SendExpanded(index, true);
-    }));
-    connections_.push_back(QObject::connect(view, &QTreeView::collapsed, view, [this](const QModelIndex& index) {
-        if (!applying_)
-            SendExpanded(index, false);
-    }));
-    connections_.push_back(QObject::connect(view, &QAbstractItemView::doubleClicked, view,
-                                            [this](const QModelIndex& index) { SendInvoke(index); }));
-    view->SetInvokeHandler([this](const QModelIndex& index) { SendInvoke(index); });
-    view->SetLayoutHandler([this](double layout_ms) { Pace(last_apply_ms_ + layout_ms); });
+    view->SetSelectionHandler([this] { SendSelection(); });
+    view->SetExpandHandler([this](int32 row, bool expanded) { SendExpanded(row, expanded); });
+    view->SetInvokeHandler([this](int32 row) { SendInvoke(row); });
 
     tick_hook_ = AddTickHook([this] { OnTick(); });
     if (!batch_->Empty())
@@ -95,151 +83,126 @@ QWidget* OutlineListMirror::CreateWidget(QWidget* parent)
 
 void OutlineListMirror::OnTick()
 {
-    if (batch_->Empty() || !view_)
-        return;
-    if (!IsDrainingGui() && std::chrono::steady_clock::now() < next_flush_) {
-        RequestTick();  // not yet: come back on a later tick
-        return;
-    }
-    FlushNow();
+    ApplyPending(IsDrainingGui() ? 0.0 : kSliceMs);
 }
 
 void OutlineListMirror::FlushNow()
 {
-    if (!view_)
-        return;
-    std::vector<ListOp> ops = batch_->TakeAll();
-    if (ops.empty())
-        return;
-    const auto start = std::chrono::steady_clock::now();
-    applying_ = true;
-    for (ListOp& op : ops)
-        Apply(op);
-    // Marked for relayout just before the rows reach Qt, which spares the view a search for each
-    // insertion's parent, and no earlier: the relayout's timer then falls due after the timers
-    // that came due while the batch applied, so the GUI stalls for one or the other, never both.
-    if (model_->HasPending())
-        view_->ScheduleLayout();
-    model_->Announce();
-    applying_ = false;
-    last_apply_ms_ =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    // Paced again once the relayout that follows has been timed; a hidden view has none.
-    Pace(last_apply_ms_);
+    ApplyPending(0.0);
 }
 
-void OutlineListMirror::Pace(double busy_ms)
+void OutlineListMirror::ApplyPending(double slice_ms)
 {
-    const double pause_ms = std::min(busy_ms * kPaceFactor, kLongestPauseMs);
-    next_flush_ = std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<int64>(pause_ms * 1000.0));
+    if (!view_)
+        return;
+    for (ListOp& op : batch_->TakeAll())
+        pending_.push_back(std::move(op));
+    if (pending_.empty())
+        return;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::microseconds(static_cast<int64>(slice_ms * 1000.0));
+    // The clock is read every so many ops: an op costs nanoseconds, a clock read a few dozen.
+    constexpr int kOpsPerClockRead = 256;
+    int until_clock = kOpsPerClockRead;
+    while (!pending_.empty()) {
+        Apply(pending_.front());
+        pending_.pop_front();
+        if (slice_ms > 0 && --until_clock == 0) {
+            until_clock = kOpsPerClockRead;
+            if (Clock::now() >= deadline)
+                break;
+        }
+    }
+    view_->RowsChanged();
+    if (!pending_.empty())
+        RequestTick();
 }
 
 void OutlineListMirror::Apply(ListOp& op)
 {
+    OutlineRows& rows = view_->Rows();
     switch (op.kind) {
-        case ListOp::Kind::kAppend:
-            model_->Append(op.target, std::move(op.node));
+        case ListOp::Kind::kInsert:
+            rows.Insert(op.row, OutlineRows::Row{op.text, op.serial, op.level, op.flag, false});
             break;
         case ListOp::Kind::kRemove:
-            model_->Remove(op.target);
+            rows.Remove(op.row);
             break;
         case ListOp::Kind::kClear:
-            model_->Clear();
+            Clear(op.epoch);
             break;
-        case ListOp::Kind::kSetExpanded: {
-            ListNode* node = op.target;
-            node->expanded = op.flag;
-            // A pending row is expanded, or not, when it is announced.
-            if (node->children.empty() || !model_->IsAnnounced(node))
-                break;
-            model_->Announce();
-            view_->setExpanded(model_->IndexOf(node), op.flag);
+        case ListOp::Kind::kKeepText:
+            arenas_.push_back(std::move(op.keep));
             break;
-        }
+        case ListOp::Kind::kSetExpanded:
+            if (op.row >= 0 && op.row < rows.Count() && !op.flag) {
+                // Rows the kit hides are deselected there too; it says so in a later op.
+                const int32 end = rows.SubtreeEnd(op.row);
+                if (rows.Current() > op.row && rows.Current() < end)
+                    rows.SetCurrent(op.row);
+            }
+            rows.SetExpanded(op.row, op.flag);
+            break;
         case ListOp::Kind::kSelectOnly:
         case ListOp::Kind::kAddToSelection:
             // An answer to a selection the user has since changed again is out of date.
             if (op.echo_of != 0 && op.echo_of != user_selections_)
                 break;
-            Select(op.target, op.kind == ListOp::Kind::kAddToSelection);
+            SelectFromKit(op.row, op.kind == ListOp::Kind::kAddToSelection);
             break;
     }
 }
 
-void OutlineListMirror::Select(ListNode* node, bool add)
+void OutlineListMirror::Clear(uint32 epoch)
 {
-    QItemSelectionModel* selection = view_->selectionModel();
-    if (node == nullptr) {
-        if (!add)
-            selection->clearSelection();
-        return;
-    }
-    if (!model_->IsAnnounced(node))
-        model_->Announce();
-    const QModelIndex index = model_->IndexOf(node);
-    if (add)
-        selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    else
-        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    epoch_ = epoch;
+    Release(view_->Rows().TakeAll(), std::move(arenas_));
+    arenas_ = {};
+    view_->verticalScrollBar()->setValue(0);
 }
 
-void OutlineListMirror::ExpandAnnounced(ListNode* parent, int first, int last)
+void OutlineListMirror::SelectFromKit(int32 row, bool add)
 {
-    const bool applying = applying_;
-    applying_ = true;
-    // A row that had no children had nothing to expand until now.
-    if (parent != &model_->Root() && first == 0 && parent->expanded)
-        view_->expand(model_->IndexOf(parent));
-    for (int row = first; row <= last; ++row)
-        ExpandSubtree(parent->children[static_cast<size_t>(row)].node.get());
-    applying_ = applying;
+    OutlineRows& rows = view_->Rows();
+    if (!add)
+        rows.ClearSelection();
+    if (row < 0 || row >= rows.Count())
+        return;
+    rows.Select(row, true);
+    if (!add)
+        rows.SetCurrent(row);
 }
 
-void OutlineListMirror::ExpandSubtree(const ListNode* node)
+void OutlineListMirror::AddRow(BMessage& input, int32 row) const
 {
-    if (node->children.empty())
-        return;
-    if (node->expanded)
-        view_->expand(model_->IndexOf(node));
-    for (const ListNode::Child& child : node->children)
-        ExpandSubtree(child.node.get());
+    input.AddInt64(kListSerialField, view_->Rows().At(row).serial);
+    input.AddInt32(kListHintField, row);
 }
 
 void OutlineListMirror::SendSelection()
 {
     BMessage input(kListSelectInput);
+    input.AddInt64(kListEpochField, epoch_);
     input.AddInt64(kListSeqField, static_cast<int64>(++user_selections_));
-    QModelIndexList rows = view_->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end());
-    for (const QModelIndex& index : rows) {
-        const ListNode* node = model_->NodeAt(index);
-        input.AddString(kListRowsField,
-                        (std::to_string(node->id) + ':' + std::to_string(node->kit_row_hint)).c_str());
-    }
+    for (int32 row : view_->Rows().Selected())
+        AddRow(input, row);
     SendInput(input);
 }
 
-void OutlineListMirror::SendExpanded(const QModelIndex& index, bool expanded)
+void OutlineListMirror::SendExpanded(int32 row, bool expanded)
 {
-    ListNode* node = model_->NodeAt(index);
-    if (node == nullptr)
-        return;
-    node->expanded = expanded;
     BMessage input(kListExpandInput);
-    input.AddInt64(kListIdField, static_cast<int64>(node->id));
-    input.AddInt32(kListHintField, node->kit_row_hint);
+    input.AddInt64(kListEpochField, epoch_);
+    AddRow(input, row);
     input.AddBool(kListExpandedField, expanded);
     SendInput(input);
 }
 
-void OutlineListMirror::SendInvoke(const QModelIndex& index)
+void OutlineListMirror::SendInvoke(int32 row)
 {
-    const ListNode* node = model_->NodeAt(index);
-    if (node == nullptr)
-        return;
     BMessage input(kListInvokeInput);
-    input.AddInt64(kListIdField, static_cast<int64>(node->id));
-    input.AddInt32(kListHintField, node->kit_row_hint);
+    input.AddInt64(kListEpochField, epoch_);
+    AddRow(input, row);
     SendInput(input);
 }
 

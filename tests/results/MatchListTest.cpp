@@ -42,13 +42,13 @@ TEST_F(MatchListTest, AppendsCompleteEntriesAndRemovesThemFromTheEnd)
     ASSERT_TRUE(add_to_list("int x;", 7, false));
     ASSERT_EQ(num_items_in_list, 2);
     const MatchEntry* file = match_list[0];
-    EXPECT_STREQ(file->text.get(), "/src/a.c");
-    EXPECT_STREQ(file->item->Text(), "/src/a.c");
+    EXPECT_STREQ(file->text(), "/src/a.c");
+    EXPECT_STREQ(file->item.Text(), "/src/a.c");
     EXPECT_TRUE(file->is_file);
     EXPECT_EQ(file->line_number, 0);
     const MatchEntry* hit = match_list[1];
-    EXPECT_STREQ(hit->text.get(), "int x;");
-    EXPECT_STREQ(hit->item->Text(), "   7   int x;");
+    EXPECT_STREQ(hit->text(), "int x;");
+    EXPECT_STREQ(hit->item.Text(), "   7   int x;");
     EXPECT_FALSE(hit->is_file);
 
     remove_last_list_item();
@@ -60,7 +60,7 @@ TEST_F(MatchListTest, AppendsCompleteEntriesAndRemovesThemFromTheEnd)
     delete_list();
     EXPECT_EQ(num_items_in_list, 0);
     ASSERT_TRUE(add_to_list("/src/b.c", 0, true));
-    EXPECT_STREQ(match_list[0]->text.get(), "/src/b.c");
+    EXPECT_STREQ(match_list[0]->text(), "/src/b.c");
 }
 
 TEST_F(MatchListTest, AFullListAppendsNothing)

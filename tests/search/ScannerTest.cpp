@@ -29,7 +29,7 @@ class ScannerTest : public testing::Test {
         strcpy(filename, path.c_str());
         search_in_progress_flag = true;
         EXPECT_TRUE(add_to_list(path.c_str(), 0, true));
-        file_row_ = match_list[num_items_in_list - 1]->item.get();
+        file_row_ = &match_list[num_items_in_list - 1]->item;
         listwindow->AddItem(file_row_);
         bool found = Sleuthex(file_row_);
         search_in_progress_flag = false;
@@ -54,7 +54,7 @@ TEST_F(ScannerTest, RecordsEachHitUnderTheFileRowWithTheLineAsInTheFile)
     };
     EXPECT_EQ(harness_.KitRows(), expected);
     ASSERT_EQ(num_items_in_list, 5);
-    EXPECT_STREQ(match_list[1]->text.get(), "FOO Foo xffoo\r");
+    EXPECT_STREQ(match_list[1]->text(), "FOO Foo xffoo\r");
     EXPECT_EQ(match_list[1]->line_number, 3);
     EXPECT_FALSE(match_list[1]->is_file);
     EXPECT_EQ(harness_.GuiRows(), expected);
@@ -126,10 +126,10 @@ TEST_F(ScannerTest, LongLinesAreSearchedAndTheLinesAfterThem)
     std::string file = tree_.file("min.js", long_line + "\nneedle after\n");
     ASSERT_TRUE(Scan(file, "needle", false));
     ASSERT_EQ(num_items_in_list, 3);
-    const std::string excerpt = match_list[1]->text.get();
+    const std::string excerpt = match_list[1]->text();
     EXPECT_LT(excerpt.size(), kFileBufferSize);
     EXPECT_NE(excerpt.find("needle"), std::string::npos);
-    EXPECT_STREQ(match_list[2]->text.get(), "needle after");
+    EXPECT_STREQ(match_list[2]->text(), "needle after");
     EXPECT_EQ(match_list[2]->line_number, 2);
 }
 

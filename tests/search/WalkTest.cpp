@@ -49,7 +49,7 @@ void expect_rows_match_entries(const SearchHarness& harness)
     for (int32_t i = 0; i < num_items_in_list; ++i) {
         const MatchEntry* entry = match_list[i];
         std::string shown = entry->is_file ? rows[i] : rows[i].substr(1);
-        EXPECT_EQ(shown, std::string(entry->item->Text())) << "row " << i;
+        EXPECT_EQ(shown, std::string(entry->item.Text())) << "row " << i;
         EXPECT_EQ(entry->is_file, rows[i][0] != '\t') << "row " << i;
     }
 }

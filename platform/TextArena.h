@@ -1,0 +1,95 @@
+#pragma once
+// Row texts stored once, packed one after another in large blocks, so that a list of a million
+// rows costs a million texts and not a million allocations. The list item, its owner's records
+// and the widget that paints the row all point at the one stored copy.
+//
+// Threads: one thread at a time stores texts (the arena's writer, e.g. the search thread); a
+// stored text never changes, and any thread may read it once it has been handed over through a
+// lock or a queue. The arena lives as long as its last reference (TextArenaRef); the blocks are
+// taken straight from the system and given back to it when the arena goes.
+
+#include <atomic>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+#include "platform/SupportDefs.h"
+
+// One stored text, with the place of the occurrence a row highlights. The bytes and a NUL
+// follow the header.
+struct RowText {
+    uint32 length;            // bytes of the text, without the NUL
+    uint32 mark_offset : 24;  // byte offset of the marked occurrence within the text
+    uint32 mark_length : 8;   // its length in bytes; 0 when nothing is marked
+
+    const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
+    std::string_view View() const { return std::string_view(Text(), length); }
+};
+
+// The longest mark a RowText holds, and the furthest offset it may start at.
+constexpr uint32 kRowTextMaxMarkLength = 255;
+constexpr uint32 kRowTextMaxMarkOffset = (1u << 24) - 1;
+
+class TextArena;
+
+// A counted reference to an arena; the arena is deleted with its last reference. Copying costs
+// one atomic increment.
+class TextArenaRef {
+  public:
+    TextArenaRef() = default;
+    explicit TextArenaRef(TextArena* arena);  // adds a reference
+    TextArenaRef(const TextArenaRef& other) : TextArenaRef(other.arena_) {}
+    TextArenaRef(TextArenaRef&& other) noexcept : arena_(std::exchange(other.arena_, nullptr)) {}
+    TextArenaRef& operator=(TextArenaRef other) noexcept
+    {
+        std::swap(arena_, other.arena_);
+        return *this;
+    }
+    ~TextArenaRef();
+
+    TextArena* get() const { return arena_; }
+    TextArena* operator->() const { return arena_; }
+    explicit operator bool() const { return arena_ != nullptr; }
+
+  private:
+    TextArena* arena_ = nullptr;
+};
+
+class TextArena {
+  public:
+    // Blocks of this size hold the rows of a search; a text longer than a block gets one of its
+    // own.
+    static constexpr size_t kDefaultBlockSize = 1 << 20;
+
+    // A new, empty arena. `block_size` 0 makes each block just as large as the text that opens
+    // it (for an arena that holds one text).
+    static TextArenaRef Create(size_t block_size = kDefaultBlockSize);
+
+    TextArena(const TextArena&) = delete;
+    TextArena& operator=(const TextArena&) = delete;
+
+    // Writer. Stores `prefix` followed by `text` as one text, marking `mark_length` bytes at
+    // `mark_offset` (clamped to what a RowText holds and to the text). A `tail` is kept after the
+    // text's NUL, with a NUL of its own, for whoever needs a second text beside the row's. Null
+    // when memory runs out.
+    const RowText* Store(std::string_view prefix, std::string_view text, size_t mark_offset = 0,
+                         size_t mark_length = 0, std::string_view tail = {});
+    // Writer. Gives back the space of `text` when it is the last one stored and has no tail;
+    // otherwise nothing. The text must no longer be reachable by anyone.
+    void Unstore(const RowText* text);
+    // Writer. Bytes the stored texts take, headers included.
+    size_t BytesStored() const { return stored_; }
+
+  private:
+    friend class TextArenaRef;
+    struct Block;
+
+    explicit TextArena(size_t block_size) : block_size_(block_size) {}
+    ~TextArena();
+    bool AddBlock(size_t at_least);
+
+    std::atomic<int32> references_{0};
+    const size_t block_size_;
+    Block* last_ = nullptr;  // writer; the blocks form a chain back to the first
+    size_t stored_ = 0;      // writer
+};
