@@ -1,16 +1,26 @@
 // Runs one real search the way the program does (Start_TVX, the search thread, the real result
 // window and its Qt view, offscreen) and reports how it went.
 //
-//   trovex-bench [--ignore-case] [--no-subdirs] [--extensions "LIST"] [--rows] STRING DIR
+//   trovex-bench [--ignore-case] [--no-subdirs] [--extensions "LIST"] [--rows] [--repeat N]
+//                STRING DIR
 //
-// Standard error always gets one line of figures:
-//   files=N file_rows=N hit_rows=N seconds=S first_row_seconds=S gui_max_stall_ms=S peak_rss_kb=N
-// and then the result window's final status line on a line of its own, as "status: TEXT".
-// With --rows, standard output gets every row the Qt view holds once it has caught up: a file row
+// --repeat N runs the same search N times in the same window, each start emptying the list of
+// the one before, as the program does. Standard error always gets one line of figures:
+//   files=N file_rows=N hit_rows=N seconds=S first_row_seconds=S gui_max_stall_ms=S
+//   peak_rss_kb=N idle_rss_kb=N emptied_rss_kb=N bytes_per_row=N added_bytes_per_row=N
+// seconds and first_row_seconds are the slowest run's; gui_max_stall_ms is the longest the GUI
+// thread went without handling events over all runs, the emptying included. idle_rss_kb is
+// taken before the first search, emptied_rss_kb once the last list has been emptied and its
+// memory freed; bytes_per_row is the peak over the rows of one search, added_bytes_per_row the
+// same above the idle figure. The result window's final status line follows on a line of its
+// own, as "status: TEXT".
+// With --rows, standard output gets every row the view holds once it has caught up: a file row
 // as its text, a hit row as a TAB and its text.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +30,7 @@
 
 #include "platform/BApplication.h"
 #include "platform/BLooper.h"
+#include "platform/Discard.h"
 #include "platform/KitTesting.h"
 #include "results/HListWindow.h"
 #include "platform/BStringView.h"
@@ -49,6 +60,7 @@ struct Arguments {
     bool limit_scope = false;
     std::string extensions;
     bool rows = false;
+    int repeat = 1;
     std::string needle;
     std::string directory;
 };
@@ -56,7 +68,7 @@ struct Arguments {
 int usage()
 {
     fprintf(stderr, "usage: trovex-bench [--ignore-case] [--no-subdirs] [--extensions \"LIST\"] "
-                    "[--rows] STRING DIR\n");
+                    "[--rows] [--repeat N] STRING DIR\n");
     return 2;
 }
 
@@ -71,6 +83,10 @@ bool parse(int argc, char** argv, Arguments* args)
             args->subdirectories = false;
         } else if (arg == "--rows") {
             args->rows = true;
+        } else if (arg == "--repeat" && i + 1 < argc) {
+            args->repeat = std::atoi(argv[++i]);
+            if (args->repeat < 1)
+                return false;
         } else if (arg == "--extensions" && i + 1 < argc) {
             args->limit_scope = true;
             args->extensions = argv[++i];
@@ -91,6 +107,19 @@ bool parse(int argc, char** argv, Arguments* args)
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long current_rss_kb()
+{
+    long pages = 0;
+    long resident = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (statm == nullptr)
+        return 0;
+    if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    fclose(statm);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 }  // namespace
@@ -120,22 +149,30 @@ int main(int argc, char** argv)
     strcpy(file_scope_tokens, args.extensions.c_str());
     kit_testing::FlushGui();
 
+    const long idle_rss = current_rss_kb();
     kit_testing::StartStallMonitor();
-    const auto start = std::chrono::steady_clock::now();
-    double first_row = -1.0;
-    Start_TVX(args.directory.c_str());
-    kit_testing::RunGuiUntil(
-        [&] {
-            if (first_row < 0 && kit_testing::GuiRowCount(listwindow, kResultListName) > 0)
-                first_row = seconds_since(start);
-            return watcher->halted.load();
-        },
-        24 * 3600 * 1000);
-    kit_testing::FlushGui();
-    const double seconds = seconds_since(start);
+    double seconds = 0.0;
+    double first_row = 0.0;
+    for (int run = 0; run < args.repeat; ++run) {
+        watcher->halted = false;
+        const auto start = std::chrono::steady_clock::now();
+        double run_first_row = -1.0;
+        Start_TVX(args.directory.c_str());
+        kit_testing::RunGuiUntil(
+            [&] {
+                if (run_first_row < 0 && kit_testing::GuiRowCount(listwindow, kResultListName) > 0)
+                    run_first_row = seconds_since(start);
+                return watcher->halted.load();
+            },
+            24 * 3600 * 1000);
+        kit_testing::FlushGui();
+        const double run_seconds = seconds_since(start);
+        if (run_first_row < 0 && kit_testing::GuiRowCount(listwindow, kResultListName) > 0)
+            run_first_row = run_seconds;
+        seconds = std::max(seconds, run_seconds);
+        first_row = std::max(first_row, run_first_row);
+    }
     const double stall_ms = kit_testing::StopStallMonitor();
-    if (first_row < 0 && kit_testing::GuiRowCount(listwindow, kResultListName) > 0)
-        first_row = seconds;
 
     long file_rows = 0;
     long hit_rows = 0;
@@ -146,13 +183,8 @@ int main(int argc, char** argv)
             printf("%s%s\n", row.level > 0 ? "\t" : "", row.text.c_str());
         fflush(stdout);
     }
-    struct rusage usage_info;
-    getrusage(RUSAGE_SELF, &usage_info);
-    fprintf(stderr,
-            "files=%lld file_rows=%ld hit_rows=%ld seconds=%.3f first_row_seconds=%.3f "
-            "gui_max_stall_ms=%.1f peak_rss_kb=%ld\n",
-            static_cast<long long>(files_searched()), file_rows, hit_rows, seconds,
-            first_row < 0 ? 0.0 : first_row, stall_ms, usage_info.ru_maxrss);
+    const long files = static_cast<long>(files_searched());
+    const size_t text_bytes = match_list_text_bytes();
     // The status line's last word on the search, as the window shows it.
     std::string status;
     if (listwindow->Lock()) {
@@ -160,11 +192,27 @@ int main(int argc, char** argv)
         status = listwindow->status_view->Text();
         listwindow->Unlock();
     }
-    fprintf(stderr, "status: %s\n", status.c_str());
 
+    // Emptied as the next search would empty it, then given the time to free what it held.
     stop_search_and_wait();
     listwindow->EmptyList();
     delete_list();
+    kit_testing::FlushGui();
+    WaitForDiscards();
+    const long emptied_rss = current_rss_kb();
+
+    struct rusage usage_info;
+    getrusage(RUSAGE_SELF, &usage_info);
+    const long rows = std::max(1L, file_rows + hit_rows);
+    fprintf(stderr,
+            "files=%ld file_rows=%ld hit_rows=%ld seconds=%.3f first_row_seconds=%.3f "
+            "gui_max_stall_ms=%.1f peak_rss_kb=%ld idle_rss_kb=%ld emptied_rss_kb=%ld bytes_per_row=%ld "
+            "added_bytes_per_row=%ld text_bytes_per_row=%zu\n",
+            files, file_rows, hit_rows, seconds, first_row, stall_ms, usage_info.ru_maxrss, idle_rss,
+            emptied_rss, usage_info.ru_maxrss * 1024 / rows, (usage_info.ru_maxrss - idle_rss) * 1024 / rows,
+            text_bytes / static_cast<size_t>(rows));
+    fprintf(stderr, "status: %s\n", status.c_str());
+
     if (listwindow->Lock())
         listwindow->Quit();
     if (watcher->Lock())

@@ -71,15 +71,13 @@ void BOutlineListView::QueueInsert(const BListItem* item, int32 row)
     if (!Mirrored())
         return;
     const RowText* text = TextOf(item);
-    if (text != nullptr) {
-        const auto* string_item = static_cast<const BStringItem*>(item);
-        if (string_item->Arena().get() != arena_sent_) {
-            // The GUI copy keeps the text's arena alive for as long as it may paint the row.
-            ListOp keep{ListOp::Kind::kKeepText};
-            keep.keep = string_item->Arena();
-            arena_sent_ = keep.keep.get();
-            batch_->Push(std::move(keep));
-        }
+    TextArena* arena = TextArena::OwnerOf(text);
+    if (arena != nullptr && arena != arena_sent_) {
+        // The GUI copy keeps the text's arena alive for as long as it may paint the row.
+        ListOp keep{ListOp::Kind::kKeepText};
+        keep.keep = TextArenaRef(arena);
+        arena_sent_ = arena;
+        batch_->Push(std::move(keep));
     }
     ListOp op{ListOp::Kind::kInsert};
     op.row = row;
@@ -159,6 +157,9 @@ BListItem* BOutlineListView::RemoveItem(int32 full_index)
     ListOp op{ListOp::Kind::kRemove};
     op.row = full_index;
     Queue(std::move(op));
+    // The GUI lets go of texts stored alone with their rows: should one of them come back, it
+    // has to be kept again.
+    arena_sent_ = nullptr;
 
     bool selection_changed = false;
     for (int32 row = full_index; row < end; ++row) {
@@ -498,12 +499,10 @@ std::unique_ptr<kit_internal::ViewMirror> BOutlineListView::MakeMirror() const
     arena_sent_ = nullptr;
     for (const BListItem* item : rows_) {
         const RowText* text = TextOf(item);
-        if (text != nullptr) {
-            const auto* string_item = static_cast<const BStringItem*>(item);
-            if (string_item->Arena().get() != arena_sent_) {
-                snapshot.arenas.push_back(string_item->Arena());
-                arena_sent_ = string_item->Arena().get();
-            }
+        TextArena* arena = TextArena::OwnerOf(text);
+        if (arena != nullptr && arena != arena_sent_) {
+            snapshot.arenas.push_back(TextArenaRef(arena));
+            arena_sent_ = arena;
         }
         snapshot.rows.push_back(OutlineRows::Row{text, item->serial_, item->level_, item->expanded_, false});
     }

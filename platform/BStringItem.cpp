@@ -1,41 +1,39 @@
 #include "platform/BStringItem.h"
 
-#include <cstring>
-
-namespace {
-
-// The empty text, for an item whose own arena could not be had.
-const RowText* EmptyText()
-{
-    static const struct {
-        RowText header{0, 0, 0};
-        char nul = '\0';
-    } empty;
-    return &empty.header;
-}
-
-}  // namespace
-
-BStringItem::BStringItem(const char* text, uint32 outline_level, bool expanded)
-    : BListItem(outline_level, expanded), text_(EmptyText())
+BStringItem::BStringItem(const char* text, uint32 outline_level, bool expanded) : BListItem(outline_level, expanded)
 {
     SetText(text);
 }
 
-BStringItem::BStringItem(const RowText* text, TextArenaRef arena, uint32 outline_level, bool expanded)
-    : BListItem(outline_level, expanded), text_(text != nullptr ? text : EmptyText()), arena_(std::move(arena))
+BStringItem::BStringItem(const RowText* text, TextArenaRef own, uint32 outline_level, bool expanded)
+    : BListItem(outline_level, expanded), text_(text)
 {
+    // An item whose text is stored alone holds one reference to its arena, given back by
+    // DropOwnText.
+    if (text_ != nullptr && text_->alone)
+        (own.get() == TextArena::OwnerOf(text_) ? own : TextArenaRef(TextArena::OwnerOf(text_))).release();
 }
 
-BStringItem::~BStringItem() = default;
+BStringItem::~BStringItem()
+{
+    DropOwnText();
+}
+
+void BStringItem::DropOwnText()
+{
+    if (text_ != nullptr && text_->alone)
+        TextArenaRef::Adopt(TextArena::OwnerOf(text_));  // and let go of it
+}
 
 void BStringItem::SetText(const char* text)
 {
-    // A new arena rather than a change in place: a widget may still be showing the old text.
-    TextArenaRef arena = TextArena::Create(0);
-    const RowText* stored = arena ? arena->Store({}, text != nullptr ? text : "") : nullptr;
+    // A new text rather than a change in place: a widget may still be showing the old one, and
+    // keeps it alive through its own reference to the old arena.
+    const RowText* stored = nullptr;
+    TextArenaRef arena = TextArena::CreateFor(text != nullptr ? text : "", &stored);
     if (stored == nullptr)
         return;
+    DropOwnText();
     text_ = stored;
-    arena_ = std::move(arena);
+    arena.release();  // the item's reference, given back by DropOwnText
 }

@@ -7,19 +7,11 @@
 #include <cstring>
 #include <new>
 
-namespace {
-
-// Blocks at least this large come straight from the system, so that freeing them gives the
-// memory back at once instead of leaving it in the allocator's heap.
-constexpr size_t kMappedBlockSize = 256 * 1024;
-
-}  // namespace
-
 struct TextArena::Block {
+    TextArena* owner;
     Block* previous;
     size_t size;  // bytes after this header
     size_t used;
-    bool mapped;
 
     char* Bytes() { return reinterpret_cast<char*>(this + 1); }
 };
@@ -33,13 +25,22 @@ TextArenaRef::TextArenaRef(TextArena* arena) : arena_(arena)
 TextArenaRef::~TextArenaRef()
 {
     if (arena_ != nullptr && arena_->references_.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete arena_;
+        TextArena::Destroy(arena_);
 }
 
-TextArenaRef TextArena::Create(size_t block_size)
+TextArenaRef TextArena::Create()
 {
-    auto* arena = new (std::nothrow) TextArena(block_size);
-    return TextArenaRef(arena);
+    return TextArenaRef(new (std::nothrow) TextArena);
+}
+
+void TextArena::Destroy(TextArena* arena)
+{
+    if (arena->alone_) {
+        arena->~TextArena();
+        std::free(arena);
+    } else {
+        delete arena;
+    }
 }
 
 TextArena::~TextArena()
@@ -47,29 +48,38 @@ TextArena::~TextArena()
     while (last_ != nullptr) {
         Block* block = last_;
         last_ = block->previous;
-        if (block->mapped)
-            munmap(block, sizeof(Block) + block->size);
-        else
-            std::free(block);
+        munmap(block, sizeof(Block) + block->size);
     }
+}
+
+TextArena* TextArena::OwnerOf(const RowText* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    if (text->alone)
+        return reinterpret_cast<TextArena*>(const_cast<char*>(reinterpret_cast<const char*>(text)) - sizeof(TextArena));
+    const auto block = reinterpret_cast<uintptr_t>(text) & ~static_cast<uintptr_t>(kBlockSize - 1);
+    return reinterpret_cast<Block*>(block)->owner;
 }
 
 bool TextArena::AddBlock(size_t at_least)
 {
-    const size_t size = std::max(block_size_, at_least);
-    const size_t total = sizeof(Block) + size;
-    void* memory = nullptr;
-    const bool mapped = total >= kMappedBlockSize;
-    if (mapped) {
-        memory = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            return false;
-    } else {
-        memory = std::malloc(total);
-        if (memory == nullptr)
-            return false;
-    }
-    last_ = new (memory) Block{last_, size, 0, mapped};
+    // Aligned to kBlockSize, so that a text finds its block's header by rounding its address
+    // down: a block's texts all start within its first kBlockSize bytes.
+    const size_t total = (sizeof(Block) + at_least + kBlockSize - 1) & ~(kBlockSize - 1);
+    const size_t mapped = total + kBlockSize;
+    void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    auto* start = static_cast<char*>(memory);
+    auto* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + kBlockSize - 1) &
+                                            ~static_cast<uintptr_t>(kBlockSize - 1));
+    if (aligned > start)
+        munmap(start, static_cast<size_t>(aligned - start));
+    const size_t after = mapped - static_cast<size_t>(aligned - start) - total;
+    if (after > 0)
+        munmap(aligned + total, after);
+    last_ = new (aligned) Block{this, last_, total - sizeof(Block), 0};
     return true;
 }
 
@@ -88,10 +98,13 @@ const RowText* TextArena::Store(std::string_view prefix, std::string_view text, 
                                 size_t mark_length, std::string_view tail)
 {
     const size_t length = prefix.size() + text.size();
-    if (length > UINT32_MAX)
+    if (length > INT32_MAX || alone_)
         return nullptr;
     const size_t need = StoredSize(length + (tail.empty() ? 0 : tail.size() + 1));
-    if ((last_ == nullptr || last_->size - last_->used < need) && !AddBlock(need))
+    // A text must start within its block's first kBlockSize bytes (see AddBlock).
+    const bool fits = last_ != nullptr && last_->size - last_->used >= need &&
+                      sizeof(Block) + last_->used < kBlockSize;
+    if (!fits && !AddBlock(need))
         return nullptr;
     char* at = last_->Bytes() + last_->used;
     last_->used += need;
@@ -100,7 +113,7 @@ const RowText* TextArena::Store(std::string_view prefix, std::string_view text, 
     if (mark_offset > length || mark_offset > kRowTextMaxMarkOffset)
         mark_offset = mark_length = 0;
     mark_length = std::min({mark_length, length - mark_offset, size_t{kRowTextMaxMarkLength}});
-    auto* stored = new (at) RowText{static_cast<uint32>(length), static_cast<uint32>(mark_offset),
+    auto* stored = new (at) RowText{static_cast<uint32>(length), 0, static_cast<uint32>(mark_offset),
                                     static_cast<uint32>(mark_length)};
     char* bytes = at + sizeof(RowText);
     if (!prefix.empty())
@@ -115,17 +128,21 @@ const RowText* TextArena::Store(std::string_view prefix, std::string_view text, 
     return stored;
 }
 
-void TextArena::Unstore(const RowText* text)
+TextArenaRef TextArena::CreateFor(std::string_view text, const RowText** stored)
 {
-    if (last_ == nullptr || text == nullptr)
-        return;
-    const char* at = reinterpret_cast<const char*>(text);
-    const size_t offset = static_cast<size_t>(at - last_->Bytes());
-    if (at < last_->Bytes() || offset >= last_->used)
-        return;
-    const size_t need = StoredSize(text->length);
-    if (offset + need != last_->used)
-        return;
-    last_->used = offset;
-    stored_ -= need;
+    *stored = nullptr;
+    if (text.size() > INT32_MAX)
+        return TextArenaRef();
+    void* memory = std::malloc(sizeof(TextArena) + StoredSize(text.size()));
+    if (memory == nullptr)
+        return TextArenaRef();
+    auto* arena = new (memory) TextArena;
+    arena->alone_ = true;
+    auto* at = static_cast<char*>(memory) + sizeof(TextArena);
+    auto* header = new (at) RowText{static_cast<uint32>(text.size()), 1, 0, 0};
+    if (!text.empty())
+        std::memcpy(at + sizeof(RowText), text.data(), text.size());
+    at[sizeof(RowText) + text.size()] = '\0';
+    *stored = header;
+    return TextArenaRef(arena);
 }

@@ -7,9 +7,14 @@
 // stored text never changes, and any thread may read it once it has been handed over through a
 // lock or a queue. The arena lives as long as its last reference (TextArenaRef); the blocks are
 // taken straight from the system and given back to it when the arena goes.
+//
+// A stored text knows its arena (OwnerOf), so that whoever holds only the text can keep the
+// arena alive: blocks are aligned to their size and start with their owner, and a text stored
+// alone sits right behind its arena.
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -18,7 +23,8 @@
 // One stored text, with the place of the occurrence a row highlights. The bytes and a NUL
 // follow the header.
 struct RowText {
-    uint32 length;            // bytes of the text, without the NUL
+    uint32 length : 31;       // bytes of the text, without the NUL
+    uint32 alone : 1;         // stored alone, right behind its own arena
     uint32 mark_offset : 24;  // byte offset of the marked occurrence within the text
     uint32 mark_length : 8;   // its length in bytes; 0 when nothing is marked
 
@@ -48,6 +54,14 @@ class TextArenaRef {
     ~TextArenaRef();
 
     TextArena* get() const { return arena_; }
+    // Hands the reference over to the caller, who gives it back with Adopt.
+    TextArena* release() { return std::exchange(arena_, nullptr); }
+    static TextArenaRef Adopt(TextArena* arena)
+    {
+        TextArenaRef ref;
+        ref.arena_ = arena;
+        return ref;
+    }
     TextArena* operator->() const { return arena_; }
     explicit operator bool() const { return arena_ != nullptr; }
 
@@ -57,13 +71,16 @@ class TextArenaRef {
 
 class TextArena {
   public:
-    // Blocks of this size hold the rows of a search; a text longer than a block gets one of its
-    // own.
-    static constexpr size_t kDefaultBlockSize = 1 << 20;
+    // Blocks of this size hold the texts; a text longer than a block gets one of its own.
+    static constexpr size_t kBlockSize = 1 << 20;
 
-    // A new, empty arena. `block_size` 0 makes each block just as large as the text that opens
-    // it (for an arena that holds one text).
-    static TextArenaRef Create(size_t block_size = kDefaultBlockSize);
+    // A new, empty arena.
+    static TextArenaRef Create();
+    // An arena that holds just `text`, stored in the same allocation; `*stored` gets the text
+    // (null, and a null reference, when memory runs out). For a row with a text of its own.
+    static TextArenaRef CreateFor(std::string_view text, const RowText** stored);
+    // The arena that holds `text`.
+    static TextArena* OwnerOf(const RowText* text);
 
     TextArena(const TextArena&) = delete;
     TextArena& operator=(const TextArena&) = delete;
@@ -74,9 +91,8 @@ class TextArena {
     // when memory runs out.
     const RowText* Store(std::string_view prefix, std::string_view text, size_t mark_offset = 0,
                          size_t mark_length = 0, std::string_view tail = {});
-    // Writer. Gives back the space of `text` when it is the last one stored and has no tail;
-    // otherwise nothing. The text must no longer be reachable by anyone.
-    void Unstore(const RowText* text);
+    // True for an arena made by CreateFor.
+    bool HoldsOneText() const { return alone_; }
     // Writer. Bytes the stored texts take, headers included.
     size_t BytesStored() const { return stored_; }
 
@@ -84,12 +100,13 @@ class TextArena {
     friend class TextArenaRef;
     struct Block;
 
-    explicit TextArena(size_t block_size) : block_size_(block_size) {}
+    TextArena() = default;
     ~TextArena();
+    static void Destroy(TextArena* arena);
     bool AddBlock(size_t at_least);
 
     std::atomic<int32> references_{0};
-    const size_t block_size_;
+    bool alone_ = false;     // made by CreateFor: one text right behind, no blocks
     Block* last_ = nullptr;  // writer; the blocks form a chain back to the first
     size_t stored_ = 0;      // writer
 };

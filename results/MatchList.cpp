@@ -118,20 +118,24 @@ bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_
             return false;
 
         const RowText* label = nullptr;
-        uint32_t text_offset = 0;
         if (is_file) {
             // A file row shows the path as the path object gives it back; that is the text
-            // itself for the absolute, normal paths a walk produces.
+            // itself for the absolute, normal paths a walk produces. Its text is stored alone,
+            // so that a file row dropped again (a file without hits) takes its text with it.
             const std::string path(text);
             BPath normal(path.c_str(), nullptr, false);
             const char* shown = normal.Path() != nullptr ? normal.Path() : path.c_str();
             if (path == shown) {
-                label = search.arena->Store({}, path);
+                TextArenaRef own = TextArena::CreateFor(path, &label);
+                if (label == nullptr)
+                    return false;
+                new (slot) MatchEntry(label, 0, 0, true, std::move(own));
             } else {
                 // The entry keeps the text it was given, right after the row's own.
                 label = search.arena->Store({}, shown, 0, 0, path);
-                if (label != nullptr)
-                    text_offset = label->length + 1;
+                if (label == nullptr)
+                    return false;
+                new (slot) MatchEntry(label, label->length + 1, 0, true);
             }
         } else {
             char number[32];
@@ -149,11 +153,10 @@ bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_
             } else {
                 label = search.arena->Store(prefix, text, prefix.size() + mark_offset, mark_length);
             }
-            text_offset = static_cast<uint32_t>(prefix.size());
+            if (label == nullptr)
+                return false;
+            new (slot) MatchEntry(label, static_cast<uint32_t>(prefix.size()), line_number, false);
         }
-        if (label == nullptr)
-            return false;
-        new (slot) MatchEntry(label, search.arena, text_offset, is_file ? 0 : line_number, is_file);
         // Complete before it is counted: a reader that sees the count sees the entry.
         search.count.store(num_items_in_list + 1, std::memory_order_release);
         ++num_items_in_list;
@@ -170,12 +173,7 @@ void remove_last_list_item()
     MatchList::Search& search = *match_list.search_;
     --num_items_in_list;
     search.count.store(num_items_in_list, std::memory_order_release);
-    MatchEntry* entry = search.At(num_items_in_list);
-    const RowText* text = entry->item.StoredText();
-    entry->~MatchEntry();
-    // Its text was stored last (nothing is appended under a file row once it is dropped): the
-    // next file's path takes its place.
-    search.arena->Unstore(text);
+    search.At(num_items_in_list)->~MatchEntry();
 }
 
 void delete_list()
@@ -183,6 +181,11 @@ void delete_list()
     num_items_in_list = 0;
     // A million entries take a while to free; that happens on the background thread.
     Discard(std::move(match_list.search_));
+}
+
+size_t match_list_text_bytes()
+{
+    return match_list.search_ && match_list.search_->arena ? match_list.search_->arena->BytesStored() : 0;
 }
 
 bool match_list_full()

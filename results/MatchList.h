@@ -42,6 +42,7 @@ class MatchList {
     friend bool add_to_list(std::string_view, int64_t, bool, size_t, size_t);
     friend void remove_last_list_item();
     friend void delete_list();
+    friend size_t match_list_text_bytes();
     struct Search;
     // Search thread while a search runs; replaced only while none does (delete_list).
     std::unique_ptr<Search> search_;
@@ -63,6 +64,8 @@ void remove_last_list_item();
 // Frees every entry (on a background thread); the count is 0 at once. The result list must be
 // empty already.
 void delete_list();
+// Bytes the current search's texts take, headers included (for measurements).
+size_t match_list_text_bytes();
 // True once the list holds as many entries as it may.
 bool match_list_full();
 // How many entries the list may hold now.

@@ -1,6 +1,7 @@
 #include "platform/internal/OutlineListMirror.h"
 
 #include <QScrollBar>
+#include <algorithm>
 #include <chrono>
 
 #include "platform/BMessage.h"
@@ -15,16 +16,25 @@ namespace {
 // Handing rows to the background thread costs more than freeing a few.
 constexpr size_t kDiscardAbove = 4096;
 
+// A row whose text is stored alone owns one reference to the text's arena (see Keep).
+void DropRowText(const OutlineRows::Row& row)
+{
+    if (row.text != nullptr && row.text->alone)
+        TextArenaRef::Adopt(TextArena::OwnerOf(row.text));
+}
+
 void Release(OutlineRows::Store rows, std::vector<TextArenaRef> arenas)
 {
-    if (rows.size() <= kDiscardAbove) {
-        rows.clear();
-        // An arena may hold a million texts; its blocks go back to the system off this thread.
-        if (arenas.empty())
-            return;
+    if (rows.size() <= kDiscardAbove && arenas.empty()) {
+        for (const OutlineRows::Row& row : rows)
+            DropRowText(row);
+        return;
     }
+    // An arena may hold a million texts; its blocks go back to the system off this thread.
     DiscardLater([rows = std::make_shared<OutlineRows::Store>(std::move(rows)),
                   arenas = std::make_shared<std::vector<TextArenaRef>>(std::move(arenas))]() mutable {
+        for (const OutlineRows::Row& row : *rows)
+            DropRowText(row);
         rows.reset();
         arenas.reset();
     });
@@ -64,7 +74,8 @@ QWidget* OutlineListMirror::CreateWidget(QWidget* parent)
     view->setFrameShape(QFrame::NoFrame);
 
     epoch_ = initial_.epoch;
-    arenas_ = std::move(initial_.arenas);
+    for (TextArenaRef& arena : initial_.arenas)
+        Keep(std::move(arena));
     view->Rows() = OutlineRows(std::move(initial_.rows));
     for (size_t i = 0; i < initial_.selection.size(); ++i)
         SelectFromKit(initial_.selection[i], i > 0);
@@ -126,13 +137,17 @@ void OutlineListMirror::Apply(ListOp& op)
             rows.Insert(op.row, OutlineRows::Row{op.text, op.serial, op.level, op.flag, false});
             break;
         case ListOp::Kind::kRemove:
+            if (op.row >= 0 && op.row < rows.Count()) {
+                for (int32 row = op.row, end = rows.SubtreeEnd(op.row); row < end; ++row)
+                    DropRowText(rows.At(row));
+            }
             rows.Remove(op.row);
             break;
         case ListOp::Kind::kClear:
             Clear(op.epoch);
             break;
         case ListOp::Kind::kKeepText:
-            arenas_.push_back(std::move(op.keep));
+            Keep(std::move(op.keep));
             break;
         case ListOp::Kind::kSetExpanded:
             if (op.row >= 0 && op.row < rows.Count() && !op.flag) {
@@ -151,6 +166,21 @@ void OutlineListMirror::Apply(ListOp& op)
             SelectFromKit(op.row, op.kind == ListOp::Kind::kAddToSelection);
             break;
     }
+}
+
+void OutlineListMirror::Keep(TextArenaRef arena)
+{
+    if (!arena)
+        return;
+    if (arena->HoldsOneText()) {
+        // Its one text is the row's that comes next: the row holds the reference, and lets go
+        // of it when it leaves.
+        arena.release();
+        return;
+    }
+    if (std::find_if(arenas_.begin(), arenas_.end(), [&](const TextArenaRef& kept) { return kept.get() == arena.get(); }) ==
+        arenas_.end())
+        arenas_.push_back(std::move(arena));
 }
 
 void OutlineListMirror::Clear(uint32 epoch)

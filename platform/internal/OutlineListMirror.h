@@ -46,6 +46,8 @@ class OutlineListMirror : public ViewMirror {
     // Applies pending changes until none is left or the slice (when positive) is used up.
     void ApplyPending(double slice_ms);
     void Apply(ListOp& op);
+    // Keeps the texts of `arena` alive while rows show them.
+    void Keep(TextArenaRef arena);
     void Clear(uint32 epoch);
     void SelectFromKit(int32 row, bool add);
     void SendSelection();

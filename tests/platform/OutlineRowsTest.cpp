@@ -132,9 +132,9 @@ TEST(OutlineRowsTest, ASnapshotKeepsItsCollapsedRowsAndNoSelection)
     EXPECT_FALSE(rows.At(0).selected);
 }
 
-TEST(TextArenaTest, StoresTextsWithTheirMarkAndTakesBackTheLast)
+TEST(TextArenaTest, StoresTextsWithTheirMark)
 {
-    TextArenaRef arena = TextArena::Create(64);  // tiny blocks: texts spill into new ones
+    TextArenaRef arena = TextArena::Create();
     ASSERT_TRUE(arena);
     const RowText* label = arena->Store("   7   ", "int x;", 11, 1);
     ASSERT_NE(label, nullptr);
@@ -148,9 +148,9 @@ TEST(TextArenaTest, StoresTextsWithTheirMarkAndTakesBackTheLast)
         uint32 want_offset, want_length;
     };
     const Case marks[] = {
-        {3, 100, 3, 2},   // cut at the text's end
-        {6, 1, 0, 0},     // past the end: no mark
-        {0, 300, 0, 5},   // clamped to the text before the mark's own limit
+        {3, 100, 3, 2},  // cut at the text's end
+        {6, 1, 0, 0},    // past the end: no mark
+        {0, 300, 0, 5},  // clamped to the text before the mark's own limit
     };
     for (const Case& m : marks) {
         const RowText* text = arena->Store({}, "hello", m.offset, m.length);
@@ -158,19 +158,32 @@ TEST(TextArenaTest, StoresTextsWithTheirMarkAndTakesBackTheLast)
         EXPECT_EQ(text->mark_offset, m.want_offset);
         EXPECT_EQ(text->mark_length, m.want_length);
     }
+    EXPECT_EQ(label->View(), "   7   int x;") << "later texts leave earlier ones alone";
+}
 
-    const std::string big(1000, 'x');  // larger than a block: a block of its own
-    const RowText* large = arena->Store("", big);
-    ASSERT_NE(large, nullptr);
-    EXPECT_EQ(large->View(), big);
+TEST(TextArenaTest, EveryTextFindsItsArenaAcrossBlocks)
+{
+    TextArenaRef arena = TextArena::Create();
+    ASSERT_TRUE(arena);
+    // Enough texts for several blocks, one larger than a block, and texts after it.
+    const std::string line(1000, 'x');
+    const std::string huge(TextArena::kBlockSize + 10, 'y');
+    std::vector<const RowText*> texts;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(arena->Store("", i == 1500 ? huge : line));
+        ASSERT_NE(texts.back(), nullptr);
+    }
+    for (const RowText* text : texts)
+        ASSERT_EQ(TextArena::OwnerOf(text), arena.get());
+    EXPECT_EQ(texts[1500]->View(), huge);
+    EXPECT_EQ(texts[2999]->View(), line);
 
-    const size_t before = arena->BytesStored();
-    const RowText* last = arena->Store("/src/", "a.c");
-    arena->Unstore(label);  // not the last one: kept
-    EXPECT_EQ(label->View(), "   7   int x;");
-    arena->Unstore(last);
-    EXPECT_EQ(arena->BytesStored(), before);
-    EXPECT_EQ(arena->Store("/src/", "b.c"), last) << "the space is used again";
+    const RowText* alone = nullptr;
+    TextArenaRef own = TextArena::CreateFor("by itself", &alone);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->View(), "by itself");
+    EXPECT_EQ(TextArena::OwnerOf(alone), own.get());
+    EXPECT_EQ(own->Store("", "more"), nullptr) << "an arena made for one text holds no other";
 }
 
 }  // namespace
