@@ -113,6 +113,14 @@ Qt::Key qt_key(Key key)
         return Qt::Key_Left;
     case Key::Right:
         return Qt::Key_Right;
+    case Key::Home:
+        return Qt::Key_Home;
+    case Key::End:
+        return Qt::Key_End;
+    case Key::PageUp:
+        return Qt::Key_PageUp;
+    case Key::PageDown:
+        return Qt::Key_PageDown;
     }
     return Qt::Key_unknown;
 }

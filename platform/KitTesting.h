@@ -58,7 +58,7 @@ std::string ViewNameAt(BWindow* window, int x, int y);
 // ten seconds have passed), so the caller sees its effect on the window's state.
 bool Click(BWindow* window, const char* view_name);
 bool TypeText(BWindow* window, const char* view_name, const std::string& utf8_text);
-enum class Key { Enter, Escape, Tab, Backspace, Up, Down, Left, Right };
+enum class Key { Enter, Escape, Tab, Backspace, Up, Down, Left, Right, Home, End, PageUp, PageDown };
 bool PressKey(BWindow* window, const char* view_name, Key key);
 // Selects all text of a field and deletes it, as a user would.
 bool ClearText(BWindow* window, const char* view_name);
@@ -86,16 +86,23 @@ struct GuiRow {
     std::string text;
     bool expanded = true;  // rows under it are shown
 };
-// Every row the Qt model holds, in row-position order (hidden rows included).
+// Every row the list's view holds, in row-position order (hidden rows included).
 std::vector<GuiRow> GuiRows(BWindow* window, const char* list_view_name);
-// How many rows the Qt model holds now; cheap enough to ask between every GUI event.
+// How many rows the view holds now; cheap enough to ask between every GUI event.
 int GuiRowCount(BWindow* window, const char* list_view_name);
-// The rows the Qt view shows, in order.
+// The rows the view shows, in order.
 std::vector<GuiRow> ShownGuiRows(BWindow* window, const char* list_view_name);
 bool ClickRow(BWindow* window, const char* list_view_name, int shown_row);
 bool DoubleClickRow(BWindow* window, const char* list_view_name, int shown_row);
 // Collapses or expands the row at that row position by clicking its disclosure control.
 bool SetRowExpanded(BWindow* window, const char* list_view_name, int full_row, bool expanded);
+// The list's vertical scroll bar: its position, its largest position and a page, in pixels.
+struct ListScroll {
+    int value = 0;
+    int maximum = 0;
+    int page = 0;
+};
+ListScroll ListScrollState(BWindow* window, const char* list_view_name);
 
 // Windows as the window manager sees them.
 bool IsOnScreen(BWindow* window);

@@ -21,8 +21,10 @@ constexpr int32_t kChunkEntries = 4096;
 constexpr int32_t kMaxChunks = (kMatchListCapacity + kChunkEntries - 1) / kChunkEntries;
 constexpr size_t kChunkBytes = sizeof(MatchEntry) * kChunkEntries;
 
-// How many entries the list may hold. Written only while no search runs.
+// How many entries the list may hold, and how many bytes their texts. Written only while no
+// search runs.
 int32_t list_limit = kMatchListCapacity;
+size_t text_budget = kTextBudget;
 
 }  // namespace
 
@@ -142,9 +144,10 @@ bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_
             const int length = snprintf(number, sizeof number, "%4" PRId64 "   ", line_number);
             const std::string_view prefix(number, static_cast<size_t>(length));
             const size_t allowance =
-                text_allowance(kTextBudget, search.arena->BytesStored(),
+                text_allowance(text_budget, search.arena->BytesStored(),
                                static_cast<int64_t>(list_limit) - num_items_in_list);
-            const size_t overhead = sizeof(RowText) + prefix.size() + 1;
+            // The header, the number, the NUL and what aligning the next text may cost.
+            const size_t overhead = sizeof(RowText) + prefix.size() + 1 + alignof(RowText) - 1;
             const size_t limit = allowance > overhead ? allowance - overhead : 0;
             if (text.size() > limit) {
                 size_t mark_at = 0;
@@ -196,6 +199,11 @@ bool match_list_full()
 int32_t match_list_limit()
 {
     return list_limit;
+}
+
+void set_match_list_text_budget(size_t bytes)
+{
+    text_budget = bytes == 0 ? kTextBudget : bytes;
 }
 
 void set_match_list_limit(int32_t limit)

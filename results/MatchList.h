@@ -74,5 +74,9 @@ int32_t match_list_limit();
 // with a few rows; 0 restores the full capacity.
 void set_match_list_limit(int32_t limit);
 
+// Sets how many bytes the texts of a search may take (0: kTextBudget), so tests can see hit
+// texts shortened with a few rows. Only while no search runs.
+void set_match_list_text_budget(size_t bytes);
+
 // The text of a hit row for `line` on line `line_number`. Exposed for tests.
 std::string compose_hit_label(int64_t line_number, const char* line);

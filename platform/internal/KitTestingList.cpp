@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "platform/KitTesting.h"
 #include "platform/internal/GuiWindows.h"
@@ -153,6 +154,15 @@ bool SetRowExpanded(BWindow* window, const char* list_view_name, int full_row, b
     SendMouse(view->viewport(), QEvent::MouseButtonPress, at);
     SendMouse(view->viewport(), QEvent::MouseButtonRelease, at);
     return rows.At(full_row).expanded == expanded;
+}
+
+ListScroll ListScrollState(BWindow* window, const char* list_view_name)
+{
+    OutlineView* view = FindList(window, list_view_name);
+    if (view == nullptr)
+        return ListScroll();
+    const QScrollBar* bar = view->verticalScrollBar();
+    return ListScroll{bar->value(), bar->maximum(), bar->pageStep()};
 }
 
 }  // namespace kit_testing

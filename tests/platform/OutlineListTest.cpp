@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -227,6 +228,28 @@ TEST_F(ListTest, SelectionFollowsItsRow)
     list.Select(0);
     list.DeselectAll();
     EXPECT_EQ(list.CurrentSelection(), -1);
+}
+
+TEST_F(ListTest, EmptyingOrDestroyingAListSetsItsItemsFree)
+{
+    list.Select(4);  // b
+    list.MakeEmpty();
+    EXPECT_FALSE(b->IsSelected());
+    EXPECT_EQ(list.Superitem(a1), nullptr);
+    EXPECT_FALSE(list.RemoveItem(a)) << "no longer in the list";
+
+    // Every item may join another list, and this one again.
+    {
+        BOutlineListView other(BRect(0, 0, 100, 100), "other");
+        ASSERT_TRUE(other.AddItem(a));
+        ASSERT_TRUE(other.AddUnder(a1, a));
+        EXPECT_FALSE(list.AddUnder(c1, a)) << "a is in the other list";
+        EXPECT_EQ(other.FullListIndexOf(a1), 1);
+    }  // gone with a and a1 in it
+    ASSERT_TRUE(list.AddItem(a));
+    ASSERT_TRUE(list.AddUnder(a1, a));
+    ASSERT_TRUE(list.AddItem(c));
+    EXPECT_EQ(KitRows(list, false), (std::vector<std::string>{"a", "  a1", "c"}));
 }
 
 TEST(ListItemTest, IdsAreUniqueAcrossThreads)
@@ -459,6 +482,132 @@ TEST_F(ListWindowTest, TheKitSelectsAndTheViewFollows)
     ASSERT_TRUE(kit_testing::PressKey(window, "list", kit_testing::Key::Enter));
     ASSERT_TRUE(kit_testing::WaitForLooper(window));
     EXPECT_EQ(window->TakeLog(), (std::vector<std::pair<uint32, int32>>{{kInvoked, 3}}));
+}
+
+TEST_F(ListWindowTest, KeysMoveTheSelectionAndFoldRows)
+{
+    //  f0 (h0.0, h0.1), f1 (h1.0), f2
+    FromThread([&](BOutlineListView& list) {
+        for (int f = 0; f < 3; ++f) {
+            BStringItem* file = items.Make("f" + std::to_string(f));
+            list.AddItem(file);
+            for (int h = 0; h < 2 - f; ++h)
+                list.AddUnder(items.Make("h" + std::to_string(f) + "." + std::to_string(h)), file);
+        }
+    });
+    kit_testing::FlushGui();
+    ASSERT_TRUE(kit_testing::ClickRow(window, "list", 0));
+    using kit_testing::Key;
+    struct Step {
+        Key key;
+        int32 selected;  // shown position the kit hears of; -1: no selection message
+        int32 shown;     // rows shown afterwards
+    };
+    const Step steps[] = {
+        {Key::Down, 1, 6},      {Key::End, 5, 6},     {Key::Home, 0, 6},
+        {Key::Left, -1, 4},     // f0 collapses
+        {Key::Down, 1, 4},      // f1
+        {Key::Right, 2, 4},     // f1 is expanded already: on to its first row
+        {Key::Left, 1, 4},      // a row without rows under it: up to its parent
+        {Key::Left, -1, 3},     {Key::Right, -1, 4},  // f1 collapses and expands again
+        {Key::PageDown, 3, 4},  {Key::PageUp, 0, 4},  {Key::Up, -1, 4},  // stays on the first row
+    };
+    ASSERT_TRUE(kit_testing::WaitForLooper(window));
+    window->TakeLog();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(static_cast<int>(&step - steps));
+        ASSERT_TRUE(kit_testing::PressKey(window, "list", step.key));
+        ASSERT_TRUE(kit_testing::WaitForLooper(window));
+        const auto log = window->TakeLog();
+        if (step.selected < 0)
+            EXPECT_TRUE(log.empty());
+        else
+            EXPECT_EQ(log, (std::vector<std::pair<uint32, int32>>{{kSelected, step.selected}}));
+        FromThread([&](BOutlineListView& list) { EXPECT_EQ(list.CountItems(), step.shown); });
+    }
+    kit_testing::FlushGui();
+    EXPECT_EQ(GuiTexts(kit_testing::ShownGuiRows(window, "list")), LockedKitRows(true));
+}
+
+TEST_F(ListWindowTest, TheScrollBarSpansTheShownRows)
+{
+    std::vector<BStringItem*> files;
+    FromThread([&](BOutlineListView& list) {
+        for (int f = 0; f < 100; ++f) {
+            files.push_back(items.Make("file " + std::to_string(f)));
+            list.AddItem(files.back());
+            for (int h = 0; h < 4; ++h)
+                list.AddUnder(items.Make("hit " + std::to_string(h)), files.back());
+        }
+    });
+    kit_testing::FlushGui();
+    const kit_testing::ListScroll all = kit_testing::ListScrollState(window, "list");
+    ASSERT_GT(all.maximum, 0);
+    ASSERT_EQ((all.maximum + all.page) % 500, 0) << "every row is as high as the others";
+    const int row_height = (all.maximum + all.page) / 500;
+
+    FromThread([&](BOutlineListView& list) {
+        for (BStringItem* file : files)
+            list.Collapse(file);
+    });
+    kit_testing::FlushGui();
+    const kit_testing::ListScroll collapsed = kit_testing::ListScrollState(window, "list");
+    EXPECT_EQ(collapsed.maximum + collapsed.page, 100 * row_height);
+    // Clicking the last row scrolls it into view, at the very bottom.
+    ASSERT_TRUE(kit_testing::ClickRow(window, "list", 99));
+    ASSERT_TRUE(kit_testing::WaitForLooper(window));
+    EXPECT_EQ(kit_testing::ListScrollState(window, "list").value, collapsed.maximum);
+    FromThread([&](BOutlineListView& list) { EXPECT_EQ(list.ItemAt(list.CurrentSelection()), files[99]); });
+
+    FromThread([](BOutlineListView& list) { list.MakeEmpty(); });
+    kit_testing::FlushGui();
+    const kit_testing::ListScroll empty = kit_testing::ListScrollState(window, "list");
+    EXPECT_EQ(empty.maximum, 0);
+    EXPECT_EQ(empty.value, 0);
+}
+
+TEST_F(ListWindowTest, InputAboutRowsOfAnEmptiedListNamesNoRow)
+{
+    FromThread([&](BOutlineListView& list) {
+        for (int f = 0; f < 5; ++f)
+            list.AddItem(items.Make("old " + std::to_string(f)));
+    });
+    kit_testing::FlushGui();
+    // The kit empties and refills the list; before the view hears of it, the user clicks an
+    // old row, at the position a new row now has.
+    FromThread([&](BOutlineListView& list) {
+        list.MakeEmpty();
+        for (int f = 0; f < 5; ++f)
+            list.AddItem(items.Make("new " + std::to_string(f)));
+    });
+    ASSERT_TRUE(kit_testing::ClickRow(window, "list", 2));
+    ASSERT_TRUE(kit_testing::WaitForLooper(window));
+    FromThread([](BOutlineListView& list) { EXPECT_EQ(list.CurrentSelection(), -1); });
+    EXPECT_TRUE(window->TakeLog().empty());
+
+    kit_testing::FlushGui();
+    ASSERT_TRUE(kit_testing::ClickRow(window, "list", 2));
+    ASSERT_TRUE(kit_testing::WaitForLooper(window));
+    FromThread([](BOutlineListView& list) { EXPECT_EQ(TextOf(list.ItemAt(list.CurrentSelection())), "new 2"); });
+}
+
+TEST_F(ListWindowTest, ARemovedRowsTextLastsUntilTheViewLetsGoOfIt)
+{
+    auto gone = std::make_unique<BStringItem>("gone soon");
+    FromThread([&](BOutlineListView& list) {
+        list.AddItem(items.Make("kept"));
+        list.AddItem(gone.get());
+    });
+    kit_testing::FlushGui();
+    // The item is deleted as soon as its row is out of the kit's list; the view, not told yet,
+    // still paints the row.
+    FromThread([&](BOutlineListView& list) { list.RemoveItem(gone.get()); });
+    gone.reset();
+    const std::string picture = testing::TempDir() + "/outline-list-gone.png";
+    ASSERT_TRUE(kit_testing::Grab(window, picture.c_str()));
+    std::remove(picture.c_str());
+    kit_testing::FlushGui();
+    EXPECT_EQ(GuiTexts(kit_testing::GuiRows(window, "list")), std::vector<std::string>{"kept"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "results/MatchList.h"
+#include "results/TextBudget.h"
 #include "tests/support/ScopedSearchGlobals.h"
 
 namespace {
@@ -12,7 +13,7 @@ class MatchListTest : public testing::Test {
   protected:
     void TearDown() override { delete_list(); }
 
-    ScopedSearchGlobals globals_;  // the list's limit
+    ScopedSearchGlobals globals_;  // the list's limit and text budget
 };
 
 TEST_F(MatchListTest, HitLabelsCarryTheLineNumberInAtLeastFourColumns)
@@ -74,6 +75,62 @@ TEST_F(MatchListTest, AFullListAppendsNothing)
     EXPECT_EQ(num_items_in_list, 3);
     set_match_list_limit(0);
     EXPECT_FALSE(match_list_full());
+}
+
+TEST_F(MatchListTest, HitRowsMarkTheirOccurrence)
+{
+    ASSERT_TRUE(add_to_list("/src/a.c", 0, true));
+    ASSERT_TRUE(add_to_list("int x = if_y;", 3, false, 8, 2));
+    const RowText* row = match_list[1]->item.StoredText();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->View(), "   3   int x = if_y;");
+    EXPECT_EQ(row->View().substr(row->mark_offset, row->mark_length), "if");
+    EXPECT_EQ(match_list[0]->item.StoredText()->mark_length, 0u);
+}
+
+TEST(ShortenAroundTest, KeepsTheOccurrenceAndMarksTheCuts)
+{
+    struct Case {
+        const char* text;
+        size_t mark, length, limit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"short line", 6, 4, 20, "short line"},                      // fits: untouched
+        {"0123456789NEEDLE0123456789", 10, 6, 18, "...789NEEDLE012..."},
+        {"NEEDLE0123456789abcdef", 0, 6, 16, "NEEDLE0123..."},       // nothing cut before
+        {"0123456789abcdefNEEDLE", 16, 6, 16, "...cdefNEEDLE"},       // nor after
+        {"0123456789NEEDLE0123456789", 10, 6, 4, "...NEEDLE..."},      // the occurrence stays whole
+        {"\xc3\xa9\xc3\xa9\xc3\xa9NEEDLE\xc3\xa9\xc3\xa9\xc3\xa9", 6, 6, 15, "...NEEDLE\xc3\xa9..."},  // no é split
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        size_t mark_at = 0;
+        const std::string cut = shorten_around(c.text, c.mark, c.length, c.limit, &mark_at);
+        EXPECT_EQ(cut, c.expected);
+        EXPECT_EQ(cut.substr(mark_at, c.length), std::string(c.text).substr(c.mark, c.length));
+    }
+}
+
+TEST_F(MatchListTest, ALowBudgetShortensLaterHitsAroundTheirOccurrence)
+{
+    constexpr size_t kBudget = 64 * 1024;
+    constexpr int kRows = 200;
+    set_match_list_text_budget(kBudget);
+    set_match_list_limit(kRows);
+    const std::string line = std::string(300, 'a') + "NEEDLE" + std::string(294, 'b');
+    ASSERT_TRUE(add_to_list("/src/long.c", 0, true));
+    for (int hit = 1; hit < kRows; ++hit)
+        ASSERT_TRUE(add_to_list(line, hit, false, 300, 6));
+
+    EXPECT_STREQ(match_list[1]->text(), line.c_str()) << "plenty left: the first hits are whole";
+    const RowText* last = match_list[kRows - 1]->item.StoredText();
+    const std::string_view shown = last->View();
+    EXPECT_LT(shown.size(), 100u);
+    EXPECT_EQ(shown.substr(last->mark_offset, last->mark_length), "NEEDLE");
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_NE(std::string_view(match_list[kRows - 1]->text()).find("...a"), std::string_view::npos);
+    EXPECT_LE(match_list_text_bytes(), kBudget);
 }
 
 }  // namespace

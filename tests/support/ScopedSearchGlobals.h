@@ -31,7 +31,8 @@ class ScopedSearchGlobals {
     }
 
     // Runs after the fixture has stopped its search: no search thread reads these then.
-    // The match list's limit goes back to the full capacity, which no test starts without.
+    // The match list's limit and text budget go back to the full ones, which no test starts
+    // without.
     ~ScopedSearchGlobals()
     {
         htvx_subdirectory_flag = subdirectory_;
@@ -46,6 +47,7 @@ class ScopedSearchGlobals {
         search_settings = settings_;
         search_halt_target = halt_target_;
         set_match_list_limit(0);
+        set_match_list_text_budget(0);
         std::lock_guard<std::mutex> guard(selected_path_lock);
         selected_path = selected_path_;
     }
