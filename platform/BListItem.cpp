@@ -12,8 +12,7 @@ std::atomic<uint64> next_item_id{1};
 
 BListItem::BListItem(uint32 outline_level, bool expanded)
     : id_(next_item_id.fetch_add(1, std::memory_order_relaxed)),
-      level_(static_cast<uint16>(std::min<uint32>(outline_level, UINT16_MAX))),
-      expanded_(expanded)
+      level_(static_cast<uint16>(std::min<uint32>(outline_level, UINT16_MAX))), expanded_(expanded)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "platform/BStringItem.h"
 
-BStringItem::BStringItem(const char* text, uint32 outline_level, bool expanded) : BListItem(outline_level, expanded)
+BStringItem::BStringItem(const char* text, uint32 outline_level, bool expanded)
+    : BListItem(outline_level, expanded)
 {
     SetText(text);
 }
@@ -11,7 +12,8 @@ BStringItem::BStringItem(const RowText* text, TextArenaRef own, uint32 outline_l
     // An item whose text is stored alone holds one reference to its arena, given back by
     // DropOwnText.
     if (text_ != nullptr && text_->alone)
-        (own.get() == TextArena::OwnerOf(text_) ? own : TextArenaRef(TextArena::OwnerOf(text_))).release();
+        (own.get() == TextArena::OwnerOf(text_) ? own : TextArenaRef(TextArena::OwnerOf(text_)))
+            .release();
 }
 
 BStringItem::~BStringItem()

@@ -57,7 +57,8 @@ TextArena* TextArena::OwnerOf(const RowText* text)
     if (text == nullptr)
         return nullptr;
     if (text->alone)
-        return reinterpret_cast<TextArena*>(const_cast<char*>(reinterpret_cast<const char*>(text)) - sizeof(TextArena));
+        return reinterpret_cast<TextArena*>(const_cast<char*>(reinterpret_cast<const char*>(text)) -
+                                            sizeof(TextArena));
     const auto block = reinterpret_cast<uintptr_t>(text) & ~static_cast<uintptr_t>(kBlockSize - 1);
     return reinterpret_cast<Block*>(block)->owner;
 }
@@ -68,7 +69,8 @@ bool TextArena::AddBlock(size_t at_least)
     // down: a block's texts all start within its first kBlockSize bytes.
     const size_t total = (sizeof(Block) + at_least + kBlockSize - 1) & ~(kBlockSize - 1);
     const size_t mapped = total + kBlockSize;
-    void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         return false;
     auto* start = static_cast<char*>(memory);
@@ -113,8 +115,9 @@ const RowText* TextArena::Store(std::string_view prefix, std::string_view text, 
     if (mark_offset > length || mark_offset > kRowTextMaxMarkOffset)
         mark_offset = mark_length = 0;
     mark_length = std::min({mark_length, length - mark_offset, size_t{kRowTextMaxMarkLength}});
-    auto* stored = new (at) RowText{static_cast<uint32>(length), 0, static_cast<uint32>(mark_offset),
-                                    static_cast<uint32>(mark_length)};
+    auto* stored =
+        new (at) RowText{static_cast<uint32>(length), 0, static_cast<uint32>(mark_offset),
+                         static_cast<uint32>(mark_length)};
     char* bytes = at + sizeof(RowText);
     if (!prefix.empty())
         std::memcpy(bytes, prefix.data(), prefix.size());

@@ -10,8 +10,10 @@
 struct MatchEntry {
     // `label` is stored in the search's arena, which outlives the entry, or alone in `own`,
     // which the entry's row then keeps.
-    MatchEntry(const RowText* label, uint32_t text_offset, int64_t line, bool file, TextArenaRef own = {})
-        : item(label, std::move(own), 0, true), line_number(line), text_offset_(text_offset), is_file(file)
+    MatchEntry(const RowText* label, uint32_t text_offset, int64_t line, bool file,
+               TextArenaRef own = {})
+        : item(label, std::move(own), 0, true), line_number(line), text_offset_(text_offset),
+          is_file(file)
     {
     }
 

@@ -20,8 +20,8 @@ size_t text_allowance(size_t budget, size_t used, int64_t rows_left)
     return kRowTextFloor + spare / kTextShareDivisor;
 }
 
-std::string shorten_around(std::string_view text, size_t mark_offset, size_t mark_length, size_t limit,
-                           size_t* mark_at)
+std::string shorten_around(std::string_view text, size_t mark_offset, size_t mark_length,
+                           size_t limit, size_t* mark_at)
 {
     if (mark_offset > text.size())
         mark_offset = mark_length = 0;
@@ -31,7 +31,8 @@ std::string shorten_around(std::string_view text, size_t mark_offset, size_t mar
         return std::string(text);
 
     // The kept bytes, with room for both marks; the occurrence stays whole whatever the limit.
-    const size_t keep = std::max(mark_length, limit > 2 * kCut.size() ? limit - 2 * kCut.size() : 0);
+    const size_t keep =
+        std::max(mark_length, limit > 2 * kCut.size() ? limit - 2 * kCut.size() : 0);
     const size_t context = (keep - mark_length) / 2;
     size_t from = mark_offset - std::min(context, mark_offset);
     size_t to = std::min(text.size(), from + keep);

@@ -21,5 +21,5 @@ size_t text_allowance(size_t budget, size_t used, int64_t rows_left);
 // `text` cut down to at most `limit` bytes (when it is longer) around the `mark_length` bytes at
 // `mark_offset`, which are always kept, with the cut mark "..." in place of each end left out.
 // No UTF-8 sequence is split. `*mark_at` gets where the mark lies in the result.
-std::string shorten_around(std::string_view text, size_t mark_offset, size_t mark_length, size_t limit,
-                           size_t* mark_at);
+std::string shorten_around(std::string_view text, size_t mark_offset, size_t mark_length,
+                           size_t limit, size_t* mark_at);

@@ -22,19 +22,22 @@ using kit_internal::OutlineView;
 
 OutlineView* FindList(BWindow* window, const char* name)
 {
-    auto* mirror = dynamic_cast<OutlineListMirror*>(kit_internal::GuiWindows::FindView(window, name));
+    auto* mirror =
+        dynamic_cast<OutlineListMirror*>(kit_internal::GuiWindows::FindView(window, name));
     return mirror == nullptr ? nullptr : mirror->View();
 }
 
 GuiRow RowOf(const OutlineRows& rows, int32 row)
 {
     const OutlineRows::Row& line = rows.At(row);
-    return GuiRow{line.level, line.text != nullptr ? std::string(line.text->View()) : std::string(), line.expanded};
+    return GuiRow{line.level, line.text != nullptr ? std::string(line.text->View()) : std::string(),
+                  line.expanded};
 }
 
 void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at)
 {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton, buttons,
                       Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
@@ -50,7 +53,8 @@ QPoint RowCentre(OutlineView* view, int shown_row)
     // Right of the disclosure control and the indentation, where a click selects.
     const int32 row = view->Rows().RowOfShown(shown_row);
     const int left = view->DisclosureRect(shown_row).right() + 4;
-    return row < 0 || left >= rect.right() ? QPoint() : QPoint((left + rect.right()) / 2, rect.center().y());
+    return row < 0 || left >= rect.right() ? QPoint()
+                                           : QPoint((left + rect.right()) / 2, rect.center().y());
 }
 
 }  // namespace

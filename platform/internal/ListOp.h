@@ -11,13 +11,13 @@ namespace kit_internal {
 
 struct ListOp {
     enum class Kind : uint8 {
-        kInsert,         // a row (`text`, `level`, `flag` expanded, `serial`) comes in at `row`
-        kRemove,         // the row at `row` and every row under it leave the list
-        kSetExpanded,    // the row at `row` shows (flag) or hides the rows under it
-        kSelectOnly,     // the selection becomes the row at `row` alone (-1: nothing)
-        kAddToSelection, // the row at `row` is selected too
-        kClear,          // every row leaves the list, which takes `epoch` as its new epoch
-        kKeepText,       // rows inserted from now on show texts stored in `keep`
+        kInsert,          // a row (`text`, `level`, `flag` expanded, `serial`) comes in at `row`
+        kRemove,          // the row at `row` and every row under it leave the list
+        kSetExpanded,     // the row at `row` shows (flag) or hides the rows under it
+        kSelectOnly,      // the selection becomes the row at `row` alone (-1: nothing)
+        kAddToSelection,  // the row at `row` is selected too
+        kClear,           // every row leaves the list, which takes `epoch` as its new epoch
+        kKeepText,        // rows inserted from now on show texts stored in `keep`
     };
 
     explicit ListOp(Kind op_kind) : kind(op_kind) {}

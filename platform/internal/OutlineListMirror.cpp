@@ -31,13 +31,14 @@ void Release(OutlineRows::Store rows, std::vector<TextArenaRef> arenas)
         return;
     }
     // An arena may hold a million texts; its blocks go back to the system off this thread.
-    DiscardLater([rows = std::make_shared<OutlineRows::Store>(std::move(rows)),
-                  arenas = std::make_shared<std::vector<TextArenaRef>>(std::move(arenas))]() mutable {
-        for (const OutlineRows::Row& row : *rows)
-            DropRowText(row);
-        rows.reset();
-        arenas.reset();
-    });
+    DiscardLater(
+        [rows = std::make_shared<OutlineRows::Store>(std::move(rows)),
+         arenas = std::make_shared<std::vector<TextArenaRef>>(std::move(arenas))]() mutable {
+            for (const OutlineRows::Row& row : *rows)
+                DropRowText(row);
+            rows.reset();
+            arenas.reset();
+        });
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ OutlineListMirror::~OutlineListMirror()
 
 QWidget* OutlineListMirror::CreateWidget(QWidget* parent)
 {
-    auto* view = new OutlineView(parent, type_ == B_MULTIPLE_SELECTION_LIST);  // owned by `parent` and the base
+    auto* view = new OutlineView(
+        parent, type_ == B_MULTIPLE_SELECTION_LIST);  // owned by `parent` and the base
     view_ = view;
     // A bare list has no scroll bars; a scroll view around it sets them as asked.
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -111,7 +113,8 @@ void OutlineListMirror::ApplyPending(double slice_ms)
     if (pending_.empty())
         return;
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::microseconds(static_cast<int64>(slice_ms * 1000.0));
+    const auto deadline =
+        Clock::now() + std::chrono::microseconds(static_cast<int64>(slice_ms * 1000.0));
     // The clock is read every so many ops: an op costs nanoseconds, a clock read a few dozen.
     constexpr int kOpsPerClockRead = 256;
     int until_clock = kOpsPerClockRead;
@@ -133,38 +136,38 @@ void OutlineListMirror::Apply(ListOp& op)
 {
     OutlineRows& rows = view_->Rows();
     switch (op.kind) {
-        case ListOp::Kind::kInsert:
-            rows.Insert(op.row, OutlineRows::Row{op.text, op.serial, op.level, op.flag, false});
+    case ListOp::Kind::kInsert:
+        rows.Insert(op.row, OutlineRows::Row{op.text, op.serial, op.level, op.flag, false});
+        break;
+    case ListOp::Kind::kRemove:
+        if (op.row >= 0 && op.row < rows.Count()) {
+            for (int32 row = op.row, end = rows.SubtreeEnd(op.row); row < end; ++row)
+                DropRowText(rows.At(row));
+        }
+        rows.Remove(op.row);
+        break;
+    case ListOp::Kind::kClear:
+        Clear(op.epoch);
+        break;
+    case ListOp::Kind::kKeepText:
+        Keep(std::move(op.keep));
+        break;
+    case ListOp::Kind::kSetExpanded:
+        if (op.row >= 0 && op.row < rows.Count() && !op.flag) {
+            // Rows the kit hides are deselected there too; it says so in a later op.
+            const int32 end = rows.SubtreeEnd(op.row);
+            if (rows.Current() > op.row && rows.Current() < end)
+                rows.SetCurrent(op.row);
+        }
+        rows.SetExpanded(op.row, op.flag);
+        break;
+    case ListOp::Kind::kSelectOnly:
+    case ListOp::Kind::kAddToSelection:
+        // An answer to a selection the user has since changed again is out of date.
+        if (op.echo_of != 0 && op.echo_of != user_selections_)
             break;
-        case ListOp::Kind::kRemove:
-            if (op.row >= 0 && op.row < rows.Count()) {
-                for (int32 row = op.row, end = rows.SubtreeEnd(op.row); row < end; ++row)
-                    DropRowText(rows.At(row));
-            }
-            rows.Remove(op.row);
-            break;
-        case ListOp::Kind::kClear:
-            Clear(op.epoch);
-            break;
-        case ListOp::Kind::kKeepText:
-            Keep(std::move(op.keep));
-            break;
-        case ListOp::Kind::kSetExpanded:
-            if (op.row >= 0 && op.row < rows.Count() && !op.flag) {
-                // Rows the kit hides are deselected there too; it says so in a later op.
-                const int32 end = rows.SubtreeEnd(op.row);
-                if (rows.Current() > op.row && rows.Current() < end)
-                    rows.SetCurrent(op.row);
-            }
-            rows.SetExpanded(op.row, op.flag);
-            break;
-        case ListOp::Kind::kSelectOnly:
-        case ListOp::Kind::kAddToSelection:
-            // An answer to a selection the user has since changed again is out of date.
-            if (op.echo_of != 0 && op.echo_of != user_selections_)
-                break;
-            SelectFromKit(op.row, op.kind == ListOp::Kind::kAddToSelection);
-            break;
+        SelectFromKit(op.row, op.kind == ListOp::Kind::kAddToSelection);
+        break;
     }
 }
 
@@ -178,8 +181,9 @@ void OutlineListMirror::Keep(TextArenaRef arena)
         arena.release();
         return;
     }
-    if (std::find_if(arenas_.begin(), arenas_.end(), [&](const TextArenaRef& kept) { return kept.get() == arena.get(); }) ==
-        arenas_.end())
+    if (std::find_if(arenas_.begin(), arenas_.end(), [&](const TextArenaRef& kept) {
+            return kept.get() == arena.get();
+        }) == arenas_.end())
         arenas_.push_back(std::move(arena));
 }
 

@@ -28,7 +28,8 @@ namespace kit_internal {
 class OutlineListMirror : public ViewMirror {
   public:
     // Kit thread. `snapshot` holds the rows the list had when it was attached.
-    OutlineListMirror(std::shared_ptr<ListBatch> batch, OutlineSnapshot snapshot, list_view_type type);
+    OutlineListMirror(std::shared_ptr<ListBatch> batch, OutlineSnapshot snapshot,
+                      list_view_type type);
     ~OutlineListMirror() override;
 
     QWidget* CreateWidget(QWidget* parent) override;
@@ -59,8 +60,8 @@ class OutlineListMirror : public ViewMirror {
     OutlineSnapshot initial_;  // handed to the view by CreateWidget
     const list_view_type type_;
 
-    QPointer<OutlineView> view_;   // the widget; deleted by the base class
-    std::deque<ListOp> pending_;   // taken from the batch, not applied yet
+    QPointer<OutlineView> view_;        // the widget; deleted by the base class
+    std::deque<ListOp> pending_;        // taken from the batch, not applied yet
     std::vector<TextArenaRef> arenas_;  // keep the shown rows' texts alive
     uint32 epoch_ = 0;                  // the kit list's epoch the rows belong to
     int tick_hook_ = -1;

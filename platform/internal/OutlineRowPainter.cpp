@@ -7,7 +7,8 @@
 
 namespace kit_internal {
 
-void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette, const OutlineRowPaint& row) const
+void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
+                              const OutlineRowPaint& row) const
 {
     if (row.text == nullptr || row.text->length == 0)
         return;
@@ -16,7 +17,8 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette, const 
     const int columns = row.rect.width() / std::max(1, metrics.averageCharWidth()) + 2;
     size_t bytes = std::min<size_t>(row.text->length, static_cast<size_t>(columns) * 4);
     const char* text = row.text->Text();
-    while (bytes < row.text->length && bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+    while (bytes < row.text->length && bytes > 0 &&
+           (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
         --bytes;  // not in the middle of a UTF-8 sequence
     const QString shown = QString::fromUtf8(text, static_cast<qsizetype>(bytes));
     painter.setPen(palette.color(row.selected ? QPalette::HighlightedText : QPalette::Text));

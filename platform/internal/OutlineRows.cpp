@@ -16,7 +16,8 @@ OutlineRows::OutlineRows(Store rows) : rows_(std::move(rows))
 
 void OutlineRows::Shift(std::vector<int32>& positions, int32 from, int32 by)
 {
-    for (auto it = std::lower_bound(positions.begin(), positions.end(), from); it != positions.end(); ++it)
+    for (auto it = std::lower_bound(positions.begin(), positions.end(), from);
+         it != positions.end(); ++it)
         *it += by;
 }
 
@@ -141,8 +142,9 @@ int32 OutlineRows::RowOfShown(int32 shown) const
         return -1;
     const std::vector<Hidden>& runs = HiddenRuns();
     // The runs that lie before the shown row are those whose next shown row is at or before it.
-    const auto after = std::upper_bound(runs.begin(), runs.end(), shown,
-                                        [](int32 value, const Hidden& run) { return value < run.shown_begin; });
+    const auto after =
+        std::upper_bound(runs.begin(), runs.end(), shown,
+                         [](int32 value, const Hidden& run) { return value < run.shown_begin; });
     return after == runs.begin() ? shown : shown + std::prev(after)->hidden_until;
 }
 
@@ -151,8 +153,9 @@ int32 OutlineRows::ShownOfRow(int32 row) const
     if (row < 0 || row >= Count())
         return -1;
     const std::vector<Hidden>& runs = HiddenRuns();
-    const auto run = std::upper_bound(runs.begin(), runs.end(), row,
-                                      [](int32 value, const Hidden& hidden) { return value < hidden.end; });
+    const auto run =
+        std::upper_bound(runs.begin(), runs.end(), row,
+                         [](int32 value, const Hidden& hidden) { return value < hidden.end; });
     if (run != runs.end() && run->begin <= row)
         return -1;
     return run == runs.begin() ? row : row - std::prev(run)->hidden_until;

@@ -40,7 +40,10 @@ class OutlineRows {
     void SetExpanded(int32 row, bool expanded);
 
     // The tree.
-    bool HasChildren(int32 row) const { return row + 1 < Count() && At(row + 1).level > At(row).level; }
+    bool HasChildren(int32 row) const
+    {
+        return row + 1 < Count() && At(row + 1).level > At(row).level;
+    }
     int32 SubtreeEnd(int32 row) const;  // the row position just past `row`'s subtree
     int32 Parent(int32 row) const;      // -1 for a top-level row
 
@@ -82,7 +85,7 @@ class OutlineRows {
 struct OutlineSnapshot {
     uint32 epoch = 0;
     OutlineRows::Store rows;
-    std::vector<int32> selection;       // row positions, in selection order
+    std::vector<int32> selection;      // row positions, in selection order
     std::vector<TextArenaRef> arenas;  // keep the rows' texts alive
 };
 

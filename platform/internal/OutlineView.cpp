@@ -47,7 +47,8 @@ void OutlineView::RowsChanged()
 
 QRect OutlineView::ShownRowRect(int32 shown) const
 {
-    const int top = static_cast<int>(static_cast<int64>(shown) * row_height_ - verticalScrollBar()->value());
+    const int top =
+        static_cast<int>(static_cast<int64>(shown) * row_height_ - verticalScrollBar()->value());
     return QRect(0, top, viewport()->width(), row_height_);
 }
 
@@ -57,7 +58,8 @@ QRect OutlineView::DisclosureRect(int32 shown) const
     if (row < 0)
         return QRect();
     const QRect line = ShownRowRect(shown);
-    return QRect(TextLeft(rows_.At(row).level) - indentation_, line.top(), indentation_, line.height());
+    return QRect(TextLeft(rows_.At(row).level) - indentation_, line.top(), indentation_,
+                 line.height());
 }
 
 void OutlineView::ScrollToShown(int32 shown)
@@ -88,25 +90,29 @@ void OutlineView::paintEvent(QPaintEvent* event)
     const QRect area = event->rect();
     const int offset = verticalScrollBar()->value();
     const int32 first = static_cast<int32>((static_cast<int64>(area.top()) + offset) / row_height_);
-    const int32 last = static_cast<int32>((static_cast<int64>(area.bottom()) + offset) / row_height_);
+    const int32 last =
+        static_cast<int32>((static_cast<int64>(area.bottom()) + offset) / row_height_);
     const int32 shown_count = rows_.ShownCount();
     const int32 first_row = rows_.RowOfShown(first);
     if (first_row < 0)
         return;
     // Shown rows follow one another; a collapsed row's subtree is skipped in one step.
     int32 row = first_row;
-    for (int32 shown = first; shown <= last && shown < shown_count && row < rows_.Count(); ++shown) {
+    for (int32 shown = first; shown <= last && shown < shown_count && row < rows_.Count();
+         ++shown) {
         const OutlineRows::Row& line = rows_.At(row);
         const QRect rect = ShownRowRect(shown);
         if (line.selected)
-            painter.fillRect(rect, palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive,
-                                                   QPalette::Highlight));
+            painter.fillRect(rect,
+                             palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive,
+                                             QPalette::Highlight));
         if (rows_.HasChildren(row))
             PaintDisclosure(painter, DisclosureRect(shown), line.expanded);
         const int left = TextLeft(line.level);
         painter_.Paint(painter, palette(),
                        OutlineRowPaint{line.text, line.level, line.selected,
-                                       QRect(left, rect.top(), std::max(0, rect.width() - left), rect.height())});
+                                       QRect(left, rect.top(), std::max(0, rect.width() - left),
+                                             rect.height())});
         row = line.expanded ? row + 1 : rows_.SubtreeEnd(row);
     }
 }
@@ -117,10 +123,12 @@ void OutlineView::PaintDisclosure(QPainter& painter, const QRect& rect, bool exp
     const int size = std::max(3, row_height_ / 4);
     QPolygon arrow;
     if (expanded)
-        arrow << QPoint(centre.x() - size, centre.y() - size / 2) << QPoint(centre.x() + size, centre.y() - size / 2)
+        arrow << QPoint(centre.x() - size, centre.y() - size / 2)
+              << QPoint(centre.x() + size, centre.y() - size / 2)
               << QPoint(centre.x(), centre.y() + size / 2 + 1);
     else
-        arrow << QPoint(centre.x() - size / 2, centre.y() - size) << QPoint(centre.x() - size / 2, centre.y() + size)
+        arrow << QPoint(centre.x() - size / 2, centre.y() - size)
+              << QPoint(centre.x() - size / 2, centre.y() + size)
               << QPoint(centre.x() + size / 2 + 1, centre.y());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -189,7 +197,8 @@ void OutlineView::UserSelect(int32 row, Qt::KeyboardModifiers modifiers)
         for (int32 shown = std::max(from, 0); shown <= to; ++shown)
             rows_.Select(rows_.RowOfShown(shown), true);
     } else {
-        if (rows_.Selected().size() == 1 && rows_.Selected().front() == row && rows_.Current() == row)
+        if (rows_.Selected().size() == 1 && rows_.Selected().front() == row &&
+            rows_.Current() == row)
             return;  // nothing changes
         rows_.ClearSelection();
         rows_.Select(row, true);
@@ -244,49 +253,49 @@ void OutlineView::keyPressEvent(QKeyEvent* event)
     const int32 page = std::max(1, viewport()->height() / row_height_ - 1);
     int32 target = -2;  // a shown position to move to; -2: none
     switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (current >= 0 && rows_.At(current).selected && on_invoke_)
-                on_invoke_(current);
-            event->accept();
-            return;
-        case Qt::Key_Up:
-            target = shown < 0 ? count - 1 : shown - 1;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (current >= 0 && rows_.At(current).selected && on_invoke_)
+            on_invoke_(current);
+        event->accept();
+        return;
+    case Qt::Key_Up:
+        target = shown < 0 ? count - 1 : shown - 1;
+        break;
+    case Qt::Key_Down:
+        target = shown < 0 ? 0 : shown + 1;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = count - 1;
+        break;
+    case Qt::Key_PageUp:
+        target = shown < 0 ? 0 : shown - page;
+        break;
+    case Qt::Key_PageDown:
+        target = shown < 0 ? 0 : shown + page;
+        break;
+    case Qt::Key_Left:
+        if (current < 0)
             break;
-        case Qt::Key_Down:
-            target = shown < 0 ? 0 : shown + 1;
+        if (rows_.HasChildren(current) && rows_.At(current).expanded)
+            UserSetExpanded(current, false);
+        else if (rows_.Parent(current) >= 0)
+            target = rows_.ShownOfRow(rows_.Parent(current));
+        break;
+    case Qt::Key_Right:
+        if (current < 0 || !rows_.HasChildren(current))
             break;
-        case Qt::Key_Home:
-            target = 0;
-            break;
-        case Qt::Key_End:
-            target = count - 1;
-            break;
-        case Qt::Key_PageUp:
-            target = shown < 0 ? 0 : shown - page;
-            break;
-        case Qt::Key_PageDown:
-            target = shown < 0 ? 0 : shown + page;
-            break;
-        case Qt::Key_Left:
-            if (current < 0)
-                break;
-            if (rows_.HasChildren(current) && rows_.At(current).expanded)
-                UserSetExpanded(current, false);
-            else if (rows_.Parent(current) >= 0)
-                target = rows_.ShownOfRow(rows_.Parent(current));
-            break;
-        case Qt::Key_Right:
-            if (current < 0 || !rows_.HasChildren(current))
-                break;
-            if (!rows_.At(current).expanded)
-                UserSetExpanded(current, true);
-            else
-                target = shown + 1;
-            break;
-        default:
-            QAbstractScrollArea::keyPressEvent(event);
-            return;
+        if (!rows_.At(current).expanded)
+            UserSetExpanded(current, true);
+        else
+            target = shown + 1;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
     }
     if (target != -2 && count > 0)
         UserSelect(rows_.RowOfShown(std::clamp(target, 0, count - 1)), Qt::NoModifier);

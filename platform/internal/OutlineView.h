@@ -32,8 +32,14 @@ class OutlineView : public QAbstractScrollArea {
 
     // Handlers for what the user did (row positions).
     void SetSelectionHandler(std::function<void()> handler) { on_selection_ = std::move(handler); }
-    void SetExpandHandler(std::function<void(int32 row, bool expanded)> handler) { on_expand_ = std::move(handler); }
-    void SetInvokeHandler(std::function<void(int32 row)> handler) { on_invoke_ = std::move(handler); }
+    void SetExpandHandler(std::function<void(int32 row, bool expanded)> handler)
+    {
+        on_expand_ = std::move(handler);
+    }
+    void SetInvokeHandler(std::function<void(int32 row)> handler)
+    {
+        on_invoke_ = std::move(handler);
+    }
 
     // Geometry, in viewport coordinates: the height of every row, the rectangle of the row at a
     // shown position, the disclosure control's rectangle of a row, and scrolling a row into view.

@@ -18,7 +18,8 @@ OutlineRows Make(const std::vector<uint16>& levels)
 {
     OutlineRows rows;
     for (size_t i = 0; i < levels.size(); ++i)
-        rows.Insert(static_cast<int32>(i), OutlineRows::Row{nullptr, static_cast<uint32>(i + 1), levels[i], true, false});
+        rows.Insert(static_cast<int32>(i),
+                    OutlineRows::Row{nullptr, static_cast<uint32>(i + 1), levels[i], true, false});
     return rows;
 }
 
@@ -58,12 +59,10 @@ TEST(OutlineRowsTest, CollapsedRowsHideTheirSubtreesOnly)
         std::vector<uint32> shown;
     };
     const Case cases[] = {
-        {{2}, {1, 2, 3, 5, 6, 7}},
-        {{0}, {1, 5, 6, 7}},
-        {{2, 0}, {1, 5, 6, 7}},  // a run inside a hidden run
-        {{0, 5}, {1, 5, 6}},
-        {{4}, {1, 2, 3, 4, 5, 6, 7}},  // nothing under it
-        {{6}, {1, 2, 3, 4, 5, 6, 7}},  // the last row
+        {{2}, {1, 2, 3, 5, 6, 7}},    {{0}, {1, 5, 6, 7}},
+        {{2, 0}, {1, 5, 6, 7}},                                      // a run inside a hidden run
+        {{0, 5}, {1, 5, 6}},          {{4}, {1, 2, 3, 4, 5, 6, 7}},  // nothing under it
+        {{6}, {1, 2, 3, 4, 5, 6, 7}},                                // the last row
     };
     for (const Case& c : cases) {
         OutlineRows copy = Make(kTree);
@@ -124,7 +123,8 @@ TEST(OutlineRowsTest, ASnapshotKeepsItsCollapsedRowsAndNoSelection)
 {
     OutlineRows::Store store;
     for (uint16 level : kTree)
-        store.push_back(OutlineRows::Row{nullptr, static_cast<uint32>(store.size() + 1), level, true, true});
+        store.push_back(
+            OutlineRows::Row{nullptr, static_cast<uint32>(store.size() + 1), level, true, true});
     store[0].expanded = false;
     OutlineRows rows(std::move(store));
     EXPECT_EQ(Shown(rows), (std::vector<uint32>{1, 5, 6, 7}));
