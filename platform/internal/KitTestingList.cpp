@@ -119,17 +119,14 @@ bool DoubleClickRow(BWindow* window, const char* list_view_name, int shown_row)
 
 bool OpenRowContextMenu(BWindow* window, const char* list_view_name, int shown_row)
 {
-    OutlineListMirror* list = FindList(window, list_view_name);
-    if (list == nullptr)
+    OutlineView* view = FindList(window, list_view_name);
+    if (view == nullptr)
         return false;
-    const QModelIndex index = NthRow(*list, shown_row, true);
-    if (!index.isValid())
-        return false;
-    const QPoint at = RowCentre(list->View(), index);
+    const QPoint at = RowCentre(view, shown_row);
     if (at.isNull())
         return false;
     // What a window system delivers for a right click: press, release, then the menu request.
-    QWidget* viewport = list->View()->viewport();
+    QWidget* viewport = view->viewport();
     const QPointF global(viewport->mapToGlobal(at));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &press);

@@ -212,7 +212,8 @@ void OutlineView::UserSelect(int32 row, Qt::KeyboardModifiers modifiers)
 
 void OutlineView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    // A right click selects its row too, so that a context menu acts on the row clicked.
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
@@ -222,11 +223,11 @@ void OutlineView::mousePressEvent(QMouseEvent* event)
     if (row < 0)
         return;
     const int32 shown = rows_.ShownOfRow(row);
-    if (rows_.HasChildren(row) && DisclosureRect(shown).contains(at)) {
+    if (event->button() == Qt::LeftButton && rows_.HasChildren(row) && DisclosureRect(shown).contains(at)) {
         UserSetExpanded(row, !rows_.At(row).expanded);
         return;
     }
-    UserSelect(row, event->modifiers());
+    UserSelect(row, event->button() == Qt::LeftButton ? event->modifiers() : Qt::NoModifier);
 }
 
 void OutlineView::mouseDoubleClickEvent(QMouseEvent* event)
