@@ -289,10 +289,6 @@ void HWindowControl::PrepareDirHistoryMenu(BRect frame)
 void HWindowControl::UpdateDirHistory(const char* path)
 {
     const int32 count = history_menu->CountItems();
-    if (count > kHistorySize) {
-        show_alert("Warning", "Cannot update dir history");
-        return;
-    }
     for (int32 j = 0; j < count; ++j) {
         if (strcmp(path, history_menu->ItemAt(j)->Label()) == 0)
             return;  // a listed directory keeps its place
@@ -307,10 +303,8 @@ void HWindowControl::UpdateDirHistory(const char* path)
 
 void HWindowControl::ProcessHistoryRequest(BMessage* message)
 {
-    const uint32 index = message->what - kMsgHistoryPick0;
-    if (index < static_cast<uint32>(kHistorySize)) {
-        directory_text->SetText(history_menu->ItemAt(static_cast<int32>(index))->Label());
-        return;
-    }
-    show_alert("Warning", "Invalid history selection");
+    // MessageReceived passes only the seven items' codes, so the item exists.
+    const int32 index = static_cast<int32>(message->what - kMsgHistoryPick0);
+    if (BMenuItem* item = history_menu->ItemAt(index))
+        directory_text->SetText(item->Label());
 }

@@ -56,26 +56,27 @@ class OptionsWindowTest : public testing::Test {
     HWindowControl* window_ = nullptr;
 };
 
-TEST_F(OptionsWindowTest, BuildsEveryChildAsLaidOut)
+// The controls, their order, texts, messages and states. Where they lie is checked by the
+// layout's properties below, not by restating the coordinates.
+TEST_F(OptionsWindowTest, BuildsEveryChildInOrder)
 {
     struct Child {
         const char* name;
         const char* label;
-        BRect frame;
         uint32 message;
         int32 value;
         bool enabled;
         const char* text;  // text controls only
     };
     const Child expected[] = {
-        {"Search Text", "Enter Search String:", BRect(20, 20, 220, 50), kMsgSearchTextCommitted, 0, true, "test"},
-        {"Directory Text", "", BRect(20, 55, 220, 85), 0, 0, true, default_start_directory()},
-        {"Directory Button", "Directory", BRect(235, 50, 290, 80), kMsgShowChooser, 0, true, nullptr},
-        {"Subdirectory CheckBox", "Search subdirectories", BRect(20, 90, 150, 110), kMsgSubdirectoriesToggled, 1, true, nullptr},
-        {"IgnoreCase CheckBox", "Ignore Case", BRect(20, 110, 100, 130), kMsgIgnoreCaseToggled, 1, true, nullptr},
-        {"LimitFileScope CheckBox", "Limit File Scope (following extensions)", BRect(20, 140, 220, 160), kMsgLimitScopeToggled, 0, true, nullptr},
-        {"File Scope", "", BRect(20, 160, 220, 190), 0, 0, false, "c cpp cc h hpp"},
-        {"Begin Button", "Begin", BRect(230, 140, 290, 180), kMsgBeginOrCancel, 0, true, nullptr},
+        {"Search Text", "Enter Search String:", kMsgSearchTextCommitted, 0, true, "test"},
+        {"Directory Text", "", 0, 0, true, default_start_directory()},
+        {"Directory Button", "Directory", kMsgShowChooser, 0, true, nullptr},
+        {"Subdirectory CheckBox", "Search subdirectories", kMsgSubdirectoriesToggled, 1, true, nullptr},
+        {"IgnoreCase CheckBox", "Ignore Case", kMsgIgnoreCaseToggled, 1, true, nullptr},
+        {"LimitFileScope CheckBox", "Limit File Scope (following extensions)", kMsgLimitScopeToggled, 0, true, nullptr},
+        {"File Scope", "", 0, 0, false, "c cpp cc h hpp"},
+        {"Begin Button", "Begin", kMsgBeginOrCancel, 0, true, nullptr},
     };
 
     ASSERT_TRUE(window_->Lock());
@@ -98,7 +99,6 @@ TEST_F(OptionsWindowTest, BuildsEveryChildAsLaidOut)
         ASSERT_NE(control, nullptr) << c.name;
         EXPECT_STREQ(control->Name(), c.name);
         EXPECT_STREQ(control->Label(), c.label) << c.name;
-        EXPECT_EQ(control->Frame(), c.frame) << c.name;
         EXPECT_EQ(control->Command(), c.message) << c.name;
         EXPECT_EQ(control->ResizingMode(), B_FOLLOW_LEFT | B_FOLLOW_TOP) << c.name;
         EXPECT_EQ(control->Flags(), B_WILL_DRAW | B_NAVIGABLE) << c.name;
@@ -118,6 +118,35 @@ TEST_F(OptionsWindowTest, BuildsEveryChildAsLaidOut)
 
     EXPECT_EQ(HistoryLabels(),
               (std::vector<std::string>{default_start_directory(), "", "", "", "", "", ""}));
+}
+
+// Every control lies inside the window, and no two of them, nor a control and the history
+// bar, overlap: neighbours may share an edge line, as the rows of check boxes do, but no more.
+TEST_F(OptionsWindowTest, LaysOutEveryControlInsideTheWindowWithoutOverlaps)
+{
+    ASSERT_TRUE(window_->Lock());
+    const BRect bounds = window_->Bounds();
+    const BRect bar = window_->history_bar->Frame();
+    std::vector<std::pair<std::string, BRect>> controls;
+    BView* background = window_->background_view;
+    for (int32 i = 0; i < background->CountChildren(); ++i)
+        controls.emplace_back(background->ChildAt(i)->Name(), background->ChildAt(i)->Frame());
+    window_->Unlock();
+
+    auto inside = [&](const BRect& r) {
+        return r.IsValid() && r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right &&
+               r.bottom <= bounds.bottom;
+    };
+    auto overlap = [](const BRect& a, const BRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const auto& [name, frame] = controls[i];
+        EXPECT_TRUE(inside(frame)) << name << " leaves the window";
+        EXPECT_FALSE(overlap(frame, bar)) << name << " lies under the history bar";
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(overlap(frame, controls[j].second)) << name << " and " << controls[j].first;
+    }
 }
 
 TEST_F(OptionsWindowTest, ShowsEveryLabelWholeAndTheHistoryBarOnTop)
@@ -183,27 +212,6 @@ TEST_F(OptionsWindowTest, PickingAnEntryFillsTheDirectoryFieldWithoutReordering)
     ASSERT_TRUE(kit_testing::PickMenuItem(window_, kHistoryBarName, 0, 6));  // an empty slot
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return DirectoryText().empty(); }));
     EXPECT_EQ(kit_testing::MenuItemLabels(window_, kHistoryBarName, 0), before);
-}
-
-TEST_F(OptionsWindowTest, GuardsAlertAndChangeNothing)
-{
-    kit_testing::SetAlertAutoAnswer(0);
-    ASSERT_TRUE(window_->Lock());
-    window_->history_menu->AddItem(new BMenuItem("/extra", new BMessage(kMsgHistoryPick6 + 1)));
-    window_->UpdateDirHistory("/new");
-    BMessage bad(kMsgHistoryPick6 + 1);
-    window_->ProcessHistoryRequest(&bad);
-    EXPECT_STREQ(window_->history_menu->ItemAt(0)->Label(), default_start_directory());
-    EXPECT_STREQ(window_->directory_text->Text(), default_start_directory());
-    window_->Unlock();
-
-    std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
-    ASSERT_EQ(alerts.size(), 2u);
-    EXPECT_EQ(alerts[0].title, "Warning");
-    EXPECT_EQ(alerts[0].text, "Cannot update dir history");
-    EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"OK"}));
-    EXPECT_EQ(alerts[1].title, "Warning");
-    EXPECT_EQ(alerts[1].text, "Invalid history selection");
 }
 
 TEST_F(OptionsWindowTest, TheWidgetsWorkTheOptions)

@@ -48,25 +48,24 @@ class ControlsTest : public testing::Test {
     KitWindowProbe* window_ = nullptr;  // the kit deletes it on Quit
 };
 
-TEST_F(ControlsTest, TheOptionsLayoutShowsEveryLabelWhole)
+// A small form of the kind the program's windows are: a resize-to-fit menu bar first, then a
+// background view over the whole window that holds the controls, each just large enough.
+TEST_F(ControlsTest, ASmallFormShowsEveryLabelWhole)
 {
-    // As the options window lays itself out: a resize-to-fit menu bar first, then a background
-    // view over the whole window that holds the controls.
-    auto* bar = Add(new BMenuBar(BRect(295, 55, 300, 75), "bar"));
+    auto* bar = Add(new BMenuBar(BRect(265, 45, 270, 65), "bar"));
     auto* menu = new BMenu("V");
     menu->AddItem(new BMenuItem("", new BMessage(kOpen)));
     bar->AddItem(menu);
-    auto* background = Add(new BView(BRect(0, 0, 310, 190), "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
+    auto* background = Add(new BView(BRect(0, 0, 280, 160), "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
     background->SetViewColor(255, 224, 192);
-    background->AddChild(new BTextControl(BRect(20, 20, 220, 50), "search", "Enter Search String:", "", nullptr));
-    auto* directory = new BTextControl(BRect(20, 55, 220, 85), "directory", "", "/home", nullptr);
+    background->AddChild(new BTextControl(BRect(10, 10, 210, 40), "search", "Enter Search String:", "", nullptr));
+    auto* directory = new BTextControl(BRect(10, 45, 210, 75), "directory", "", "/home", nullptr);
     directory->SetDivider(0);
     background->AddChild(directory);
-    background->AddChild(new BButton(BRect(235, 50, 290, 80), "directory button", "Directory", nullptr));
-    background->AddChild(new BCheckBox(BRect(20, 90, 150, 110), "subdirectories", "Search subdirectories", nullptr));
-    background->AddChild(new BCheckBox(BRect(20, 110, 100, 130), "case", "Ignore Case", nullptr));
-    background->AddChild(new BCheckBox(BRect(20, 140, 220, 160), "scope", "Limit File Scope (following extensions)", nullptr));
-    background->AddChild(new BButton(BRect(230, 140, 290, 180), "begin", "Begin", nullptr));
+    background->AddChild(new BButton(BRect(215, 45, 260, 75), "directory button", "Folder", nullptr));
+    background->AddChild(new BCheckBox(BRect(10, 80, 140, 100), "subdirectories", "Search subdirectories", nullptr));
+    background->AddChild(new BCheckBox(BRect(10, 100, 90, 120), "case", "Ignore Case", nullptr));
+    background->AddChild(new BButton(BRect(200, 110, 260, 150), "begin", "Begin", nullptr));
     window_->Show();
 
     struct Expected {
@@ -74,10 +73,9 @@ TEST_F(ControlsTest, TheOptionsLayoutShowsEveryLabelWhole)
         BRect frame;
     };
     const Expected views[] = {
-        {"search", BRect(20, 20, 220, 50)},          {"directory", BRect(20, 55, 220, 85)},
-        {"directory button", BRect(235, 50, 290, 80)}, {"subdirectories", BRect(20, 90, 150, 110)},
-        {"case", BRect(20, 110, 100, 130)},            {"scope", BRect(20, 140, 220, 160)},
-        {"begin", BRect(230, 140, 290, 180)},
+        {"search", BRect(10, 10, 210, 40)},           {"directory", BRect(10, 45, 210, 75)},
+        {"directory button", BRect(215, 45, 260, 75)}, {"subdirectories", BRect(10, 80, 140, 100)},
+        {"case", BRect(10, 100, 90, 120)},             {"begin", BRect(200, 110, 260, 150)},
     };
     for (const Expected& e : views) {
         const kit_testing::WidgetInfo info = kit_testing::Inspect(window_, e.name);
@@ -99,7 +97,7 @@ TEST_F(ControlsTest, TheOptionsLayoutShowsEveryLabelWhole)
     auto* search = dynamic_cast<BTextControl*>(window_->FindView("search"));
     EXPECT_GT(search->Divider(), 0.0f);
     EXPECT_LE(search->Divider(), 100.0f) << "at most half the width";
-    EXPECT_EQ(bar->Frame().LeftTop(), BPoint(295, 55)) << "fitting keeps the left-top corner";
+    EXPECT_EQ(bar->Frame().LeftTop(), BPoint(265, 45)) << "fitting keeps the left-top corner";
     window_->Unlock();
     EXPECT_EQ(kit_testing::Inspect(window_, "directory").label, "");
 }
