@@ -6,7 +6,8 @@ include(GoogleTest)
 # Builds one GoogleTest executable and registers each of its test cases with CTest.
 # Discovery runs when the tests run (PRE_TEST), so a sanitizer build does not have to
 # start every test binary at build time. Tests always run on the offscreen Qt platform,
-# whether or not the caller exported QT_QPA_PLATFORM.
+# whether or not the caller exported QT_QPA_PLATFORM, with one 1600x1000 screen (the platform's
+# own is 800x600, smaller than the windows' built-in frames).
 function(trovex_add_test)
   cmake_parse_arguments(PARSE_ARGV 0 ARG "" "NAME" "SOURCES;LIBS")
   if(NOT ARG_NAME OR NOT ARG_SOURCES)
@@ -17,5 +18,7 @@ function(trovex_add_test)
   gtest_discover_tests(${ARG_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/offscreen-screen.json"
+      TIMEOUT 120)
 endfunction()

@@ -63,8 +63,9 @@ HWindowControl::HWindowControl(BRect frame)
               B_CURRENT_WORKSPACE)
 {
     // The history bar sits on the window itself, before the background view; menu bars stay on
-    // top of their siblings, so it shows over the background.
-    PrepareDirHistoryMenu(BRect(295, 55, 300, 75));
+    // top of their siblings, so it shows over the background. Its "V" sits right beside the
+    // directory field, level with the field's text, wholly inside the window.
+    PrepareDirHistoryMenu(BRect(208, 61, 213, 81));
     AddChild(history_bar);  // the window owns the bar from here on
 
     frame.OffsetTo(B_ORIGIN);
@@ -78,8 +79,9 @@ HWindowControl::HWindowControl(BRect frame)
                                    kControlFlags);
     search_text->SetText("test");
     background_view->AddChild(search_text);
+    search_text->MakeFocus(true);  // with its text selected, so typing replaces "test"
 
-    directory_text = new BTextControl(BRect(20, 55, 220, 85), kDirectoryTextName, "", "", nullptr,
+    directory_text = new BTextControl(BRect(20, 55, 205, 85), kDirectoryTextName, "", "", nullptr,
                                       kControlResizing, kControlFlags);
     directory_text->SetDivider(0.0f);
     {

@@ -56,6 +56,13 @@ BView::~BView()
     children_.clear();
 }
 
+void BView::MakeFocus(bool focus)
+{
+    focus_ = focus;
+    if (focus)
+        PostToMirror<ViewMirror>(*this, [](ViewMirror& m) { m.ApplyFocus(); });
+}
+
 void BView::SetContextMenu(BMenu* menu)
 {
     context_menu_.reset(menu);

@@ -49,6 +49,12 @@ class BView : public BHandler {
     void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetViewColor(rgb_color{r, g, b, a}); }
     rgb_color ViewColor() const { return view_color_; }
 
+    // Makes the view the one that takes the keyboard in its window (now, or once the window is
+    // active). A text control selects its text, so that typing replaces it. MakeFocus(false)
+    // only forgets the request.
+    void MakeFocus(bool focus = true);
+    bool IsFocus() const { return focus_; }
+
     // The font of the view's text; null counts as the plain font.
     void SetFont(const BFont* font);
     const BFont& Font() const { return font_; }
@@ -99,6 +105,7 @@ class BView : public BHandler {
     rgb_color view_color_{216, 216, 216, 255};
     BFont font_ = BFont::kPlain;
     bool hidden_ = false;
+    bool focus_ = false;  // asked for by MakeFocus; the user's focus changes are not followed
     BView* parent_ = nullptr;    // not owned
     BWindow* window_ = nullptr;  // not owned
     std::vector<BView*> children_;  // owned

@@ -242,6 +242,7 @@ void BWindow::AttachView(BView* view)
         snapshot.hidden = v->hidden_;
         snapshot.view_color = v->view_color_;
         snapshot.fixed_font = v->font_.IsFixed();
+        snapshot.focused = v->focus_;
         if (v->context_menu_)
             snapshot.context_menu = kit_internal::MenuSnapshot::Take(*v->context_menu_);
         snapshot.window = core_;

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -293,6 +294,18 @@ bool ClearText(BWindow* window, const char* view_name)
     return true;
 }
 
+std::string FocusedView(BWindow* window)
+{
+    QWidget* top = window_widget(window);
+    if (top == nullptr)
+        return {};
+    for (QWidget* w = top->focusWidget(); w != nullptr && w != top; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty())
+            return w->objectName().toStdString();
+    }
+    return {};
+}
+
 bool PressShortcut(BWindow* window, const char* view_name, uint32 key, uint32 modifiers)
 {
     QWidget* widget = input_widget(window, view_name);
@@ -401,6 +414,19 @@ BRect ShownFrame(BWindow* window)
 {
     QWidget* top = window_widget(window);
     return top != nullptr ? kit_internal::ToUnitRect(top->geometry()) : BRect();
+}
+
+BRect ShownOuterFrame(BWindow* window)
+{
+    QWidget* top = window_widget(window);
+    return top != nullptr ? kit_internal::ToUnitRect(top->frameGeometry()) : BRect();
+}
+
+BRect ScreenFrame(BWindow* window)
+{
+    QWidget* top = window_widget(window);
+    QScreen* screen = top != nullptr ? top->screen() : nullptr;
+    return screen != nullptr ? kit_internal::ToUnitRect(screen->availableGeometry()) : BRect();
 }
 
 bool HasCloseControl(BWindow* window)

@@ -48,10 +48,16 @@ struct WidgetInfo {
     int x = 0, y = 0, width = 0, height = 0;  // pixels, in the window's coordinates
     bool label_fits = true;  // the whole label/text shows at the widget's font and size
     std::string font_family;  // the family of the widget's font
+    bool focused = false;       // the widget (or a part of it) has the keyboard focus
+    std::string selected_text;  // a text field's selected text
 };
 WidgetInfo Inspect(BWindow* window, const char* view_name);
 // The widget at a point of the window (pixels, window coordinates): its kit view name, or "".
 std::string ViewNameAt(BWindow* window, int x, int y);
+
+// The kit name of the view whose widget has the keyboard focus in the window (the one Tab and
+// typing go to once the window is active), or "" when none has.
+std::string FocusedView(BWindow* window);
 
 // Real input, delivered to the widget as mouse and key events. Each returns once the window's
 // thread has handled what the input sent it (or an alert has opened, or the window has gone, or
@@ -108,6 +114,10 @@ ListScroll ListScrollState(BWindow* window, const char* list_view_name);
 bool IsOnScreen(BWindow* window);
 std::string ShownTitle(BWindow* window);
 BRect ShownFrame(BWindow* window);  // in units, screen coordinates
+// The same with the window manager's frame around it (title bar and borders).
+BRect ShownOuterFrame(BWindow* window);
+// The usable area of the screen the window is on, in units.
+BRect ScreenFrame(BWindow* window);
 bool HasCloseControl(BWindow* window);
 bool HasZoomControl(BWindow* window);
 bool IsResizable(BWindow* window);

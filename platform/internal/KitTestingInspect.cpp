@@ -47,6 +47,8 @@ void DescribeWidget(const QWidget& widget, WidgetInfo* info)
     info->y = origin.y();
     info->width = widget.width();
     info->height = widget.height();
+    const QWidget* focus = widget.window()->focusWidget();
+    info->focused = focus != nullptr && (focus == &widget || widget.isAncestorOf(focus));
 }
 
 // The label must fit inside the button's bevel, with the style's margins.
@@ -79,6 +81,7 @@ void DescribeTextControl(const kit_internal::TextControlMirror& mirror, WidgetIn
     if (field == nullptr || label == nullptr)
         return;
     info->text = field->text().toStdString();
+    info->selected_text = field->selectedText().toStdString();
     info->label = mirror.Label();
     info->enabled = field->isEnabled();
     const QFontMetrics metrics(field->font());

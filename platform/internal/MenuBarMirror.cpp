@@ -1,8 +1,11 @@
 #include "platform/internal/MenuBarMirror.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionMenuItem>
 #include <functional>
 
@@ -13,7 +16,49 @@
 namespace kit_internal {
 namespace {
 constexpr const char* kItemIdProperty = "kit_item_id";
-}
+
+// A menu bar that Tab reaches like any control: it shows the focus, and Enter, Space or Down
+// opens its first menu (the arrows then move through the menus as usual).
+class KitMenuBar : public QMenuBar {
+  public:
+    explicit KitMenuBar(QWidget* parent) : QMenuBar(parent) { setFocusPolicy(Qt::TabFocus); }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Down) &&
+            activeAction() == nullptr && !actions().isEmpty() && actions().first()->isEnabled()) {
+            setActiveAction(actions().first());
+            event->accept();
+            return;
+        }
+        QMenuBar::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QMenuBar::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QMenuBar::focusOutEvent(event);
+        update();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QMenuBar::paintEvent(event);
+        if (!hasFocus() || actions().isEmpty())
+            return;
+        QPainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = actionGeometry(actions().first()).adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+};
+
+}  // namespace
 
 QString MenuItemText(const MenuItemState& item)
 {
@@ -31,7 +76,7 @@ MenuBarMirror::MenuBarMirror(std::vector<MenuItemState> items, bool enabled)
 
 QWidget* MenuBarMirror::CreateWidget(QWidget* parent)
 {
-    auto* bar = new QMenuBar(parent);
+    auto* bar = new KitMenuBar(parent);
     bar->setNativeMenuBar(false);
     bar->setEnabled(enabled_);
     AddItems(bar, items_);

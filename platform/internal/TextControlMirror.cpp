@@ -43,6 +43,14 @@ void TextControlMirror::SendCommit()
     SendInput(input);
 }
 
+void TextControlMirror::ApplyFocus()
+{
+    if (!edit_)
+        return;
+    edit_->selectAll();
+    ViewMirror::ApplyFocus();
+}
+
 QWidget* TextControlMirror::InputWidget() const
 {
     return edit_.data();

@@ -18,6 +18,7 @@ class TextControlMirror : public ControlMirror {
     QWidget* CreateWidget(QWidget* parent) override;
     QWidget* InputWidget() const override;
     void ApplyFrame(BRect frame) override;
+    void ApplyFocus() override;  // and selects the text
 
     void ApplyText(const std::string& text);
     void ApplyDivider(float divider);

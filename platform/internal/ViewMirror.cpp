@@ -37,6 +37,8 @@ void ViewMirror::Build(ViewMirror* parent)
         ApplyFont(true);
     ApplyFrame(snapshot_.frame);
     ApplyHidden(snapshot_.hidden);
+    if (snapshot_.focused)
+        ApplyFocus();
     if (!snapshot_.context_menu.empty())
         ApplyContextMenu(snapshot_.context_menu);
     if (parent != nullptr)
@@ -130,6 +132,12 @@ void ViewMirror::ApplyFont(bool fixed)
     snapshot_.fixed_font = fixed;
     if (QWidget* widget = Widget())
         widget->setFont(fixed ? KitFixedFont() : KitFont());
+}
+
+void ViewMirror::ApplyFocus()
+{
+    if (QWidget* target = InputWidget())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 bool ViewMirror::SendInput(const BMessage& input) const

@@ -61,6 +61,7 @@ struct ViewSnapshot {
     rgb_color view_color{216, 216, 216, 255};
     bool fixed_font = false;  // the kit's fixed-pitch font instead of its plain one
     std::vector<MenuItemState> context_menu;  // the view's context menu; none when empty
+    bool focused = false;  // the view was made its window's focus
     std::shared_ptr<LooperCore> window;  // the window's looper: where SendInput goes
 };
 
@@ -95,6 +96,8 @@ class ViewMirror {
     // The items of the view's context menu, opened by a right click (or the menu key) on
     // InputWidget(); none: the widget's own behaviour.
     void ApplyContextMenu(std::vector<MenuItemState> items);
+    // Gives InputWidget() the keyboard focus (when its window is active, or once it is).
+    virtual void ApplyFocus();
 
     // GUI thread. A parent mirror may place a child's widget differently (a scroll view puts its
     // target over its own interior) and adjust it once built.

@@ -1,6 +1,9 @@
 #include "platform/internal/WindowMirror.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 
 #include "platform/AppDefs.h"
 #include "platform/BWindow.h"
@@ -71,6 +74,50 @@ void WindowMirror::ApplyFrame(BRect frame)
         if ((flags_ & B_NOT_V_RESIZABLE) != 0)
             widget->setFixedHeight(geometry.height());
     }
+    if (widget->isVisible())
+        KeepOnScreen();
+}
+
+QRect FitOnScreen(const QRect& content, const QMargins& frame, const QRect& available, bool resizable)
+{
+    const QRect inside = available.marginsRemoved(frame);  // where the content may go
+    QRect fitted = content;
+    if (resizable) {
+        fitted.setWidth(std::min(fitted.width(), std::max(1, inside.width())));
+        fitted.setHeight(std::min(fitted.height(), std::max(1, inside.height())));
+    }
+    // Right and bottom first, so that a window larger than the screen keeps its top left corner
+    // in view, where the title bar is.
+    fitted.moveRight(std::min(fitted.right(), inside.right()));
+    fitted.moveBottom(std::min(fitted.bottom(), inside.bottom()));
+    fitted.moveLeft(std::max(fitted.left(), inside.left()));
+    fitted.moveTop(std::max(fitted.top(), inside.top()));
+    return fitted;
+}
+
+void WindowMirror::KeepOnScreen()
+{
+    QWidget* widget = Widget();
+    if (widget == nullptr)
+        return;
+    QScreen* screen = QGuiApplication::screenAt(kit_geometry_.center());
+    if (screen == nullptr)
+        screen = widget->screen() != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    // The window manager's frame, as it is once shown; a title bar's worth before that.
+    QMargins frame(widget->geometry().left() - widget->frameGeometry().left(),
+                   widget->geometry().top() - widget->frameGeometry().top(),
+                   widget->frameGeometry().right() - widget->geometry().right(),
+                   widget->frameGeometry().bottom() - widget->geometry().bottom());
+    if (frame.isNull())
+        frame = QMargins(6, 30, 6, 6);
+    const bool resizable = (flags_ & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE)) == 0;
+    const QRect fitted = FitOnScreen(kit_geometry_, frame, screen->availableGeometry(), resizable);
+    if (fitted == kit_geometry_)
+        return;
+    widget->setGeometry(fitted);
+    UserGeometry(fitted);  // the kit's frame follows, as after the user moved the window
 }
 
 void WindowMirror::ApplyHidden(bool hidden)
@@ -78,8 +125,10 @@ void WindowMirror::ApplyHidden(bool hidden)
     ViewMirror::ApplyHidden(hidden);
     QWidget* widget = Widget();
     if (widget != nullptr && !hidden) {
-        // Showing may move the window (the window manager's placement); the kit's frame wins.
+        // Showing may move the window (the window manager's placement); the kit's frame wins,
+        // as far as the screen holds it.
         widget->setGeometry(kit_geometry_);
+        KeepOnScreen();
     }
 }
 

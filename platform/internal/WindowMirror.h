@@ -3,7 +3,9 @@
 // the window manager's requests (close, resize, move, drop) sent back to the window's thread.
 // Top-level views' mirrors are its children. GUI thread only, after construction.
 
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QPushButton>
 #include <string>
 #include <vector>
@@ -40,6 +42,8 @@ class WindowMirror : public ViewMirror {
     void UserClose();
     void UserGeometry(const QRect& geometry);
     void UserDrop(const std::vector<std::string>& paths);
+    // Keeps a shown window wholly on its screen, telling the kit where it went.
+    void KeepOnScreen();
     bool PressDefaultButton();
 
     bool Closable() const;
@@ -53,6 +57,12 @@ class WindowMirror : public ViewMirror {
     QRect kit_geometry_;  // the geometry last set from the kit, to tell the user's changes apart
     QPointer<QPushButton> default_button_;
 };
+
+// Where a window whose content area is `content` goes so that all of it, its frame (`frame`
+// around the content) included, lies inside `available` (a screen's usable area): moved no more
+// than it takes; when it is larger than the screen, shrunk to fit if `resizable`, else placed at
+// the screen's top left.
+QRect FitOnScreen(const QRect& content, const QMargins& frame, const QRect& available, bool resizable);
 
 // The mirror of the window that holds `mirror` (walking up the parents), or null.
 WindowMirror* WindowMirrorOf(ViewMirror* mirror);

@@ -1,6 +1,7 @@
 // The options window as built: its children, its look, and its directory history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -168,6 +169,48 @@ TEST_F(OptionsWindowTest, ShowsEveryLabelWholeAndTheHistoryBarOnTop)
     EXPECT_EQ(kit_testing::ViewNameAt(window_, bar.x + bar.width / 2, bar.y + bar.height / 2),
               kHistoryBarName)
         << "the history bar lies over the background view";
+
+    // The "V" lies wholly inside the window, right of the directory field and clear of the
+    // button beside it.
+    const kit_testing::WidgetInfo window = kit_testing::Inspect(window_, kBackgroundViewName);
+    const kit_testing::WidgetInfo field = kit_testing::Inspect(window_, kDirectoryTextName);
+    const kit_testing::WidgetInfo button = kit_testing::Inspect(window_, kDirectoryButtonName);
+    EXPECT_GE(bar.x, field.x + field.width);
+    EXPECT_LE(bar.x + bar.width, button.x);
+    EXPECT_LE(bar.x + bar.width, window.width);
+    EXPECT_GE(bar.y, field.y);
+    EXPECT_LE(bar.y + bar.height, field.y + field.height);
+}
+
+TEST_F(OptionsWindowTest, OpensReadyToTypeAndTabReachesEveryControl)
+{
+    // The search field has the focus with its text selected, so typing replaces it.
+    EXPECT_EQ(kit_testing::FocusedView(window_), kSearchTextName);
+    EXPECT_EQ(kit_testing::Inspect(window_, kSearchTextName).selected_text, "test");
+
+    ASSERT_TRUE(window_->Lock());
+    window_->file_scope_text->SetEnabled(true);  // disabled fields are rightly skipped
+    window_->Unlock();
+    std::vector<std::string> reached;
+    std::string at = kSearchTextName;
+    for (int i = 0; i < 12 && (reached.empty() || at != kSearchTextName); ++i) {
+        reached.push_back(at);
+        ASSERT_TRUE(kit_testing::PressKey(window_, at.c_str(), kit_testing::Key::Tab));
+        at = kit_testing::FocusedView(window_);
+    }
+    std::sort(reached.begin(), reached.end());
+    std::vector<std::string> every{kSearchTextName, kDirectoryTextName, kDirectoryButtonName,
+                                   kSubdirectoryCheckBoxName, kIgnoreCaseCheckBoxName,
+                                   kLimitScopeCheckBoxName, kFileScopeTextName, kBeginButtonName,
+                                   kHistoryBarName};
+    std::sort(every.begin(), every.end());
+    EXPECT_EQ(reached, every);
+
+    // Tabbed to, the history menu opens from the keyboard.
+    ASSERT_TRUE(kit_testing::PressKey(window_, kHistoryBarName, kit_testing::Key::Down));
+    EXPECT_TRUE(kit_testing::RunGuiUntil([] { return !kit_testing::OpenContextMenuLabels().empty(); }, 2000))
+        << "the history menu opened";
+    ASSERT_TRUE(kit_testing::PressKey(window_, kHistoryBarName, kit_testing::Key::Escape));
 }
 
 TEST_F(OptionsWindowTest, HistoryKeepsSevenDistinctDirectoriesNewestFirst)
