@@ -116,13 +116,7 @@ std::string BEntry::Name() const
 
 status_t BEntry::GetParent(BEntry* parent) const
 {
-    if (parent == nullptr)
-        return B_BAD_VALUE;
-    if (status_ != B_OK)
-        return status_;
-    if (path_ == "/")
-        return B_ENTRY_NOT_FOUND;
-    return parent->SetTo(kit_internal::ParentOf(path_).c_str());
+    return kit_internal::SetToParentOf(path_, status_, parent);
 }
 
 status_t BEntry::GetStat(struct stat* st) const

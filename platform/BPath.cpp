@@ -70,13 +70,7 @@ const char* BPath::Leaf() const
 
 status_t BPath::GetParent(BPath* parent) const
 {
-    if (parent == nullptr)
-        return B_BAD_VALUE;
-    if (status_ != B_OK)
-        return status_;
-    if (path_ == "/")
-        return B_ENTRY_NOT_FOUND;
-    return parent->SetTo(kit_internal::ParentOf(path_).c_str());
+    return kit_internal::SetToParentOf(path_, status_, parent);
 }
 
 status_t BPath::Append(const char* leaf, bool normalize)

@@ -15,21 +15,12 @@
 
 using kit_internal::MirrorSlot;
 using kit_internal::PostToGui;
+using kit_internal::PostToMirror;
 using kit_internal::ViewMirror;
 using kit_internal::ViewSnapshot;
 using kit_internal::WindowMirror;
 
 namespace {
-
-// Runs `apply` on the window's mirror on the GUI thread, in order with every other update.
-template <class F>
-void post_to_window(const std::shared_ptr<MirrorSlot>& slot, F&& apply)
-{
-    PostToGui([slot, apply = std::forward<F>(apply)]() mutable {
-        if (auto* mirror = dynamic_cast<WindowMirror*>(slot->Mirror()))
-            apply(*mirror);
-    });
-}
 
 // Parents before children.
 void collect_tree(BView* view, std::vector<BView*>* out)
@@ -92,7 +83,7 @@ void BWindow::Show()
     if (!Lock())
         return;
     hidden_ = false;
-    post_to_window(slot_, [](WindowMirror& mirror) { mirror.ApplyHidden(false); });
+    PostToMirror<WindowMirror>(slot_, [](WindowMirror& mirror) { mirror.ApplyHidden(false); });
     if (!core_->HasThread())
         Run();
     Unlock();
@@ -103,7 +94,7 @@ void BWindow::Hide()
     if (!Lock())
         return;
     hidden_ = true;
-    post_to_window(slot_, [](WindowMirror& mirror) { mirror.ApplyHidden(true); });
+    PostToMirror<WindowMirror>(slot_, [](WindowMirror& mirror) { mirror.ApplyHidden(true); });
     Unlock();
 }
 
@@ -111,7 +102,7 @@ void BWindow::Activate(bool active)
 {
     if (!active || !Lock())
         return;
-    post_to_window(slot_, [](WindowMirror& mirror) { mirror.ApplyActivate(); });
+    PostToMirror<WindowMirror>(slot_, [](WindowMirror& mirror) { mirror.ApplyActivate(); });
     Unlock();
 }
 
@@ -170,7 +161,7 @@ BView* BWindow::FindView(const char* name) const
 void BWindow::SetTitle(const char* title)
 {
     title_ = title ? title : "";
-    post_to_window(slot_, [title = title_](WindowMirror& mirror) { mirror.ApplyTitle(title); });
+    PostToMirror<WindowMirror>(slot_, [title = title_](WindowMirror& mirror) { mirror.ApplyTitle(title); });
 }
 
 BRect BWindow::Frame() const
@@ -186,7 +177,7 @@ BRect BWindow::Bounds() const
 void BWindow::MoveTo(float x, float y)
 {
     frame_.OffsetTo(x, y);
-    post_to_window(slot_, [frame = frame_](WindowMirror& mirror) { mirror.ApplyFrame(frame); });
+    PostToMirror<WindowMirror>(slot_, [frame = frame_](WindowMirror& mirror) { mirror.ApplyFrame(frame); });
 }
 
 void BWindow::ResizeTo(float width, float height)
@@ -195,7 +186,7 @@ void BWindow::ResizeTo(float width, float height)
     const float dh = height - frame_.Height();
     frame_.right = frame_.left + width;
     frame_.bottom = frame_.top + height;
-    post_to_window(slot_, [frame = frame_](WindowMirror& mirror) { mirror.ApplyFrame(frame); });
+    PostToMirror<WindowMirror>(slot_, [frame = frame_](WindowMirror& mirror) { mirror.ApplyFrame(frame); });
     if (dw != 0.0f || dh != 0.0f)
         FollowResize(children_, dw, dh);
 }
@@ -208,7 +199,7 @@ bool BWindow::QuitRequested()
 void BWindow::Quit()
 {
     // Off screen at once; the widget itself goes when the window object does.
-    post_to_window(slot_, [](WindowMirror& mirror) { mirror.ApplyHidden(true); });
+    PostToMirror<WindowMirror>(slot_, [](WindowMirror& mirror) { mirror.ApplyHidden(true); });
     BLooper::Quit();
 }
 
@@ -306,7 +297,7 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
         return;
     const int32 index = static_cast<int32>(shortcuts_.size());
     shortcuts_.push_back(std::move(owned));
-    post_to_window(slot_, [key, modifiers, index](WindowMirror& mirror) { mirror.ApplyShortcut(key, modifiers, index); });
+    PostToMirror<WindowMirror>(slot_, [key, modifiers, index](WindowMirror& mirror) { mirror.ApplyShortcut(key, modifiers, index); });
     Unlock();
 }
 

@@ -27,6 +27,21 @@ bool MakeAbsolute(const char* path, std::string* absolute);
 std::string ParentOf(const std::string& path);
 std::string_view LeafOf(const std::string& path);
 
+// GetParent of the storage objects (BEntry, BPath): sets `parent` to the parent of `path`, the
+// normal absolute path of an object whose state is `status`. B_BAD_VALUE without a parent
+// object, the object's own error when it has one, B_ENTRY_NOT_FOUND for the root.
+template <class Object>
+status_t SetToParentOf(const std::string& path, status_t status, Object* parent)
+{
+    if (parent == nullptr)
+        return B_BAD_VALUE;
+    if (status != B_OK)
+        return status;
+    if (path == "/")
+        return B_ENTRY_NOT_FOUND;
+    return parent->SetTo(ParentOf(path).c_str());
+}
+
 // stat (follow_links) or lstat of `path`; 0 or the errno of the failure.
 int StatPath(const std::string& path, struct stat* st, bool follow_links);
 

@@ -124,17 +124,25 @@ class ViewMirror {
     ViewMirror* parent_ = nullptr;  // not owned; destroyed after this
 };
 
-// Kit thread, window locked. Posts `apply(M&)` to the view's mirror; nothing when the view is in
-// no window (its mirror will be made from its state when it is attached).
+// Kit thread, window locked. Posts `apply(M&)` to the mirror in `slot`, run on the GUI thread in
+// order with every other update, only if that mirror exists and is an M.
+template <class M, class F>
+void PostToMirror(const std::shared_ptr<MirrorSlot>& slot, F&& apply)
+{
+    PostToGui([slot, apply = std::forward<F>(apply)]() mutable {
+        if (auto* mirror = dynamic_cast<M*>(slot->Mirror()))
+            apply(*mirror);
+    });
+}
+
+// The same for a view's mirror; nothing when the view is in no window (its mirror will be made
+// from its state when it is attached).
 template <class M, class F>
 void PostToMirror(const BView& view, F&& apply)
 {
     if (view.Window() == nullptr)
         return;
-    PostToGui([slot = view.Slot(), apply = std::forward<F>(apply)]() mutable {
-        if (auto* mirror = dynamic_cast<M*>(slot->Mirror()))
-            apply(*mirror);
-    });
+    PostToMirror<M>(view.Slot(), std::forward<F>(apply));
 }
 
 }  // namespace kit_internal
