@@ -49,7 +49,7 @@ BOutlineListView::~BOutlineListView()
         Discard(std::make_unique<std::deque<BListItem*>>(std::move(rows_)));
 }
 
-bool BOutlineListView::Mirrored() const
+bool BOutlineListView::Mirrored()
 {
     if (batch_ && Window() == nullptr) {
         // Detached: the mirror has been reset with its copy of the rows. The next attach
@@ -60,7 +60,7 @@ bool BOutlineListView::Mirrored() const
     return batch_ != nullptr;
 }
 
-void BOutlineListView::Queue(ListOp op) const
+void BOutlineListView::Queue(ListOp op)
 {
     if (Mirrored())
         batch_->Push(std::move(op));
@@ -431,25 +431,29 @@ BHandler* BOutlineListView::DefaultTarget() const
     return Window();
 }
 
-int32 BOutlineListView::FindRow(const BListItem* item) const
+template <class Matches>
+int32 BOutlineListView::FindNear(int32 hint, Matches&& matches) const
 {
-    if (!Holds(item))
-        return -1;
     const int32 count = static_cast<int32>(rows_.size());
-    const int32 hint = std::clamp(item->index_hint_, 0, count - 1);
-    // Rows move by as many places as were inserted or removed above them, so look outwards
-    // from where the item was last seen.
-    for (int32 distance = 0; distance < count; ++distance) {
+    if (count == 0)
+        return -1;
+    hint = std::clamp(hint, 0, count - 1);
+    for (int32 distance = 0; hint - distance >= 0 || hint + distance < count; ++distance) {
         for (int32 row : {hint - distance, hint + distance}) {
-            if (row >= 0 && row < count && rows_[row] == item) {
+            if (row >= 0 && row < count && matches(*rows_[row])) {
                 rows_[row]->index_hint_ = row;
                 return row;
             }
         }
-        if (hint - distance < 0 && hint + distance >= count)
-            break;
     }
     return -1;
+}
+
+int32 BOutlineListView::FindRow(const BListItem* item) const
+{
+    if (!Holds(item))
+        return -1;
+    return FindNear(item->index_hint_, [item](const BListItem& row) { return &row == item; });
 }
 
 int32 BOutlineListView::SubtreeEnd(int32 row) const
@@ -513,20 +517,10 @@ std::unique_ptr<kit_internal::ViewMirror> BOutlineListView::MakeMirror() const
 
 BListItem* BOutlineListView::FindBySerial(uint32 serial, int32 hint) const
 {
-    const int32 count = static_cast<int32>(rows_.size());
-    if (serial == 0 || count == 0)
+    if (serial == 0)
         return nullptr;
-    hint = std::clamp(hint, 0, count - 1);
-    // Rows move by as many places as were inserted or removed above them since the GUI saw them.
-    for (int32 distance = 0; hint - distance >= 0 || hint + distance < count; ++distance) {
-        for (int32 row : {hint - distance, hint + distance}) {
-            if (row >= 0 && row < count && rows_[row]->serial_ == serial) {
-                rows_[row]->index_hint_ = row;
-                return rows_[row];
-            }
-        }
-    }
-    return nullptr;
+    const int32 row = FindNear(hint, [serial](const BListItem& item) { return item.serial_ == serial; });
+    return row < 0 ? nullptr : rows_[row];
 }
 
 void BOutlineListView::HandleMirrorInput(BMessage* input)

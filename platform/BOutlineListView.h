@@ -88,6 +88,11 @@ class BOutlineListView : public BView, public BInvoker {
     int32 FindRow(const BListItem* item) const;  // row position; -1 when not in this list
     // The row the GUI names by `serial`, looking outwards from `hint`; null when it has gone.
     BListItem* FindBySerial(uint32 serial, int32 hint) const;
+    // The row position nearest `hint` whose item `matches`, found by looking outwards from the
+    // hint (rows move by as many places as were inserted or removed above them since the hint
+    // was taken) and noted as the item's new hint; -1 when no row matches.
+    template <class Matches>
+    int32 FindNear(int32 hint, Matches&& matches) const;
     int32 SubtreeEnd(int32 row) const;           // the row position just past `row`'s subtree
     bool IsShownAt(int32 row) const;             // no row above it is collapsed
     int32 ShownUnder(int32 row) const;           // rows under `row` shown while it is expanded
@@ -95,9 +100,10 @@ class BOutlineListView : public BView, public BInvoker {
     void InsertRow(BListItem* item, int32 row, BListItem* superitem);
     void ChangeSelection(std::vector<BListItem*> selection, uint64 echo_of);
     void QueueSelection(uint64 echo_of);
-    // True while the list has a mirror to queue changes for.
-    bool Mirrored() const;
-    void Queue(kit_internal::ListOp op) const;  // nothing while not mirrored
+    // True while the list has a mirror to queue changes for. A list that has left its window
+    // drops its batch here (its mirror went with the window), so the next attach starts afresh.
+    bool Mirrored();
+    void Queue(kit_internal::ListOp op);  // nothing while not mirrored
     void QueueInsert(const BListItem* item, int32 row);
     void QueueExpanded(int32 row, bool expanded);
     void Release(BListItem* item) { item->list_epoch_ = 0; item->index_hint_ = -1; }

@@ -232,41 +232,27 @@ void HListWindow::CancelSearch()
 
 void HListWindow::EmptyList()
 {
-    if (!list_view->LockLooper())
-        return;
-    list_view->MakeEmpty();
-    list_view->UnlockLooper();
+    WithListLocked([](BOutlineListView& list) { list.MakeEmpty(); });
 }
 
 int HListWindow::CountItems()
 {
-    if (!list_view->LockLooper())
-        return -1;
-    int count = list_view->FullListCountItems();
-    list_view->UnlockLooper();
+    int count = -1;
+    WithListLocked([&](BOutlineListView& list) { count = list.FullListCountItems(); });
     return count;
 }
 
 void HListWindow::RemoveItem(int index)
 {
-    if (!list_view->LockLooper())
-        return;
-    list_view->RemoveItem(static_cast<int32>(index));
-    list_view->UnlockLooper();
+    WithListLocked([&](BOutlineListView& list) { list.RemoveItem(static_cast<int32>(index)); });
 }
 
 void HListWindow::AddUnder(BStringItem* item, BStringItem* superitem)
 {
-    if (!list_view->LockLooper())
-        return;
-    list_view->AddUnder(item, superitem);
-    list_view->UnlockLooper();
+    WithListLocked([&](BOutlineListView& list) { list.AddUnder(item, superitem); });
 }
 
 void HListWindow::AddItem(BStringItem* item)
 {
-    if (!list_view->LockLooper())
-        return;
-    list_view->AddItem(item);
-    list_view->UnlockLooper();
+    WithListLocked([&](BOutlineListView& list) { list.AddItem(item); });
 }

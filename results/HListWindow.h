@@ -75,6 +75,16 @@ class HListWindow : public BWindow {
     BStringView* status_view = nullptr;
 
   private:
+    // The row operations' one pattern: `operate` runs on the list under the window's lock, taken
+    // for exactly that operation; nothing runs when the lock cannot be taken (the window has gone).
+    template <class Operate>
+    void WithListLocked(Operate&& operate)
+    {
+        if (!list_view->LockLooper())
+            return;
+        operate(*list_view);
+        list_view->UnlockLooper();
+    }
     // Shows `text` in the status line until the search's progress next changes (a failed launch).
     void ShowNote(const std::string& text);
     // The entries of the selected row: its file's entry, and its own entry when it is a hit row
