@@ -165,6 +165,11 @@ int main(int argc, char** argv)
                 return watcher->halted.load();
             },
             24 * 3600 * 1000);
+        // The view catches up at its own pace, as it does in the program; flushing it in one go
+        // would be a stall of the benchmark's own making.
+        kit_testing::RunGuiUntil(
+            [] { return kit_testing::GuiRowCount(listwindow, kResultListName) == num_items_in_list; },
+            24 * 3600 * 1000);
         kit_testing::FlushGui();
         const double run_seconds = seconds_since(start);
         if (run_first_row < 0 && kit_testing::GuiRowCount(listwindow, kResultListName) > 0)

@@ -11,7 +11,7 @@
 
 // The bytes every row is sure of, stored header included, and the share of the rest one row may
 // take (1/kTextShareDivisor).
-constexpr size_t kRowTextFloor = 40;
+constexpr size_t kRowTextFloor = 48;
 constexpr size_t kTextShareDivisor = 64;
 
 // The most bytes the next row's text may take, stored header included, when `used` of `budget`

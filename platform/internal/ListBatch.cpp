@@ -4,6 +4,18 @@
 
 namespace kit_internal {
 
+namespace {
+
+// Room for the ops of a tick or so of streaming rows, from the start.
+constexpr size_t kInitialOps = 16 * 1024;
+
+}  // namespace
+
+ListBatch::ListBatch()
+{
+    ops_.reserve(kInitialOps);
+}
+
 void ListBatch::Push(ListOp op)
 {
     bool was_empty;
@@ -16,12 +28,10 @@ void ListBatch::Push(ListOp op)
         RequestTick();
 }
 
-std::vector<ListOp> ListBatch::TakeAll()
+void ListBatch::Take(std::vector<ListOp>& ops)
 {
-    std::vector<ListOp> taken;
     std::lock_guard<std::mutex> lock(mutex_);
-    taken.swap(ops_);
-    return taken;
+    ops.swap(ops_);
 }
 
 bool ListBatch::Empty() const

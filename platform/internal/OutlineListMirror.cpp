@@ -108,27 +108,35 @@ void OutlineListMirror::ApplyPending(double slice_ms)
 {
     if (!view_)
         return;
-    for (ListOp& op : batch_->TakeAll())
-        pending_.push_back(std::move(op));
-    if (pending_.empty())
-        return;
     using Clock = std::chrono::steady_clock;
     const auto deadline =
         Clock::now() + std::chrono::microseconds(static_cast<int64>(slice_ms * 1000.0));
     // The clock is read every so many ops: an op costs nanoseconds, a clock read a few dozen.
-    constexpr int kOpsPerClockRead = 256;
+    constexpr int kOpsPerClockRead = 32;
     int until_clock = kOpsPerClockRead;
-    while (!pending_.empty()) {
-        Apply(pending_.front());
-        pending_.pop_front();
-        if (slice_ms > 0 && --until_clock == 0) {
-            until_clock = kOpsPerClockRead;
-            if (Clock::now() >= deadline)
+    bool applied = false;
+    bool out_of_time = false;
+    while (!out_of_time) {
+        // What was taken goes first; the batch keeps what came since, in order after it.
+        if (next_pending_ == pending_.size()) {
+            pending_.clear();
+            next_pending_ = 0;
+            batch_->Take(pending_);
+            if (pending_.empty())
                 break;
         }
+        applied = true;
+        while (next_pending_ < pending_.size() && !out_of_time) {
+            Apply(pending_[next_pending_++]);
+            if (slice_ms > 0 && --until_clock == 0) {
+                until_clock = kOpsPerClockRead;
+                out_of_time = Clock::now() >= deadline;
+            }
+        }
     }
-    view_->RowsChanged();
-    if (!pending_.empty())
+    if (applied)
+        view_->RowsChanged();
+    if (out_of_time)
         RequestTick();
 }
 

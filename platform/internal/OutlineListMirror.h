@@ -13,7 +13,6 @@
 // messages (OutlineListInput.h), in the order the user gave them.
 
 #include <QPointer>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -40,7 +39,7 @@ class OutlineListMirror : public ViewMirror {
     OutlineView* View() const { return view_.data(); }
 
     // How long one tick may spend applying changes.
-    static constexpr double kSliceMs = 4.0;
+    static constexpr double kSliceMs = 3.0;
 
   private:
     void OnTick();
@@ -61,7 +60,9 @@ class OutlineListMirror : public ViewMirror {
     const list_view_type type_;
 
     QPointer<OutlineView> view_;        // the widget; deleted by the base class
-    std::deque<ListOp> pending_;        // taken from the batch, not applied yet
+    // Taken from the batch; those from next_pending_ on are not applied yet.
+    std::vector<ListOp> pending_;
+    size_t next_pending_ = 0;
     std::vector<TextArenaRef> arenas_;  // keep the shown rows' texts alive
     uint32 epoch_ = 0;                  // the kit list's epoch the rows belong to
     int tick_hook_ = -1;
