@@ -20,7 +20,9 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
     while (bytes < row.text->length && bytes > 0 &&
            (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
         --bytes;  // not in the middle of a UTF-8 sequence
-    const QString shown = QString::fromUtf8(text, static_cast<qsizetype>(bytes));
+    QString shown = QString::fromUtf8(text, static_cast<qsizetype>(bytes));
+    if (shown.size() > columns)
+        shown.truncate(columns);  // laying out what is past the edge costs as much as the rest
     painter.setPen(palette.color(row.selected ? QPalette::HighlightedText : QPalette::Text));
     painter.drawText(row.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
