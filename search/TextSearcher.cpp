@@ -1,6 +1,7 @@
 #include "search/TextSearcher.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -30,8 +31,9 @@ TextSearcher::TextSearcher(std::string_view needle, bool ignore_case, size_t blo
     keep_max_ = std::max(kMaxShownLine, 2 * kExcerptContext) + needle_size + 1;
     // Twice the carry-over besides the block: a carry-over then moves only after at least
     // as many bytes have been read, so moving costs at most one copy per byte read.
-    capacity_ = block_size_ + 2 * keep_max_;
-    buffer_.reset(new (std::nothrow) char[capacity_]);
+    // Room for the padding that puts the next read's destination on an aligned address.
+    capacity_ = (block_size_ + 2 * keep_max_ + 2 * kReadAlignment) & ~(kReadAlignment - 1);
+    buffer_.reset(static_cast<char*>(std::aligned_alloc(kReadAlignment, capacity_)));
     excerpt_.reset(new (std::nothrow)
                        char[2 * kExcerptContext + needle_size + 2 * kCutMark.size()]);
     if (!buffer_ || !excerpt_) {
@@ -43,8 +45,13 @@ TextSearcher::TextSearcher(std::string_view needle, bool ignore_case, size_t blo
 
 TextSearcher::~TextSearcher() = default;
 
+void TextSearcher::FreeBuffer::operator()(char* p) const noexcept {
+    std::free(p);
+}
+
 void TextSearcher::Reset() {
     base_ = 0;
+    head_ = 0;
     length_ = 0;
     at_end_ = false;
     found_ = false;
@@ -251,7 +258,7 @@ void TextSearcher::CountTo(Offset target) {
 }
 
 void TextSearcher::Refill(ByteSource& src) {
-    if (capacity_ - length_ < block_size_) {
+    if (capacity_ - head_ - length_ < block_size_) {
         // Keep the current line while it may still be shown whole; of a longer one keep
         // only the context an excerpt needs. The unsearched tail lies after both.
         Offset keep_from;
@@ -269,12 +276,14 @@ void TextSearcher::Refill(ByteSource& src) {
         }
         keep_from = std::clamp(keep_from, base_, End());
         const size_t keep = static_cast<size_t>(End() - keep_from);
-        std::memmove(buffer_.get(), At(keep_from), keep);
+        const size_t head = (kReadAlignment - keep % kReadAlignment) % kReadAlignment;
+        std::memmove(buffer_.get() + head, At(keep_from), keep);
         base_ = keep_from;
+        head_ = head;
         length_ = keep;
     }
-    const size_t want = std::min(block_size_, capacity_ - length_);
-    const ssize_t got = src.Read(buffer_.get() + length_, want);
+    const size_t want = std::min(block_size_, capacity_ - head_ - length_);
+    const ssize_t got = src.Read(buffer_.get() + head_ + length_, want);
     if (got <= 0) {
         at_end_ = true;
         return;

@@ -69,20 +69,27 @@ class TextSearcher {
     // Drops the bytes nothing needs any more and reads the next block.
     void Refill(ByteSource& src);
 
-    const char* At(Offset at) const { return buffer_.get() + (at - base_); }
+    const char* At(Offset at) const { return buffer_.get() + head_ + (at - base_); }
     Offset End() const { return base_ + length_; }
+
+    // Reads land on this alignment: the kernel copies into an aligned destination much faster.
+    static constexpr size_t kReadAlignment = 64;
+    struct FreeBuffer {
+        void operator()(char* p) const noexcept;
+    };
 
     LiteralMatcher matcher_;
     bool searchable_ = false;  // the needle is non-empty and holds no '\n' or NUL
     size_t block_size_;
     size_t keep_max_ = 0;  // most bytes a refill carries over
     size_t capacity_ = 0;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[], FreeBuffer> buffer_;  // kReadAlignment-aligned
     std::unique_ptr<char[]> excerpt_;  // an excerpt and its cut marks, while it is reported
 
     // State of the running search; reset by each Search.
-    Offset base_ = 0;      // stream offset of buffer_[0]
-    size_t length_ = 0;    // bytes in buffer_
+    Offset base_ = 0;      // stream offset of buffer_[head_]
+    size_t head_ = 0;      // where the buffered bytes begin: the next read's end stays aligned
+    size_t length_ = 0;    // bytes buffered from buffer_[head_] on
     bool at_end_ = false;  // the source has no more bytes
     bool found_ = false;
 

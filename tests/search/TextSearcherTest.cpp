@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -281,3 +282,41 @@ TEST(TextSearcherTest, CanBeReusedForManyStreams) {
 }
 
 }  // namespace
+
+// Records where each read lands, to check the buffer keeps reads on aligned addresses also after
+// it has carried over a partial line (the kernel's copy is much slower into a misaligned one).
+class AlignmentProbe : public ByteSource {
+  public:
+    explicit AlignmentProbe(std::string_view data) : source_(data) {}
+    ssize_t Read(char* buf, size_t cap) override {
+        const ssize_t got = source_.Read(buf, cap);
+        if (got > 0) {  // a read that copies nothing may land anywhere
+            misaligned += reinterpret_cast<uintptr_t>(buf) % 64 != 0;
+            ++reads;
+        }
+        return got;
+    }
+    int reads = 0;
+    int misaligned = 0;
+
+  private:
+    MemorySource source_;
+};
+
+TEST(TextSearcherTest, ReadsIntoAlignedDestinations) {
+    // Lines of odd lengths and a line longer than the shown limit make every kind of carry-over.
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        text += std::string(static_cast<size_t>(i % 97), 'x') + (i % 7 == 0 ? " foo\n" : "\n");
+    }
+    text += std::string(kMaxShown * 3, 'y') + "foo" + std::string(1000, 'z') + "\nfoo\n";
+    for (size_t block : {size_t{256}, size_t{4096}, TextSearcher::kDefaultBlockSize}) {
+        TextSearcher searcher("foo", false, block);
+        AlignmentProbe source(text);
+        HitCollector collector;
+        EXPECT_TRUE(searcher.Search(source, collector));
+        EXPECT_GT(source.reads, 1) << block;
+        EXPECT_EQ(source.misaligned, 0) << block;
+        EXPECT_EQ(collector.hits.size(), 5000u / 7 + 1 + 2) << block;
+    }
+}
