@@ -13,6 +13,7 @@
 #include "platform/BPath.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
+#include "results/MatchListReport.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
 
@@ -25,6 +26,9 @@ HApplication::BufferAllocator& buffer_allocator()
     static HApplication::BufferAllocator allocator;
     return allocator;
 }
+
+// The search's report into the match list and the result rows; lives as long as the program.
+MatchListReport match_list_report;
 
 char* allocate_buffer(size_t size)
 {
@@ -62,6 +66,7 @@ HApplication::HApplication() : BApplication(kSignature)
     control_window = new HWindowControl(BRect(20, 230, 330, 420));
     search_halt_target = control_window;
     listwindow->SetCancelTarget(control_window);  // Escape in the results cancels as "Cancel" does
+    search_report = &match_list_report;
     // The chooser exists before the options window is shown, so "Directory" always finds it.
     glob_filepanel = new HFilePanel();
     control_window->Show();
@@ -72,6 +77,7 @@ HApplication::~HApplication()
     // Run() has returned: every window has quit, after the search thread (if any) had ended.
     stop_search_and_wait();
     search_halt_target = nullptr;
+    search_report = nullptr;
     listwindow = nullptr;
     delete[] file_buffer;
     delete[] filename;

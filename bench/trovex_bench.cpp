@@ -2,7 +2,12 @@
 // window and its Qt view, offscreen) and reports how it went.
 //
 //   trovex-bench [--ignore-case] [--no-subdirs] [--extensions "LIST"] [--rows] [--repeat N]
-//                STRING DIR
+//                [--workers N] [--cancel-after MS] STRING DIR
+//
+// --workers N runs N workers beside the search thread (0: the search thread alone); without it,
+// as many as the program runs. --cancel-after MS cancels each search that long after its start,
+// as "Cancel" does, and prints cancel_latency_ms=MS (from the cancel to the search's 'halt', the
+// slowest run's) on a line of its own.
 //
 // --repeat N runs the same search N times in the same window, each start emptying the list of
 // the one before, as the program does. Standard error always gets one line of figures:
@@ -35,6 +40,7 @@
 #include "results/HListWindow.h"
 #include "platform/BStringView.h"
 #include "results/MatchList.h"
+#include "results/MatchListReport.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
 
@@ -46,12 +52,15 @@ class HaltWatcher : public BLooper {
     HaltWatcher() : BLooper("bench halt watcher") {}
     void MessageReceived(BMessage* message) override
     {
-        if (message->what == kMsgSearchHalted)
+        if (message->what == kMsgSearchHalted) {
+            halted_at = std::chrono::steady_clock::now();
             halted = true;
-        else
+        } else {
             BLooper::MessageReceived(message);
+        }
     }
     std::atomic<bool> halted{false};
+    std::chrono::steady_clock::time_point halted_at;  // written before `halted` is raised
 };
 
 struct Arguments {
@@ -61,6 +70,8 @@ struct Arguments {
     std::string extensions;
     bool rows = false;
     int repeat = 1;
+    int workers = -1;
+    int cancel_after_ms = -1;
     std::string needle;
     std::string directory;
 };
@@ -68,7 +79,7 @@ struct Arguments {
 int usage()
 {
     fprintf(stderr, "usage: trovex-bench [--ignore-case] [--no-subdirs] [--extensions \"LIST\"] "
-                    "[--rows] [--repeat N] STRING DIR\n");
+                    "[--rows] [--repeat N] [--workers N] [--cancel-after MS] STRING DIR\n");
     return 2;
 }
 
@@ -83,6 +94,14 @@ bool parse(int argc, char** argv, Arguments* args)
             args->subdirectories = false;
         } else if (arg == "--rows") {
             args->rows = true;
+        } else if (arg == "--workers" && i + 1 < argc) {
+            args->workers = std::atoi(argv[++i]);
+            if (args->workers < 0)
+                return false;
+        } else if (arg == "--cancel-after" && i + 1 < argc) {
+            args->cancel_after_ms = std::atoi(argv[++i]);
+            if (args->cancel_after_ms < 0)
+                return false;
         } else if (arg == "--repeat" && i + 1 < argc) {
             args->repeat = std::atoi(argv[++i]);
             if (args->repeat < 1)
@@ -141,6 +160,9 @@ int main(int argc, char** argv)
     auto* watcher = new HaltWatcher;                           // the kit owns it once running
     watcher->Run();
     search_halt_target = watcher;
+    static MatchListReport report;
+    search_report = &report;
+    set_search_workers(args.workers);
 
     htvx_ignore_case_flag = args.ignore_case;
     htvx_subdirectory_flag = args.subdirectories;
@@ -153,18 +175,32 @@ int main(int argc, char** argv)
     kit_testing::StartStallMonitor();
     double seconds = 0.0;
     double first_row = 0.0;
+    double cancel_latency_ms = -1.0;
     for (int run = 0; run < args.repeat; ++run) {
         watcher->halted = false;
         const auto start = std::chrono::steady_clock::now();
         double run_first_row = -1.0;
+        std::chrono::steady_clock::time_point cancelled_at;
+        bool cancelled = false;
         Start_TVX(args.directory.c_str());
         kit_testing::RunGuiUntil(
             [&] {
                 if (run_first_row < 0 && kit_testing::GuiRowCount(listwindow, kResultListName) > 0)
                     run_first_row = seconds_since(start);
+                if (!cancelled && args.cancel_after_ms >= 0 &&
+                    seconds_since(start) * 1000 >= args.cancel_after_ms) {
+                    cancelled_at = std::chrono::steady_clock::now();
+                    cancelled = true;
+                    search_in_progress_flag = false;  // what the options window does on "Cancel"
+                }
                 return watcher->halted.load();
             },
             24 * 3600 * 1000);
+        if (cancelled) {
+            cancel_latency_ms = std::max(
+                cancel_latency_ms,
+                std::chrono::duration<double, std::milli>(watcher->halted_at - cancelled_at).count());
+        }
         // The view catches up at its own pace, as it does in the program; flushing it in one go
         // would be a stall of the benchmark's own making.
         kit_testing::RunGuiUntil(
@@ -217,6 +253,8 @@ int main(int argc, char** argv)
             emptied_rss, usage_info.ru_maxrss * 1024 / rows, (usage_info.ru_maxrss - idle_rss) * 1024 / rows,
             text_bytes / static_cast<size_t>(rows));
     fprintf(stderr, "status: %s\n", status.c_str());
+    if (cancel_latency_ms >= 0)
+        fprintf(stderr, "cancel_latency_ms=%.1f\n", cancel_latency_ms);
 
     if (listwindow->Lock())
         listwindow->Quit();

@@ -1,6 +1,10 @@
 #include "platform/OS.h"
 
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 
@@ -8,13 +12,27 @@
 
 using kit_internal::ThreadRegistry;
 
-thread_id spawn_thread(thread_func func, const char* name, int32 /*priority*/, void* data)
+thread_id spawn_thread(thread_func func, const char* name, int32 priority, void* data)
 {
     if (func == nullptr)
         return B_BAD_VALUE;
     if (ThreadRegistry::SpawnsRefused())
         return B_NO_MEMORY;
-    return ThreadRegistry::Spawn(name, [func, data] { return func(data); }, false);
+    // A thread below the normal priority is niced by the difference, so the windows' threads
+    // are served first when the cores are busy.
+    const int lower_by = std::min(std::max(B_NORMAL_PRIORITY - priority, 0), 19);
+    return ThreadRegistry::Spawn(
+        name,
+        [func, data, lower_by] {
+            if (lower_by > 0) {
+                errno = 0;
+                const int nice_now = getpriority(PRIO_PROCESS, 0);
+                if (errno == 0)
+                    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice_now + lower_by);
+            }
+            return func(data);
+        },
+        false);
 }
 
 status_t resume_thread(thread_id thread)

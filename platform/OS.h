@@ -15,7 +15,8 @@ constexpr int32 B_DISPLAY_PRIORITY = 15;
 // Creates a thread that runs `func(data)`, suspended until resume_thread. The name is kept whole
 // by the kit (find_thread, get_thread_name) and given, cut to what the system allows, to the OS
 // thread. Returns the new thread's id (> 0), or B_NO_MEMORY when no thread could be created.
-// Priorities are accepted and otherwise ignored.
+// A priority below B_NORMAL_PRIORITY makes the thread yield to normal ones (on Linux it is niced
+// by the difference); higher ones run as normal.
 thread_id spawn_thread(thread_func func, const char* name, int32 priority, void* data);
 
 // Lets a thread made by spawn_thread run. B_BAD_THREAD_ID for an unknown or already resumed id.

@@ -256,3 +256,16 @@ void HListWindow::AddItem(BStringItem* item)
 {
     WithListLocked([&](BOutlineListView& list) { list.AddItem(item); });
 }
+
+void HListWindow::AddRows(const std::vector<Row>& rows)
+{
+    if (rows.empty() || !list_view->LockLooper())
+        return;
+    for (const Row& row : rows) {
+        if (row.superitem != nullptr)
+            list_view->AddUnder(row.item, row.superitem);
+        else
+            list_view->AddItem(row.item);
+    }
+    list_view->UnlockLooper();
+}

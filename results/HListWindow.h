@@ -2,10 +2,12 @@
 // The "Search Result" window: an outline list of the current search's rows, one top-level row per
 // file and one row per hit under it. Invoking a row opens its file with the preferred application.
 //
-// Threads: MessageReceived runs on the window's own thread. The five row operations are called
-// from other threads (EmptyList on the options window's, the others on the search thread); each
-// takes the window's lock for exactly one list operation, so the window's thread never sees the
-// list in the middle of a change.
+// Threads: MessageReceived runs on the window's own thread. The row operations are called from
+// other threads (EmptyList on the options window's, the others on the search thread); each takes
+// the window's lock for exactly one list operation (AddRows for one batch of additions), so the
+// window's thread never sees the list in the middle of a change.
+
+#include <vector>
 
 #include <memory>
 
@@ -68,6 +70,14 @@ class HListWindow : public BWindow {
     void RemoveItem(int index);
     void AddUnder(BStringItem* item, BStringItem* superitem);
     void AddItem(BStringItem* item);
+
+    // A row to add: under `superitem`, or as the last top-level row when it is null.
+    struct Row {
+        BStringItem* item;
+        BStringItem* superitem;
+    };
+    // Adds the rows in order, under one taking of the window's lock.
+    void AddRows(const std::vector<Row>& rows);
 
     // Owned by the window's view tree (inside the scroll view).
     BOutlineListView* list_view = nullptr;

@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "results/HListWindow.h"
-#include "results/MatchList.h"
 #include "search/FdSource.h"
+#include "search/LongPath.h"
 #include "search/SearchCounters.h"
+#include "search/SearchReport.h"
 #include "search/SearchState.h"
 #include "search/TextSearcher.h"
 
@@ -26,36 +26,6 @@ namespace {
 
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// Files opened for reading by Sleuthex: counted on the search thread, read by anyone.
-std::atomic<int64_t> scanned_files{0};
-
-// Opens a path longer than the system takes in one call by walking it a directory at a time.
-int open_long_path(const char* path, int flags)
-{
-    std::string_view rest(path);
-    int dir = open(rest.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    while (dir >= 0) {
-        while (!rest.empty() && rest.front() == '/')
-            rest.remove_prefix(1);
-        size_t slash = rest.find('/');
-        std::string component(rest.substr(0, slash));
-        if (slash == std::string_view::npos) {
-            int fd = openat(dir, component.c_str(), flags);
-            close(dir);
-            return fd;
-        }
-        rest.remove_prefix(slash);
-        int next = openat(dir, component.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        close(dir);
-        dir = next;
-    }
-    return -1;
-}
-
-int open_any_length(const char* path, int flags)
-{
-    return strlen(path) < PATH_MAX ? open(path, flags) : open_long_path(path, flags);
-}
 
 // Opens for reading the node that `node` (an O_PATH descriptor) refers to, whatever became of
 // its name since. Without /proc the name is opened again; the caller's fstat then guards.
@@ -69,38 +39,34 @@ int reopen_for_reading(int node, const char* path)
     return fd;
 }
 
-// Records the hits of one file under its row. Holds nothing beyond the call.
+// Reports the hits of one file. Holds nothing beyond the call.
 class HitRecorder : public HitSink {
   public:
-    HitRecorder(BStringItem* file_row, size_t needle_length) : file_row_(file_row), needle_length_(needle_length)
+    HitRecorder(SearchReport* report, size_t needle_length)
+        : report_(report), needle_length_(needle_length)
     {
     }
 
     void OnHit(const TextHit& hit) override
     {
         found_ = true;
-        if (match_list_full())
+        if (report_->Full())
             return;
-        // The hit's text goes through the shared line buffer, which bounds what one row keeps.
-        size_t length = std::min(hit.text.size(), kFileBufferSize - 1);
-        memcpy(file_buffer, hit.text.data(), length);
-        file_buffer[length] = '\0';
-        if (add_to_list(std::string_view(file_buffer, length), hit.line_number, false, hit.text_column,
-                        needle_length_)) {
-            listwindow->AddUnder(&match_list[num_items_in_list - 1]->item, file_row_);
+        // No row keeps more of a line than the shared line buffer holds.
+        if (report_->AddHit(hit.line_number, hit.text.substr(0, kFileBufferSize - 1), hit.text_column,
+                            needle_length_))
             search_counters.hits.fetch_add(1, std::memory_order_relaxed);
-        }
     }
 
     // Ends the file's search once nothing more can be recorded, as a stop does. A file row that
     // took the last slot still waits for its first hit, which decides whether the row stays.
-    bool Done() const override { return found_ && match_list_full(); }
+    bool Done() const override { return found_ && report_->Full(); }
 
     bool found() const { return found_; }
 
   private:
-    BStringItem* file_row_;  // not owned: the walk's file row
-    size_t needle_length_;   // what each row marks at its occurrence
+    SearchReport* report_;  // not owned
+    size_t needle_length_;  // what each row marks at its occurrence
     bool found_ = false;
 };
 
@@ -161,17 +127,17 @@ int open_regular_file(const char* path, uint64_t* size, mode_t known_kind)
 
 int64_t scanned_file_count()
 {
-    return scanned_files.load(std::memory_order_relaxed);
+    return search_counters.files_searched.load(std::memory_order_relaxed);
 }
 
 void reset_scanned_file_count()
 {
-    scanned_files.store(0, std::memory_order_relaxed);
+    search_counters.files_searched.store(0, std::memory_order_relaxed);
 }
 
-bool Sleuthex(BStringItem* file_row, mode_t known_kind)
+bool Sleuthex(SearchReport* report, mode_t known_kind)
 {
-    if (!search_buffers_ready())
+    if (!search_buffers_ready() || report == nullptr)
         return false;
     TextSearcher* searcher = searcher_for(search_settings.needle, search_settings.ignore_case);
     if (searcher == nullptr)
@@ -186,10 +152,10 @@ bool Sleuthex(BStringItem* file_row, mode_t known_kind)
             search_counters.unreadable.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    scanned_files.fetch_add(1, std::memory_order_relaxed);
+    search_counters.files_searched.fetch_add(1, std::memory_order_relaxed);
     // Files of the kernel's own file systems report a size of 0 whatever they hold.
     FdSource source(fd, size > 0 ? size : FdSource::kUnknownSize);
-    HitRecorder recorder(file_row, search_settings.needle.size());
+    HitRecorder recorder(report, search_settings.needle.size());
     searcher->Search(source, recorder, &search_in_progress_flag);
     close(fd);
     return recorder.found();

@@ -4,6 +4,7 @@ SearchCounters search_counters;
 
 void SearchCounters::Reset()
 {
+    files_searched = 0;
     hits = 0;
     files_with_hits = 0;
     unreadable = 0;

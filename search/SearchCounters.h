@@ -2,17 +2,18 @@
 // The running counts of the latest search. The search thread counts; the result window's status
 // line reads them a few times a second through search_progress() (SearchThread.h).
 //
-// Threads: Start_TVX resets them before it spawns the search thread; from then on only the search
-// thread writes them, and anyone reads them. Each count is atomic on its own and orders nothing;
-// `folder` is guarded by `folder_lock`.
+// Threads: Start_TVX resets them before it spawns the search thread; from then on the search
+// thread and its workers write them, and anyone reads them. Each count is atomic on its own and
+// orders nothing; `folder` is guarded by `folder_lock`.
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
-// Files searched are counted by the scanner (scanned_file_count, Scanner.h).
+// The workers count too: files searched, unreadable entries.
 struct SearchCounters {
+    std::atomic<int64_t> files_searched{0};  // regular files opened and read
     std::atomic<int64_t> hits{0};
     std::atomic<int64_t> files_with_hits{0};
     std::atomic<int64_t> unreadable{0};

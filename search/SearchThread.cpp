@@ -1,27 +1,27 @@
 #include "search/SearchThread.h"
 
-#include <sys/stat.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
-#include "platform/BDirectory.h"
-#include "platform/BEntry.h"
 #include "platform/BLooper.h"
 #include "platform/BMessage.h"
-#include "platform/BPath.h"
-#include "results/HListWindow.h"
-#include "results/MatchList.h"
 #include "search/AsciiCase.h"
-#include "search/FileScope.h"
+#include "search/OrderedDelivery.h"
 #include "search/Scanner.h"
 #include "search/SearchCounters.h"
+#include "search/SearchPool.h"
+#include "search/SearchReport.h"
 #include "search/SearchState.h"
 
 BLooper* search_halt_target = nullptr;
+SearchReport* search_report = nullptr;
 
 namespace {
 
@@ -34,10 +34,6 @@ thread_id running_thread = 0;
 // Numbers searches; written by Start_TVX, read by the search thread it starts and by the options
 // window.
 std::atomic<int64_t> search_number{0};
-
-// Set by the search thread when the match list filled up; read when it posts its 'halt'.
-// Search thread only.
-bool search_truncated = false;
 
 // The start directory as typed, for the report that it could not be opened: written by
 // Start_TVX while no search thread runs, read by the search thread.
@@ -55,6 +51,60 @@ std::atomic<int> search_phase{static_cast<int>(SearchProgress::Phase::kIdle)};
 std::atomic<int64_t> started_ns{0};
 std::atomic<int64_t> ended_ns{0};
 std::atomic<int64_t> row_limit{0};
+
+// Workers besides the search thread; below 0 for one fewer than the processor has cores.
+// Written while no search runs; read by the search thread when it starts.
+std::atomic<int> worker_setting{-1};
+
+// Bytes the workers may hold ahead of the search thread; 0 for the default. Written while no
+// search runs.
+std::atomic<size_t> ahead_cap_setting{0};
+
+// How many folders may keep a descriptor open at once: a part of the open-file limit, so deep
+// trees and the files being read never run out of descriptors.
+int folder_descriptor_budget()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 256;
+    return static_cast<int>(std::min<rlim_t>(256, limit.rlim_cur / 4));
+}
+
+int worker_count()
+{
+    const int setting = worker_setting.load();
+    if (setting >= 0)
+        return setting;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(cores - 1, 0);
+}
+
+// Counts the hit rows and the files with hits that it passes on, for the status line.
+class CountingReport : public SearchReport {
+  public:
+    explicit CountingReport(SearchReport& report) : report_(report) {}
+    bool BeginFile(const char* path, bool live) override { return report_.BeginFile(path, live); }
+    bool AddHit(int64_t line_number, std::string_view text, size_t mark_offset,
+                size_t mark_length) override
+    {
+        if (!report_.AddHit(line_number, text, mark_offset, mark_length))
+            return false;
+        search_counters.hits.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    void EndFile(bool keep) override
+    {
+        if (keep)
+            search_counters.files_with_hits.fetch_add(1, std::memory_order_relaxed);
+        report_.EndFile(keep);
+    }
+    void Flush() override { report_.Flush(); }
+    bool Full() const override { return report_.Full(); }
+    int64_t Capacity() const override { return report_.Capacity(); }
+
+  private:
+    SearchReport& report_;
+};
 
 int64_t now_ns()
 {
@@ -116,9 +166,19 @@ SearchProgress search_progress()
     return progress;
 }
 
+void set_search_workers(int workers)
+{
+    worker_setting = std::max(workers, -1);
+}
+
+void set_search_ahead_cap(size_t bytes)
+{
+    ahead_cap_setting = bytes;
+}
+
 bool Start_TVX(const char* directory)
 {
-    if (!search_buffers_ready() || listwindow == nullptr)
+    if (!search_buffers_ready() || search_report == nullptr)
         return false;
     // An earlier search, told to stop by "Cancel", may still be finishing: it must be gone before
     // its settings are replaced and the lists are emptied.
@@ -126,14 +186,13 @@ bool Start_TVX(const char* directory)
 
     adjust_search_string_case();
     take_search_settings();
-    listwindow->EmptyList();  // rows leave the list before their entries are freed
-    delete_list();
+    search_report->Clear();  // rows leave the list before their entries are freed
     TVX_start_path = directory;
     start_text = directory != nullptr ? directory : "";
     start_unopened = false;
     reset_scanned_file_count();
     search_counters.Reset();
-    row_limit = match_list_limit();
+    row_limit = search_report->Capacity();
     started_ns = now_ns();
     search_phase = static_cast<int>(SearchProgress::Phase::kRunning);
     ++search_number;
@@ -163,15 +222,40 @@ bool start_folder_unopened()
 int32 search_thread(void*)
 {
     const int64_t number = search_number.load();
-    search_truncated = false;
-    const char* start = TVX_start_path.Path();
-    const bool opened = start != nullptr && drill_through_directory(start);
+    bool truncated = false;
+
+    SearchPool::Options options;
+    options.needle = search_settings.needle;
+    options.ignore_case = search_settings.ignore_case;
+    options.subdirectories = search_settings.subdirectories;
+    options.workers = worker_count();
+    options.folder_descriptors = folder_descriptor_budget();
+    if (ahead_cap_setting.load() > 0)
+        options.ahead_cap = ahead_cap_setting.load();
+    options.cancel_flag = &search_in_progress_flag;
+    if (ahead_cap_setting.load() > 0)
+        options.ahead_cap = ahead_cap_setting.load();
+    bool opened = false;
+    {
+        SearchPool pool(options);
+        const char* start = TVX_start_path.Path();
+        std::unique_ptr<WalkFolder> root = start != nullptr ? pool.Begin(start) : nullptr;
+        opened = root != nullptr;
+        if (root) {
+            pool.Start();
+            CountingReport report(*search_report);
+            OrderedDelivery delivery(pool, report, &search_counters);
+            truncated = delivery.Run(root.get());
+        }
+        // No worker may touch the tree once it is freed.
+        pool.Finish();
+    }
 
     SearchProgress::Phase phase = SearchProgress::Phase::kDone;
     if (!opened) {
         phase = SearchProgress::Phase::kNoFolder;
         search_counters.SetFolder(start_text.c_str());
-    } else if (search_truncated) {
+    } else if (truncated) {
         phase = SearchProgress::Phase::kTruncated;
     } else if (!search_in_progress_flag) {
         phase = SearchProgress::Phase::kCancelled;
@@ -181,7 +265,7 @@ int32 search_thread(void*)
 
     BMessage halt(kMsgSearchHalted);
     halt.AddInt64("search", number);
-    halt.AddBool("truncated", search_truncated);
+    halt.AddBool("truncated", truncated);
     if (!opened) {
         start_unopened = true;
         halt.AddString("unopened folder", start_text.c_str());
@@ -189,64 +273,4 @@ int32 search_thread(void*)
     if (search_halt_target != nullptr)
         search_halt_target->PostMessage(&halt);
     return 0;
-}
-
-namespace {
-
-// Scans one file that passed the filter: its row shows while it is searched and goes again when
-// it had no hit. False when the walk is to end (the match list is full).
-bool search_one_file(const char* path, mode_t known_kind)
-{
-    size_t length = strlen(path);
-    if (length >= kFilenameSize)
-        return true;  // no buffer holds it; skipped
-    memcpy(filename, path, length + 1);
-
-    int position = listwindow->CountItems();
-    if (!add_to_list(path, 0, true))
-        return !match_list_full();
-    BStringItem* file_row = &match_list[num_items_in_list - 1]->item;
-    listwindow->AddItem(file_row);
-
-    if (!Sleuthex(file_row, known_kind)) {
-        listwindow->RemoveItem(position);  // the row goes before its entry is freed
-        remove_last_list_item();
-    } else {
-        search_counters.files_with_hits.fetch_add(1, std::memory_order_relaxed);
-    }
-    return !match_list_full();
-}
-
-}  // namespace
-
-bool drill_through_directory(const char* path)
-{
-    BDirectory directory(path);
-    if (directory.InitCheck() != B_OK)
-        return false;
-    search_counters.SetFolder(path);
-    BEntry entry;
-    while (directory.GetNextEntry(&entry, false) == B_OK && search_in_progress_flag) {
-        BPath entry_path;
-        if (entry.GetPath(&entry_path) != B_OK || entry_path.Path() == nullptr)
-            continue;  // an entry whose path cannot be had is skipped
-        if (entry.IsDirectory() && search_settings.subdirectories) {
-            if (!drill_through_directory(entry_path.Path()))
-                search_counters.unreadable.fetch_add(1, std::memory_order_relaxed);
-            if (search_truncated)
-                return true;
-            search_counters.SetFolder(path);
-            continue;
-        }
-        if (!check_file_scope(entry_path.Path()))
-            continue;
-        // The listing's kind tells the scanner what it may open without looking at the node;
-        // S_IFMT stands for every kind that is neither a file nor a link, which it never opens.
-        const mode_t kind = entry.IsFile() ? S_IFREG : entry.IsSymLink() ? S_IFLNK : S_IFMT;
-        if (!search_one_file(entry_path.Path(), kind)) {
-            search_truncated = true;
-            return true;
-        }
-    }
-    return true;
 }

@@ -28,17 +28,15 @@ class ScannerTest : public testing::Test {
         take_search_settings();
         strcpy(filename, path.c_str());
         search_in_progress_flag = true;
-        EXPECT_TRUE(add_to_list(path.c_str(), 0, true));
-        file_row_ = &match_list[num_items_in_list - 1]->item;
-        listwindow->AddItem(file_row_);
-        bool found = Sleuthex(file_row_);
+        EXPECT_TRUE(harness_.report().BeginFile(path.c_str(), true));
+        bool found = Sleuthex(&harness_.report());
+        harness_.report().Flush();
         search_in_progress_flag = false;
         return found;
     }
 
     SearchHarness harness_;
     TempTree tree_;
-    BStringItem* file_row_ = nullptr;
 };
 
 TEST_F(ScannerTest, RecordsEachHitUnderTheFileRowWithTheLineAsInTheFile)

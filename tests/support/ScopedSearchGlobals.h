@@ -24,15 +24,16 @@ class ScopedSearchGlobals {
           file_buffer_(file_buffer),
           start_path_(TVX_start_path),
           settings_(search_settings),
-          halt_target_(search_halt_target)
+          halt_target_(search_halt_target),
+          report_(search_report)
     {
         std::lock_guard<std::mutex> guard(selected_path_lock);
         selected_path_ = selected_path;
     }
 
     // Runs after the fixture has stopped its search: no search thread reads these then.
-    // The match list's limit and text budget go back to the full ones, which no test starts
-    // without.
+    // The match list's limit and text budget and the workers go back to the defaults, which no
+    // test starts without.
     ~ScopedSearchGlobals()
     {
         htvx_subdirectory_flag = subdirectory_;
@@ -46,6 +47,9 @@ class ScopedSearchGlobals {
         TVX_start_path = start_path_;
         search_settings = settings_;
         search_halt_target = halt_target_;
+        search_report = report_;
+        set_search_workers(-1);
+        set_search_ahead_cap(0);
         set_match_list_limit(0);
         set_match_list_text_budget(0);
         std::lock_guard<std::mutex> guard(selected_path_lock);
@@ -67,5 +71,6 @@ class ScopedSearchGlobals {
     const BPath start_path_;
     const SearchSettings settings_;
     BLooper* const halt_target_;     // not owned
+    SearchReport* const report_;     // not owned
     BPath selected_path_;
 };

@@ -14,6 +14,7 @@
 #include "platform/KitTesting.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
+#include "results/MatchListReport.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
 #include "tests/support/ScopedSearchGlobals.h"
@@ -74,6 +75,7 @@ class SearchHarness {
         catcher_ = new HaltCatcher;  // the kit deletes it when it quits
         catcher_->Run();
         search_halt_target = catcher_;
+        search_report = &report_;
     }
 
     ~SearchHarness()
@@ -148,9 +150,11 @@ class SearchHarness {
     }
 
     HaltCatcher* catcher() const { return catcher_; }
+    MatchListReport& report() { return report_; }
 
   private:
     ScopedSearchGlobals globals_;  // first made, last undone
+    MatchListReport report_;
     HaltCatcher* catcher_;  // owned by the kit once running
     int halts_before_ = 0;
 };

@@ -1,0 +1,82 @@
+#include "results/MatchListReport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "results/MatchList.h"
+#include "search/SearchState.h"
+
+namespace {
+// A batch this long is shown without waiting for the next Flush, so one huge batch never holds
+// the window's lock for long.
+constexpr size_t kBatchRows = 4096;
+}  // namespace
+
+bool MatchListReport::BeginFile(const char* path, bool live)
+{
+    file_row_ = nullptr;
+    // The row position of a file row is the index of its entry.
+    const int position = num_items_in_list;
+    if (!add_to_list(path, 0, true))
+        return false;
+    file_row_ = &match_list[num_items_in_list - 1]->item;
+    file_position_ = position;
+    pending_.push_back({file_row_, nullptr});
+    if (live)
+        Flush();
+    return true;
+}
+
+bool MatchListReport::AddHit(int64_t line_number, std::string_view text, size_t mark_offset,
+                             size_t mark_length)
+{
+    if (file_row_ == nullptr)
+        return false;
+    // The text goes through the shared line buffer, which bounds what one row keeps.
+    const size_t length = std::min(text.size(), kFileBufferSize - 1);
+    memcpy(file_buffer, text.data(), length);
+    file_buffer[length] = '\0';
+    if (!add_to_list(std::string_view(file_buffer, length), line_number, false, mark_offset,
+                     mark_length))
+        return false;
+    pending_.push_back({&match_list[num_items_in_list - 1]->item, file_row_});
+    if (pending_.size() >= kBatchRows)
+        Flush();
+    return true;
+}
+
+void MatchListReport::EndFile(bool keep)
+{
+    if (file_row_ != nullptr && !keep) {
+        Flush();
+        listwindow->RemoveItem(file_position_);  // the row goes before its entry is freed
+        remove_last_list_item();
+    }
+    file_row_ = nullptr;
+}
+
+void MatchListReport::Flush()
+{
+    if (pending_.empty())
+        return;
+    listwindow->AddRows(pending_);
+    pending_.clear();
+}
+
+bool MatchListReport::Full() const
+{
+    return match_list_full();
+}
+
+void MatchListReport::Clear()
+{
+    pending_.clear();
+    file_row_ = nullptr;
+    listwindow->EmptyList();  // rows leave the list before their entries are freed
+    delete_list();
+}
+
+int64_t MatchListReport::Capacity() const
+{
+    return match_list_limit();
+}

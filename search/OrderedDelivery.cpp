@@ -1,0 +1,384 @@
+#include "search/OrderedDelivery.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <thread>
+#include <vector>
+
+#include "search/SearchReport.h"
+#include "search/SearchState.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A file still being searched this long after its turn came shows its row while it is searched.
+constexpr auto kLiveAfter = std::chrono::milliseconds(10);
+// Longest wait between looks at the cancel flag, and between showings of a live file's hits.
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
+// How many times a wait looks at a task before it sleeps: some tens of microseconds.
+constexpr int kSpinChecks = 2000;
+
+void cpu_relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// The largest file the search thread scans ahead while it waits for the one in turn.
+constexpr size_t kHelpMaxBytes = 256 * 1024;
+
+// Rows gathered are shown at least this often.
+constexpr auto kFlushInterval = std::chrono::milliseconds(20);
+
+}  // namespace
+
+// The hits of a file the search thread scans itself: gathered while the scan is short, reported
+// directly once the file has gone live. Looks at the clock before every read.
+class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
+  public:
+    explicit ClaimedHits(OrderedDelivery& delivery) : delivery_(delivery), started_(Clock::now()) {}
+
+    void OnHit(const TextHit& hit) override
+    {
+        std::string_view text = hit.text.substr(0, kFileBufferSize - 1);
+        if (!live_) {
+            gathered_.Add(hit.line_number, text, hit.text_column);
+            return;
+        }
+        if (begun_ && !delivery_.report_.Full())
+            delivery_.report_.AddHit(hit.line_number, text, hit.text_column, delivery_.needle_length_);
+        delivery_.KeepGoing();
+    }
+
+    void BeforeRead() override
+    {
+        if (!live_ && Clock::now() - started_ >= kLiveAfter)
+            GoLive();
+        else if (live_)
+            delivery_.MaybeFlush();
+        delivery_.KeepGoing();
+    }
+
+    void GoLive()
+    {
+        live_ = true;
+        begun_ = delivery_.Begin(true);
+        if (begun_)
+            delivery_.ReportHits(gathered_);
+        gathered_ = FileHits();
+        delivery_.report_.Flush();
+    }
+
+    bool live() const { return live_; }
+    bool begun() const { return begun_; }
+    const FileHits& gathered() const { return gathered_; }
+
+  private:
+    OrderedDelivery& delivery_;
+    Clock::time_point started_;
+    bool live_ = false;
+    bool begun_ = false;
+    FileHits gathered_;
+};
+
+OrderedDelivery::OrderedDelivery(SearchPool& pool, SearchReport& report, SearchCounters* counters)
+    : pool_(pool),
+      report_(report),
+      counters_(counters),
+      searcher_(pool.options_.needle, pool.options_.ignore_case),
+      needle_length_(pool.options_.needle.size()),
+      last_flush_(Clock::now())
+{
+}
+
+bool OrderedDelivery::KeepGoing()
+{
+    const std::atomic<bool>* cancel = pool_.options_.cancel_flag;
+    if (cancel != nullptr && !cancel->load(std::memory_order_relaxed))
+        pool_.Stop();
+    if (!full_ && report_.Full()) {
+        full_ = true;
+        pool_.Stop();
+    }
+    return pool_.Running();
+}
+
+void OrderedDelivery::MaybeFlush()
+{
+    const Clock::time_point now = Clock::now();
+    if (now - last_flush_ >= kFlushInterval) {
+        report_.Flush();
+        last_flush_ = now;
+    }
+}
+
+bool OrderedDelivery::Run(WalkFolder* start)
+{
+    struct Frame {
+        WalkFolder* folder;
+        size_t next;
+        size_t path_length;  // of path_ before this folder's name was added
+    };
+    std::vector<Frame> frames;
+    path_ = start->start_path;
+    frames.push_back({start, 0, path_.size()});
+    if (counters_ != nullptr)
+        counters_->SetFolder(path_.c_str());
+    size_t since_clock = 0;
+    while (!frames.empty() && KeepGoing()) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.folder->count) {
+            path_.resize(frame.path_length);
+            if (frame.folder->item != nullptr) {
+                // Walked to its end: every task in it is done, so it can go (the start folder
+                // stays with the caller).
+                auto* item = const_cast<WalkItem*>(frame.folder->item);
+                pool_.Retire(std::move(item->folder));
+            }
+            help_folder_ = nullptr;
+            frames.pop_back();
+            if (counters_ != nullptr && !frames.empty())
+                counters_->SetFolder(path_.c_str());
+            continue;
+        }
+        WalkItem& item = frame.folder->items[frame.next++];
+        const char* name = frame.folder->NameOf(item);
+        if (!item.is_folder) {
+            const size_t length = path_.size();
+            append_component(&path_, name);
+            if (path_.size() < kFilenameSize) {  // no buffer holds a longer one; skipped
+                DeliverFile(item);
+                Account(item);
+            } else
+                Skip(item);
+            path_.resize(length);
+            if (++since_clock % 16 == 0)
+                MaybeFlush();
+            continue;
+        }
+        if (!AwaitListing(item))
+            break;
+        const size_t length = path_.size();
+        append_component(&path_, name);
+        if (!item.folder->opened) {
+            if (item.folder->unreadable && counters_ != nullptr)
+                counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
+            path_.resize(length);
+            pool_.Retire(std::move(item.folder));
+            continue;
+        }
+        if (counters_ != nullptr)
+            counters_->SetFolder(path_.c_str());
+        frames.push_back({item.folder.get(), 0, length});
+    }
+    report_.Flush();
+    return full_;
+}
+
+void OrderedDelivery::Account(const WalkItem& item)
+{
+    if (counters_ == nullptr || item.state.load(std::memory_order_acquire) != TaskState::kDone)
+        return;
+    if (item.read)
+        counters_->files_searched.fetch_add(1, std::memory_order_relaxed);
+    else if (item.unreadable)
+        counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool OrderedDelivery::AwaitDone(const WalkItem& item, Clock::time_point deadline)
+{
+    // Most files take a worker some microseconds: waiting for one that briefly is far cheaper
+    // than sleeping and being woken.
+    for (int spin = 0; spin < kSpinChecks; ++spin) {
+        if (item.state.load(std::memory_order_acquire) == TaskState::kDone)
+            return true;
+        cpu_relax();
+    }
+    report_.Flush();  // the rows so far show while the search thread waits
+    last_flush_ = Clock::now();
+    std::unique_lock<std::mutex> guard(pool_.lock_);
+    pool_.awaited_.store(&item);
+    bool done = false;
+    for (;;) {
+        done = item.state.load() == TaskState::kDone;
+        if (done || Clock::now() >= deadline)
+            break;
+        guard.unlock();
+        const bool going = KeepGoing();
+        guard.lock();
+        if (!going)
+            break;
+        pool_.delivery_.wait_until(guard, std::min(deadline, Clock::now() + kPollInterval));
+    }
+    pool_.awaited_.store(nullptr);
+    return done;
+}
+
+void OrderedDelivery::WaitOut(const WalkItem& item)
+{
+    std::unique_lock<std::mutex> guard(pool_.lock_);
+    pool_.awaited_.store(&item);
+    while (item.state.load() != TaskState::kDone)
+        pool_.delivery_.wait_for(guard, kPollInterval);
+    pool_.awaited_.store(nullptr);
+}
+
+void OrderedDelivery::Skip(WalkItem& item)
+{
+    TaskState expected = TaskState::kPending;
+    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
+        pool_.FinishTask(item.parent);
+        pool_.Publish(item);
+        return;
+    }
+    WaitOut(item);  // its folder may go only once no worker uses it
+    if (item.hits) {
+        pool_.TakeAhead(item.hits->Bytes());
+        item.hits.reset();
+    }
+}
+
+bool OrderedDelivery::AwaitListing(WalkItem& item)
+{
+    TaskState expected = TaskState::kPending;
+    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
+        pool_.ListFolder(item);
+        return true;
+    }
+    while (!AwaitDone(item, Clock::now() + kPollInterval)) {
+        if (!pool_.Running())
+            return false;
+    }
+    return true;
+}
+
+void OrderedDelivery::DeliverFile(WalkItem& item)
+{
+    TaskState expected = TaskState::kPending;
+    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
+        ScanHere(item);
+        return;
+    }
+    HelpWhileWaiting(item);
+    if (AwaitDone(item, Clock::now() + kLiveAfter)) {
+        DeliverFinished(item);
+        return;
+    }
+    if (pool_.Running())
+        DeliverLive(item);
+}
+
+void OrderedDelivery::HelpWhileWaiting(const WalkItem& item)
+{
+    WalkFolder* folder = item.parent;
+    if (folder != help_folder_) {
+        help_folder_ = folder;
+        help_next_ = folder->count;
+    }
+    const size_t current = static_cast<size_t>(&item - folder->items.get());
+    while (help_next_ > current + 1 && item.state.load(std::memory_order_acquire) != TaskState::kDone &&
+           pool_.Running() && !pool_.OverCap()) {
+        WalkItem& other = folder->items[--help_next_];
+        if (other.is_folder || other.state.load(std::memory_order_relaxed) != TaskState::kPending)
+            continue;
+        // Only a small file: the search thread must be back soon for the file in turn.
+        struct stat st;
+        const int fd = folder->fd;
+        if (fd < 0 || fstatat(fd, folder->NameOf(other), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kHelpMaxBytes)
+            continue;
+        TaskState expected = TaskState::kPending;
+        if (other.state.compare_exchange_strong(expected, TaskState::kClaimed))
+            pool_.RunScan(other, searcher_, false);
+    }
+}
+
+bool OrderedDelivery::Begin(bool live)
+{
+    if (report_.BeginFile(path_.c_str(), live))
+        return true;
+    KeepGoing();  // a full list ends the search
+    return false;
+}
+
+void OrderedDelivery::ReportHits(const FileHits& hits)
+{
+    for (const FileHits::Hit& hit : hits.hits) {
+        if (report_.Full()) {
+            KeepGoing();  // a full list ends the search
+            return;
+        }
+        report_.AddHit(hit.line_number, hits.TextOf(hit), hit.mark_offset, needle_length_);
+    }
+}
+
+void OrderedDelivery::DeliverFinished(WalkItem& item)
+{
+    if (!item.hits)
+        return;
+    if (Begin(false)) {
+        ReportHits(*item.hits);
+        report_.EndFile(true);
+    }
+    pool_.TakeAhead(item.hits->Bytes());
+    item.hits.reset();
+}
+
+void OrderedDelivery::DeliverLive(WalkItem& item)
+{
+    const bool begun = Begin(true);
+    {
+        std::lock_guard<std::mutex> guard(pool_.lock_);
+        item.live.store(true, std::memory_order_release);
+        pool_.work_.notify_all();  // its worker may wait for room under the cap
+    }
+    for (;;) {
+        bool done = true;
+        if (pool_.Running())
+            done = AwaitDone(item, Clock::now() + kPollInterval);
+        else
+            WaitOut(item);  // stopped: the worker ends its file within a block
+        FileHits taken;
+        {
+            std::lock_guard<std::mutex> guard(pool_.lock_);
+            if (item.hits) {
+                taken.Append(*item.hits);
+                item.hits.reset();
+            }
+        }
+        if (!taken.hits.empty()) {
+            // Hits found before a stop are shown too: a file keeps its row only with them.
+            if (begun)
+                ReportHits(taken);
+            pool_.TakeAhead(taken.Bytes());
+            report_.Flush();
+        }
+        if (done)
+            break;
+    }
+    if (begun)
+        report_.EndFile(item.found);
+}
+
+void OrderedDelivery::ScanHere(WalkItem& item)
+{
+    ClaimedHits hits(*this);
+    const bool found = pool_.ScanFile(item, searcher_, hits, &hits);
+    item.found = found;
+    pool_.FinishTask(item.parent);
+    pool_.Publish(item);
+    if (hits.live()) {
+        if (hits.begun())
+            report_.EndFile(found);
+        return;
+    }
+    if (found && Begin(false)) {
+        ReportHits(hits.gathered());
+        report_.EndFile(true);
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The search thread's side of a parallel search: walks the listed tree depth first, each folder in
+// the order it gave its entries, and hands every file on to the report in that order, exactly as
+// a one-thread walk would. A file whose scan is over when its turn comes gets a row only if it has
+// hits; a file still being searched then shows its row while it is searched and loses it again
+// without a hit. What no worker has started yet the search thread runs itself.
+//
+// Search thread only.
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "search/WalkTree.h"
+#include "search/SearchCounters.h"
+#include "search/SearchPool.h"
+#include "search/TextSearcher.h"
+
+class SearchReport;
+
+class OrderedDelivery {
+  public:
+    // `counters` hears which folder the rows have reached and how many files they have passed.
+    OrderedDelivery(SearchPool& pool, SearchReport& report, SearchCounters* counters);
+
+    // Walks `start` to its end, or until the search is stopped or the report fills up. True when
+    // the report filled up.
+    bool Run(WalkFolder* start);
+
+  private:
+    class ClaimedHits;
+
+    // Hands on one file, waiting for its scan or running it here.
+    void DeliverFile(WalkItem& item);
+    // The file's scan is over: its row and hits, if it has any.
+    void DeliverFinished(WalkItem& item);
+    // Shows a file that a worker is still scanning, and its hits as they come.
+    void DeliverLive(WalkItem& item);
+    // Scans a file no one has started, here; its row shows once the scan takes long.
+    void ScanHere(WalkItem& item);
+    // Waits until a folder's listing is there (listing it here if no one has started). False
+    // when the search stopped meanwhile.
+    bool AwaitListing(WalkItem& item);
+    // While the file in turn is still being scanned, scans files further on in its folder that no
+    // one has started, from the folder's end backwards, where the workers (coming from its front)
+    // arrive last.
+    void HelpWhileWaiting(const WalkItem& item);
+    // Waits until a running task is over, even after a stop.
+    void WaitOut(const WalkItem& item);
+    // Lets a file go unreported (its path is too long to show).
+    void Skip(WalkItem& item);
+    // Waits until `item` is done, at most until `deadline`. True when done.
+    bool AwaitDone(const WalkItem& item, std::chrono::steady_clock::time_point deadline);
+
+    // Counts a file handed on as searched or unreadable: the counts follow the rows, not the
+    // workers ahead of them.
+    void Account(const WalkItem& item);
+    bool Begin(bool live);
+    void ReportHits(const FileHits& hits);
+    // Looks at the cancel flag and the report; stops the pool when either says so.
+    bool KeepGoing();
+    // Shows the gathered rows when the last showing is long enough ago.
+    void MaybeFlush();
+
+    SearchPool& pool_;
+    SearchReport& report_;
+    SearchCounters* counters_;  // not owned; may be null
+    TextSearcher searcher_;
+    const size_t needle_length_;  // what each hit row marks at its occurrence
+    std::string path_;  // the folder being walked, then the file being handed on
+    bool full_ = false;
+    // The folder HelpWhileWaiting works in, and the index below which it looks next. Reset
+    // whenever the walk leaves a folder, so no freed folder is looked at.
+    const WalkFolder* help_folder_ = nullptr;
+    size_t help_next_ = 0;
+    std::chrono::steady_clock::time_point last_flush_;
+};

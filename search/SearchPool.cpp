@@ -1,0 +1,473 @@
+#include "search/SearchPool.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "search/FdSource.h"
+#include "search/FileScope.h"
+#include "search/LongPath.h"
+#include "search/SearchState.h"
+#include "search/TextSearcher.h"
+
+namespace {
+
+constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// How often a listing of a huge folder looks at the running flag, in entries.
+constexpr size_t kEntriesPerStopCheck = 1024;
+
+unsigned char type_of(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return DT_DIR;
+    if (S_ISREG(mode))
+        return DT_REG;
+    if (S_ISLNK(mode))
+        return DT_LNK;
+    return DT_UNKNOWN;  // a device, FIFO or socket: never read
+}
+
+// Hands every read on to the source and first lowers the pool's running flag once the search has
+// been cancelled, so a cancel reaches a worker inside one huge file within a block.
+class WatchedSource : public ByteSource {
+  public:
+    WatchedSource(ByteSource& source, const std::atomic<bool>* cancel_flag, SearchPool* pool,
+                  ReadHook* hook)
+        : source_(source), cancel_flag_(cancel_flag), pool_(pool), hook_(hook) {}
+    ssize_t Read(char* buf, size_t cap) override
+    {
+        if (cancel_flag_ != nullptr && !cancel_flag_->load(std::memory_order_relaxed))
+            pool_->Stop();
+        if (hook_ != nullptr)
+            hook_->BeforeRead();
+        if (!pool_->Running())
+            return 0;
+        return source_.Read(buf, cap);
+    }
+
+  private:
+    ByteSource& source_;
+    const std::atomic<bool>* cancel_flag_;
+    SearchPool* pool_;
+    ReadHook* hook_;  // not owned; may be null
+};
+
+}  // namespace
+
+// A worker's hits of the file it scans: kept to itself until the file is done, or handed over as
+// they come while the search thread shows the file live. Waits while the look-ahead cap is
+// reached and the file is not live yet.
+class SearchPool::WorkerHits : public HitSink, public ReadHook {
+  public:
+    // Without `may_wait` the scan never waits for room under the cap (the search thread runs it).
+    WorkerHits(SearchPool& pool, WalkItem& item, bool may_wait)
+        : pool_(pool), item_(item), may_wait_(may_wait) {}
+
+    void OnHit(const TextHit& hit) override
+    {
+        const size_t before = local_.Bytes();
+        local_.Add(hit.line_number, hit.text.substr(0, kFileBufferSize - 1), hit.text_column);
+        pool_.AddAhead(local_.Bytes() - before);
+        if (!item_.live.load(std::memory_order_acquire) && (!may_wait_ || !pool_.OverCap()))
+            return;
+        std::unique_lock<std::mutex> guard(pool_.lock_);
+        if (may_wait_ && !item_.live.load(std::memory_order_relaxed)) {
+            pool_.work_.wait(guard, [&] {
+                return !pool_.Running() || item_.live.load(std::memory_order_relaxed) ||
+                       !pool_.OverCap();
+            });
+        }
+        if (item_.live.load(std::memory_order_relaxed)) {
+            HandOver();
+            pool_.delivery_.notify_one();
+        }
+    }
+
+    // Hits found before the file went live are handed over at the next read at the latest.
+    void BeforeRead() override
+    {
+        if (local_.hits.empty() || !item_.live.load(std::memory_order_acquire))
+            return;
+        std::lock_guard<std::mutex> guard(pool_.lock_);
+        HandOver();
+        pool_.delivery_.notify_one();
+    }
+
+    // The hits not handed over yet go to the item. Pool lock held.
+    void HandOver()
+    {
+        if (local_.hits.empty())
+            return;
+        if (!item_.hits)
+            item_.hits = std::make_unique<FileHits>();
+        item_.hits->Append(local_);
+    }
+
+    bool HasHits() const { return !local_.hits.empty(); }
+
+  private:
+    SearchPool& pool_;
+    WalkItem& item_;
+    const bool may_wait_;
+    FileHits local_;
+};
+
+SearchPool::SearchPool(const Options& options) : options_(options)
+{
+}
+
+SearchPool::~SearchPool()
+{
+    Finish();
+}
+
+void SearchPool::Finish()
+{
+    Stop();
+    for (thread_id worker : workers_) {
+        status_t ignored;
+        wait_for_thread(worker, &ignored);
+    }
+    workers_.clear();
+    // What is left in the stack is never run: let go of the folders only it still holds.
+    std::vector<WalkFolder*> orphans;
+    for (WalkItem* item : stack_) {
+        WalkFolder* folder = item->parent;
+        if (--folder->in_stack == 0 && folder->orphan)
+            orphans.push_back(folder);
+    }
+    stack_.clear();
+    for (WalkFolder* folder : orphans)
+        delete folder;
+}
+
+void SearchPool::Stop()
+{
+    if (!running_.exchange(false))
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    work_.notify_all();
+    delivery_.notify_all();
+}
+
+std::unique_ptr<WalkFolder> SearchPool::Begin(const char* start_path)
+{
+    int fd = open_any_length(start_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    auto folder = std::make_unique<WalkFolder>();
+    folder->start_path = start_path;
+    folder->opened = ReadEntries(fd, folder.get());
+    if (!folder->opened) {
+        close(fd);
+        return nullptr;
+    }
+    folder->open_tasks = static_cast<int>(folder->count);
+    if (folder->count > 0) {
+        folder->fd = fd;
+        descriptors_.fetch_add(1);
+    } else {
+        close(fd);
+    }
+    PushTasks(folder.get());
+    return folder;
+}
+
+bool SearchPool::Start()
+{
+    for (int i = 0; i < options_.workers; ++i) {
+        // Below the windows' priority, so a search on every core never starves the interface.
+        thread_id worker = spawn_thread(WorkerEntry, "Trovex Search Worker",
+                                        B_NORMAL_PRIORITY - 1, this);
+        if (worker < 0)
+            break;
+        workers_.push_back(worker);
+        resume_thread(worker);
+    }
+    return !workers_.empty();
+}
+
+int32 SearchPool::WorkerEntry(void* pool)
+{
+    static_cast<SearchPool*>(pool)->WorkerLoop();
+    return 0;
+}
+
+void SearchPool::WorkerLoop()
+{
+    TextSearcher searcher(options_.needle, options_.ignore_case);
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;) {
+        work_.wait(guard, [&] { return !Running() || (!stack_.empty() && !OverCap()); });
+        if (!Running())
+            return;
+        WalkItem* item = stack_.back();
+        stack_.pop_back();
+        WalkFolder* folder = item->parent;
+        --folder->in_stack;
+        TaskState expected = TaskState::kPending;
+        if (!item->state.compare_exchange_strong(expected, TaskState::kRunning)) {
+            // The search thread ran it already; the folder may be waiting for this pop to go.
+            if (folder->orphan && folder->in_stack == 0) {
+                guard.unlock();
+                delete folder;
+                guard.lock();
+            }
+            continue;
+        }
+        guard.unlock();
+        if (item->is_folder) {
+            ListFolder(*item);
+        } else {
+            RunScan(*item, searcher, true);
+        }
+        guard.lock();
+    }
+}
+
+void SearchPool::RunScan(WalkItem& item, TextSearcher& searcher, bool may_wait)
+{
+    WorkerHits hits(*this, item, may_wait);
+    const bool found = ScanFile(item, searcher, hits, &hits);
+    if (hits.HasHits()) {
+        std::lock_guard<std::mutex> guard(lock_);
+        hits.HandOver();
+    }
+    item.found = found;
+    FinishTask(item.parent);
+    Publish(item);
+}
+
+bool SearchPool::ReadEntries(int fd, WalkFolder* folder)
+{
+    struct Entry {
+        uint32_t name_offset;
+        unsigned char type;
+        bool is_folder;
+    };
+    std::vector<Entry> entries;
+    alignas(8) static thread_local char buffer[64 * 1024];
+    std::string full;  // the full path of an entry, built only where the filter needs it
+    size_t seen = 0;
+    for (;;) {
+        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (++seen % kEntriesPerStopCheck == 0 && !Running())
+                return false;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;  // gone since it was listed
+                type = type_of(st.st_mode);
+            }
+            bool is_folder = false;
+            if (type == DT_DIR) {
+                // Without subfolders a folder is like a file that holds no line: it leaves no
+                // row, so it need not be visited at all.
+                if (!options_.subdirectories)
+                    continue;
+                is_folder = true;
+            } else if (type != DT_REG && type != DT_LNK) {
+                continue;  // devices, FIFOs and sockets are never opened
+            } else if (search_settings.limit_scope) {
+                // The extension is what follows the last full stop of the whole path; only a
+                // name without one needs the folders' names.
+                if (strchr(name, '.') != nullptr) {
+                    if (!check_file_scope(name))
+                        continue;
+                } else {
+                    if (full.empty())
+                        full = folder_path(*folder);
+                    std::string path = full;
+                    append_component(&path, name);
+                    if (!check_file_scope(path.c_str()))
+                        continue;
+                }
+            }
+            entries.push_back({static_cast<uint32_t>(folder->names.size()), type, is_folder});
+            folder->names.append(name, strlen(name) + 1);
+        }
+    }
+    folder->count = entries.size();
+    folder->items.reset(new WalkItem[entries.size()]);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        WalkItem& item = folder->items[i];
+        item.parent = folder;
+        item.name_offset = entries[i].name_offset;
+        item.type = entries[i].type;
+        item.is_folder = entries[i].is_folder;
+    }
+    AddAhead(folder->Bytes());
+    return true;
+}
+
+void SearchPool::PushTasks(WalkFolder* folder)
+{
+    if (folder->count == 0)
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    // Files above subfolders: a folder's files are then done soon after it is listed and its
+    // descriptor goes early; the first entry of each kind lies on top.
+    for (size_t i = folder->count; i-- > 0;) {
+        if (folder->items[i].is_folder)
+            stack_.push_back(&folder->items[i]);
+    }
+    for (size_t i = folder->count; i-- > 0;) {
+        if (!folder->items[i].is_folder)
+            stack_.push_back(&folder->items[i]);
+    }
+    folder->in_stack = static_cast<int>(folder->count);
+    if (folder->count == 1)
+        work_.notify_one();
+    else
+        work_.notify_all();
+}
+
+void SearchPool::ListFolder(WalkItem& item)
+{
+    WalkFolder* parent = item.parent;
+    auto folder = std::make_unique<WalkFolder>();
+    folder->parent = parent;
+    folder->item = &item;
+    const int fd = OpenIn(*parent, parent->NameOf(item), kFolderFlags);
+    if (fd >= 0) {
+        folder->opened = ReadEntries(fd, folder.get());
+        folder->open_tasks = folder->opened ? static_cast<int>(folder->count) : 0;
+        if (folder->opened && folder->count > 0 &&
+            descriptors_.fetch_add(1) < options_.folder_descriptors) {
+            folder->fd = fd;
+        } else {
+            if (folder->opened && folder->count > 0)
+                descriptors_.fetch_sub(1);
+            close(fd);
+        }
+    } else {
+        folder->unreadable = true;
+    }
+    WalkFolder* listed = folder.get();
+    item.folder = std::move(folder);
+    if (listed->opened)
+        PushTasks(listed);
+    FinishTask(parent);
+    Publish(item);
+}
+
+int SearchPool::OpenIn(const WalkFolder& folder, const char* name, int flags) const
+{
+    if (folder.fd >= 0)
+        return openat(folder.fd, name, flags);
+    std::string path = folder_path(folder);
+    append_component(&path, name);
+    return open_any_length(path.c_str(), flags);
+}
+
+int SearchPool::OpenFile(const WalkItem& item) const
+{
+    const WalkFolder& folder = *item.parent;
+    const char* name = folder.NameOf(item);
+    if (item.type == DT_REG)
+        return OpenIn(folder, name, kFileFlags);
+    // An O_PATH descriptor follows the link but opens nothing: a device behind it is not touched,
+    // so its kind can be looked at safely before it is opened for reading.
+    const int node = OpenIn(folder, name, O_PATH | O_CLOEXEC);
+    if (node < 0)
+        return -1;
+    struct stat st;
+    int fd = -1;
+    if (fstat(node, &st) == 0 && S_ISREG(st.st_mode)) {
+        char self[32];
+        snprintf(self, sizeof self, "/proc/self/fd/%d", node);
+        fd = open(self, kFileFlags);
+        if (fd < 0 && errno == ENOENT)  // no /proc: the name again, and the fstat after guards
+            fd = OpenIn(folder, name, kFileFlags);
+    } else {
+        errno = 0;  // not a regular file: nothing unreadable about it
+    }
+    close(node);
+    return fd;
+}
+
+bool SearchPool::ScanFile(WalkItem& item, TextSearcher& searcher, HitSink& sink, ReadHook* hook)
+{
+    const int fd = OpenFile(item);
+    if (fd < 0) {
+        item.unreadable = errno != 0;
+        return false;
+    }
+    // The descriptor is checked, not the name, so nothing swapped in after the listing can make
+    // the search read a FIFO or a device.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    item.read = true;
+    // Files of the kernel's own file systems report a size of 0 whatever they hold.
+    FdSource source(fd, st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : FdSource::kUnknownSize);
+    WatchedSource watched(source, options_.cancel_flag, this, hook);
+    const bool found = searcher.Search(watched, sink, &running_);
+    close(fd);
+    return found;
+}
+
+void SearchPool::FinishTask(WalkFolder* folder)
+{
+    if (folder->open_tasks.fetch_sub(1, std::memory_order_acq_rel) == 1 && folder->fd >= 0) {
+        close(folder->fd.exchange(-1));
+        descriptors_.fetch_sub(1);
+    }
+}
+
+void SearchPool::Publish(WalkItem& item)
+{
+    item.state.store(TaskState::kDone);
+    if (awaited_.load() == &item) {
+        std::lock_guard<std::mutex> guard(lock_);
+        delivery_.notify_one();
+    }
+}
+
+void SearchPool::TakeAhead(size_t bytes)
+{
+    const size_t before = ahead_.fetch_sub(bytes, std::memory_order_relaxed);
+    if (before >= options_.ahead_cap && before - bytes < options_.ahead_cap) {
+        std::lock_guard<std::mutex> guard(lock_);
+        work_.notify_all();
+    }
+}
+
+void SearchPool::Retire(std::unique_ptr<WalkFolder> folder)
+{
+    if (!folder)
+        return;
+    if (folder->opened)
+        TakeAhead(folder->Bytes());
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (folder->in_stack > 0) {
+            folder->orphan = true;
+            folder.release();  // the worker that pops its last stacked item frees it
+            return;
+        }
+    }
+}

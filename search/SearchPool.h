@@ -1,0 +1,118 @@
+#pragma once
+// The workers of one parallel search: they list folders and scan files ahead of the search
+// thread, which hands the results on in the walk's order (OrderedDelivery). Tasks wait in one
+// stack; a listed folder pushes its files above its subfolders, the first entry on top, so the
+// workers stay close to where the search thread is. The bytes held ahead of the search thread
+// (listings and hits not yet handed on) are capped: past the cap workers wait, and the search
+// thread runs whatever it reaches that no one has started, so it never waits on the cap itself.
+//
+// Threads: the constructor, Begin, Start and the destructor run on the search thread; workers run
+// WorkerLoop. Members say what guards them.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/OS.h"
+#include "search/HitSink.h"
+#include "search/WalkTree.h"
+
+class TextSearcher;
+
+// Told before every read of a file being scanned.
+class ReadHook {
+  public:
+    virtual ~ReadHook() = default;
+    virtual void BeforeRead() = 0;
+};
+
+class SearchPool {
+  public:
+    struct Options {
+        std::string needle;  // already lowered with ignore case
+        bool ignore_case = false;
+        bool subdirectories = true;
+        int workers = 0;                   // threads besides the search thread
+        size_t ahead_cap = 32u << 20;      // bytes held ahead of the search thread
+        int folder_descriptors = 256;      // most folders that keep a descriptor open at a time
+        // Lowered to cancel the search; every read looks at it. Not owned; may be null.
+        const std::atomic<bool>* cancel_flag = nullptr;
+    };
+
+    explicit SearchPool(const Options& options);
+    ~SearchPool();  // stops and joins the workers
+    SearchPool(const SearchPool&) = delete;
+    SearchPool& operator=(const SearchPool&) = delete;
+
+    // Opens and lists the start folder on the calling thread. Null when it cannot be opened.
+    std::unique_ptr<WalkFolder> Begin(const char* start_path);
+    // Starts the workers. False when none could be started (the search thread then does all).
+    bool Start();
+
+    // Stops and joins the workers and lets go of what only the task stack still held. Search
+    // thread; the folders the search thread owns may be freed afterwards.
+    void Finish();
+    // Lowers the running flag and wakes everyone. Any thread.
+    void Stop();
+    bool Running() const { return running_.load(std::memory_order_relaxed); }
+    const std::atomic<bool>* RunningFlag() const { return &running_; }
+
+  private:
+    friend class OrderedDelivery;
+    class WorkerHits;
+
+    static int32 WorkerEntry(void* pool);
+    void WorkerLoop();
+
+    // Lists `item`'s folder and pushes its tasks. Run by whoever took the task.
+    void ListFolder(WalkItem& item);
+    // Fills `folder` from the open descriptor `fd`; false when it was stopped or failed.
+    bool ReadEntries(int fd, WalkFolder* folder);
+    void PushTasks(WalkFolder* folder);
+    // Runs `item`'s scan task to its end, keeping its hits for the search thread. With
+    // `may_wait` it waits for room while the look-ahead cap is reached.
+    void RunScan(WalkItem& item, TextSearcher& searcher, bool may_wait);
+    // Scans `item`'s file into `sink`. Returns whether any occurrence was found.
+    bool ScanFile(WalkItem& item, TextSearcher& searcher, HitSink& sink, ReadHook* hook = nullptr);
+    // Opens `item`'s file for reading, never opening anything but a regular file (a link is looked
+    // through first). -1 with errno 0 for an entry that is no regular file.
+    int OpenFile(const WalkItem& item) const;
+    // Opens `name` relative to `folder` (through its descriptor, or its full path).
+    int OpenIn(const WalkFolder& folder, const char* name, int flags) const;
+    // One task of `folder` is over; the last one closes its descriptor.
+    void FinishTask(WalkFolder* folder);
+    // Marks `item` done and wakes the search thread if it waits for it.
+    void Publish(WalkItem& item);
+
+    // Adds to / takes from the bytes held ahead; taking wakes workers waiting for room.
+    void AddAhead(size_t bytes) { ahead_.fetch_add(bytes, std::memory_order_relaxed); }
+    void TakeAhead(size_t bytes);
+    bool OverCap() const { return ahead_.load(std::memory_order_relaxed) >= options_.ahead_cap; }
+
+    // Frees a folder the search thread has finished with, or leaves it to the worker that pops
+    // its last stacked item.
+    void Retire(std::unique_ptr<WalkFolder> folder);
+
+    const Options options_;
+
+    std::atomic<bool> running_{true};
+    std::atomic<size_t> ahead_{0};
+    std::atomic<int> descriptors_{0};  // folders holding a descriptor
+
+    // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of
+    // a live file's hits.
+    std::mutex lock_;
+    std::condition_variable work_;      // workers: a task, room under the cap, a file gone live, stop
+    std::condition_variable delivery_;  // the search thread: the item it waits for moved on
+    std::vector<WalkItem*> stack_;
+    int waiting_for_room_ = 0;  // workers waiting under the cap (pool lock)
+    // The item the search thread waits for, or null. Compared, never dereferenced, by workers.
+    std::atomic<const WalkItem*> awaited_{nullptr};
+
+    std::vector<thread_id> workers_;  // search thread only
+};

@@ -1,0 +1,101 @@
+#pragma once
+// The part of the tree that a parallel search has listed but not yet handed on: one WalkFolder per
+// listed folder, holding its entries to visit (files to scan, folders to descend into) in the
+// order the folder gives them. Workers fill it ahead of the search thread, which walks it depth
+// first and frees each folder once it has handed on all of it.
+//
+// Threads: an item's task is run by exactly one thread, the one that moved its state from
+// kPending (a worker, or the search thread itself when it reaches the item first). That thread
+// writes the item's results and then stores kDone (release); the search thread reads them after
+// loading kDone (acquire). Fields marked "pool lock" are guarded by SearchPool's mutex.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The hits of one file, in order, with the text each row shows.
+struct FileHits {
+    struct Hit {
+        int64_t line_number;
+        size_t offset;  // of the text in `text`
+        size_t length;
+        size_t mark_offset;  // of the occurrence in the hit's text
+    };
+    std::vector<Hit> hits;
+    std::string text;
+
+    // What the hits hold in memory, as counted against the look-ahead cap.
+    size_t Bytes() const { return text.size() + hits.size() * sizeof(Hit); }
+    void Add(int64_t line_number, std::string_view line, size_t mark_offset);
+    void Append(FileHits& more);  // moves the hits of `more` after these; `more` is left empty
+    std::string_view TextOf(const Hit& hit) const { return {text.data() + hit.offset, hit.length}; }
+};
+
+struct WalkFolder;
+
+enum class TaskState : uint8_t {
+    kPending,  // not started; in the task stack
+    kRunning,  // taken by a worker
+    kClaimed,  // taken by the search thread
+    kDone,     // results complete
+};
+
+struct WalkItem {
+    WalkFolder* parent = nullptr;  // not owned; outlives the item
+    uint32_t name_offset = 0;      // of the NUL-terminated name in parent->names
+    bool is_folder = false;
+    unsigned char type = 0;  // the entry's kind as listed (DT_REG, DT_LNK, DT_UNKNOWN, DT_DIR)
+    std::atomic<TaskState> state{TaskState::kPending};
+
+    // A file: written by the thread running the task; `found` and `hits` may be read once kDone.
+    // While `live` is set (by the search thread, under the pool lock), new hits are moved into
+    // `hits` under the pool lock so the search thread can show them as they come.
+    std::atomic<bool> live{false};
+    bool found = false;
+    bool read = false;        // the file was opened and read
+    bool unreadable = false;  // it could not be opened
+    std::unique_ptr<FileHits> hits;
+
+    // A folder: its listing, written by the thread running the task. The search thread takes it
+    // over once it has walked it.
+    std::unique_ptr<WalkFolder> folder;
+};
+
+struct WalkFolder {
+    WalkFolder* parent = nullptr;  // not owned; null for the start folder
+    const WalkItem* item = nullptr;  // this folder's entry in its parent; null for the start folder
+    std::string start_path;          // the start folder only: its full path
+
+    // An open descriptor of this folder, kept while its entries still wait to be scanned or
+    // listed (so each is opened by name, relative to it), or -1. How many folders keep one is
+    // capped, so a deep tree holds no descriptor per level. Written before the first task of the
+    // folder is pushed; closed by the thread that finishes its last task.
+    std::atomic<int> fd{-1};
+    std::atomic<int> open_tasks{0};
+    bool opened = false;      // the folder could be opened and listed
+    bool unreadable = false;  // it could not be opened
+
+    std::string names;  // the entries' names, each NUL-terminated
+    std::unique_ptr<WalkItem[]> items;
+    size_t count = 0;
+
+    // Pool lock: how many of this folder's items are still in the task stack, and whether the
+    // search thread has finished with the folder (the worker that pops its last item frees it).
+    int in_stack = 0;
+    bool orphan = false;
+
+    const char* NameOf(const WalkItem& item) const { return names.data() + item.name_offset; }
+    // What the listing holds in memory, as counted against the look-ahead cap.
+    size_t Bytes() const { return sizeof(WalkFolder) + names.size() + count * sizeof(WalkItem); }
+};
+
+// The full path of `folder`, built from the names up to the start folder.
+std::string folder_path(const WalkFolder& folder);
+// `directory` and `name` joined with one slash ("/" stays "/name").
+void append_component(std::string* directory, const char* name);

@@ -1,0 +1,223 @@
+// The search on many workers: the rows, their order and the match list are those of a search by
+// the search thread alone, whatever the tree; a stop and a full list end every worker.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/OS.h"
+#include "tests/support/SearchHarness.h"
+#include "tests/support/TempTree.h"
+
+namespace {
+
+// The files of `dir` that hold `needle`, depth first, each folder in the order it lists its
+// entries, links to folders not followed: the order the rows must have, found independently of
+// the search.
+void files_with_hits(const std::string& dir, const std::string& needle,
+                     std::vector<std::string>* out)
+{
+    DIR* listing = opendir(dir.c_str());
+    if (listing == nullptr)
+        return;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = dir + "/" + name;
+        if (entry->d_type == DT_DIR) {
+            files_with_hits(path, needle, out);
+            continue;
+        }
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;  // a link to a folder, which is not followed
+        std::ifstream file(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (text.find(needle) != std::string::npos)
+            out->push_back(path);
+    }
+    closedir(listing);
+}
+
+std::vector<std::string> file_rows(const std::vector<std::string>& rows)
+{
+    std::vector<std::string> files;
+    for (const std::string& row : rows)
+        if (row.empty() || row[0] != '\t')
+            files.push_back(row);
+    return files;
+}
+
+// Each file row's position is the index of its entry, and every row shows its own entry.
+void expect_rows_match_entries(const std::vector<std::string>& rows)
+{
+    ASSERT_EQ(static_cast<int32_t>(rows.size()), num_items_in_list);
+    for (int32_t i = 0; i < num_items_in_list; ++i) {
+        const MatchEntry* entry = match_list[i];
+        EXPECT_EQ(entry->is_file, rows[i][0] != '\t') << "row " << i;
+        EXPECT_EQ(entry->is_file ? rows[i] : rows[i].substr(1), std::string(entry->item->Text()))
+            << "row " << i;
+    }
+}
+
+// A chain of folders `depth` deep, each level holding a file with a hit and a leaf folder whose
+// listing waits while the chain below it is walked.
+void make_deep_chain(TempTree& tree, const std::string& top, int depth)
+{
+    std::string path = tree.dir(top);
+    int dir = open(path.c_str(), O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    for (int level = 0; level < depth; ++level) {
+        int fd = openat(dir, "f.c", O_WRONLY | O_CREAT, 0600);
+        const std::string line = "needle at " + std::to_string(level) + "\n";
+        ASSERT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        close(fd);
+        ASSERT_EQ(mkdirat(dir, "b", 0700), 0);
+        ASSERT_EQ(mkdirat(dir, "d", 0700), 0);
+        int leaf = openat(dir, "b", O_DIRECTORY);
+        fd = openat(leaf, "g.c", O_WRONLY | O_CREAT, 0600);
+        ASSERT_EQ(write(fd, "needle\n", 7), 7);
+        close(fd);
+        close(leaf);
+        int next = openat(dir, "d", O_DIRECTORY);
+        close(dir);
+        dir = next;
+        ASSERT_GE(dir, 0);
+    }
+    close(dir);
+}
+
+class ParallelWalkTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        // Many small files, some with hits, spread over nested folders, a few of them empty.
+        for (int d = 0; d < 12; ++d) {
+            const std::string folder = "small/d" + std::to_string(d) + "/e" + std::to_string(d % 3);
+            for (int f = 0; f < 40; ++f) {
+                const bool hit = (d * 40 + f) % 7 == 0;
+                tree_.file(folder + "/f" + std::to_string(f) + ".c",
+                           hit ? "x\nneedle " + std::to_string(f) + "\n" : "nothing\n");
+            }
+            tree_.dir("small/d" + std::to_string(d) + "/empty");
+        }
+        // Big files: many blocks each, hits spread through them, one of them holds none.
+        std::string big;
+        for (int line = 0; line < 120000; ++line)
+            big += line % 9000 == 0 ? "a needle in a big file\n" : "filler filler filler\n";
+        tree_.file("big/one.c", big);
+        tree_.file("big/sub/two.c", big);
+        tree_.file("big/none.c", std::string(3 << 20, 'z'));
+        // More hits in one file than one batch of rows holds.
+        std::string dense;
+        for (int i = 0; i < 5000; ++i)
+            dense += "needle " + std::to_string(i) + "\n";
+        tree_.file("dense/many.c", dense);
+        // Links: to a file (searched, under the link's name) and to a folder (not followed).
+        tree_.link("links/to-file.c", tree_.path("dense/many.c"));
+        tree_.link("links/to-folder", tree_.path("small"));
+        tree_.dir("links/empty");
+    }
+
+    // Runs the search with `workers` beside the search thread; returns the rows.
+    std::vector<std::string> RunWith(int workers, const std::string& start)
+    {
+        set_search_workers(workers);
+        EXPECT_TRUE(harness_.Run("needle", start));
+        std::vector<std::string> rows = harness_.KitRows();
+        expect_rows_match_entries(rows);
+        return rows;
+    }
+
+    SearchHarness harness_;
+    TempTree tree_;
+};
+
+TEST_F(ParallelWalkTest, RowsAreThoseOfTheSearchThreadAloneInTheWalksOrder)
+{
+    std::vector<std::string> expected_files;
+    files_with_hits(tree_.root(), "needle", &expected_files);
+    ASSERT_GT(expected_files.size(), 70u);
+
+    const std::vector<std::string> alone = RunWith(0, tree_.root());
+    EXPECT_EQ(file_rows(alone), expected_files);
+    for (int workers : {1, 3, 8}) {
+        EXPECT_EQ(RunWith(workers, tree_.root()), alone) << workers << " workers";
+        EXPECT_EQ(harness_.GuiRows(), alone) << "the Qt view shows what the kit holds";
+    }
+
+    // A look-ahead cap far below what the tree holds: workers wait for room, the search thread
+    // runs what it reaches itself, and nothing changes in the rows.
+    set_search_ahead_cap(4096);
+    for (int workers : {1, 8})
+        EXPECT_EQ(RunWith(workers, tree_.root()), alone) << workers << " workers, small cap";
+}
+
+TEST_F(ParallelWalkTest, ATreeDeeperThanTheOpenFileLimitIsSearchedWhole)
+{
+    constexpr int kDepth = 300;
+    make_deep_chain(tree_, "deep", kDepth);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = 128;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<std::string> alone = RunWith(0, tree_.path("deep"));
+    std::vector<std::string> many = RunWith(8, tree_.path("deep"));
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    std::vector<std::string> expected_files;
+    files_with_hits(tree_.path("deep"), "needle", &expected_files);
+    EXPECT_EQ(expected_files.size(), 2u * kDepth);
+    EXPECT_EQ(file_rows(alone), expected_files);
+    EXPECT_EQ(many, alone);
+    // TempTree cannot remove what is too deep for one call; take it down first.
+    EXPECT_EQ(system(("rm -rf '" + tree_.path("deep") + "'").c_str()), 0);
+}
+
+// Sparse files of a terabyte after one hit each: only a working stop ends their reading.
+void make_huge_files(TempTree& tree, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        std::string path = tree.file("huge/h" + std::to_string(i) + ".c", "needle\n");
+        ASSERT_TRUE(truncate(path.c_str(), 1LL << 40) == 0 || truncate(path.c_str(), 64LL << 30) == 0);
+    }
+}
+
+TEST_F(ParallelWalkTest, ACancelAndAFullListEndEveryWorker)
+{
+    make_huge_files(tree_, 12);
+    set_search_workers(8);
+    harness_.Start("needle", tree_.path("huge"));
+    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return harness_.KitRows().size() >= 2; }));
+    EXPECT_GT(find_thread("Trovex Search Worker"), 0);
+    search_in_progress_flag = false;  // what the options window does on "Cancel"
+    ASSERT_TRUE(harness_.WaitForHalt());
+    EXPECT_EQ(find_thread("Trovex Search Worker"), B_NAME_NOT_FOUND)
+        << "the search thread posts 'halt' only once its workers have ended";
+    std::vector<std::string> rows = harness_.KitRows();
+    expect_rows_match_entries(rows);
+    ASSERT_EQ(rows.size(), 2u) << "only the live file shows, with its hit";
+    EXPECT_EQ(rows[1], "\t   1   needle");
+
+    // The first file's row and hit fill the list while every worker reads a terabyte.
+    set_match_list_limit(2);
+    ASSERT_TRUE(harness_.Run("needle", tree_.path("huge")));
+    set_match_list_limit(0);
+    EXPECT_TRUE(harness_.catcher()->halts().back().truncated);
+    EXPECT_EQ(find_thread("Trovex Search Worker"), B_NAME_NOT_FOUND);
+    rows = harness_.KitRows();
+    EXPECT_EQ(rows.size(), 2u);
+    expect_rows_match_entries(rows);
+}
+
+}  // namespace
