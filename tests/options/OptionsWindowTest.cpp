@@ -121,8 +121,8 @@ TEST_F(OptionsWindowTest, BuildsEveryChildInOrder)
               (std::vector<std::string>{default_start_directory(), "", "", "", "", "", ""}));
 }
 
-// Every control lies inside the window, and no two of them, nor a control and the history
-// bar, overlap: neighbours may share an edge line, as the rows of check boxes do, but no more.
+// Every control and the history bar lie inside the window, and no two of them overlap:
+// neighbours may share an edge line, as the rows of check boxes do, but no more.
 TEST_F(OptionsWindowTest, LaysOutEveryControlInsideTheWindowWithoutOverlaps)
 {
     ASSERT_TRUE(window_->Lock());
@@ -141,6 +141,7 @@ TEST_F(OptionsWindowTest, LaysOutEveryControlInsideTheWindowWithoutOverlaps)
     auto overlap = [](const BRect& a, const BRect& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
+    EXPECT_TRUE(inside(bar)) << "the history bar leaves the window";
     for (size_t i = 0; i < controls.size(); ++i) {
         const auto& [name, frame] = controls[i];
         EXPECT_TRUE(inside(frame)) << name << " leaves the window";
