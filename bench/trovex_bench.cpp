@@ -20,7 +20,9 @@
 // same above the idle figure. The result window's final status line follows on a line of its
 // own, as "status: TEXT".
 // With --rows, standard output gets every row the view holds once it has caught up: a file row
-// as its text, a hit row as a TAB and its text.
+// as its text, a hit row as a TAB and its text, each in the form the window shows (tabs
+// expanded, bytes that are not UTF-8 as \xFF-style escapes, a newline as a symbol), so that
+// every row is one line.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -37,6 +39,7 @@
 #include "platform/BLooper.h"
 #include "platform/Discard.h"
 #include "platform/KitTesting.h"
+#include "platform/RowTextLayout.h"
 #include "results/HListWindow.h"
 #include "platform/BStringView.h"
 #include "results/MatchList.h"
@@ -221,7 +224,7 @@ int main(int argc, char** argv)
         (match_list[i]->is_file ? file_rows : hit_rows) += 1;
     if (args.rows) {
         for (const kit_testing::GuiRow& row : kit_testing::GuiRows(listwindow, kResultListName))
-            printf("%s%s\n", row.level > 0 ? "\t" : "", row.text.c_str());
+            printf("%s%s\n", row.level > 0 ? "\t" : "", visible_row_text(row.text, 0, row.level > 0).c_str());
         fflush(stdout);
     }
     const long files = static_cast<long>(files_searched());

@@ -10,6 +10,7 @@
 #include "platform/internal/ListBatch.h"
 #include "platform/internal/OutlineListInput.h"
 #include "platform/internal/OutlineListMirror.h"
+#include "platform/internal/OutlineView.h"
 
 using kit_internal::ListOp;
 using kit_internal::OutlineRows;
@@ -493,6 +494,16 @@ int32 BOutlineListView::ShownUnder(int32 row) const
     return shown;
 }
 
+void BOutlineListView::SetQuietPrefix(const char* prefix)
+{
+    quiet_prefix_ = prefix != nullptr ? prefix : "";
+    kit_internal::PostToMirror<kit_internal::OutlineListMirror>(
+        *this, [prefix = quiet_prefix_](kit_internal::OutlineListMirror& m) mutable {
+            if (kit_internal::OutlineView* view = m.View())
+                view->SetQuietPrefix(std::move(prefix));
+        });
+}
+
 std::unique_ptr<kit_internal::ViewMirror> BOutlineListView::MakeMirror() const
 {
     // The GUI copy starts as a snapshot of the rows; every later change reaches it through the
@@ -500,6 +511,7 @@ std::unique_ptr<kit_internal::ViewMirror> BOutlineListView::MakeMirror() const
     batch_ = std::make_shared<kit_internal::ListBatch>();
     kit_internal::OutlineSnapshot snapshot;
     snapshot.epoch = epoch_;
+    snapshot.quiet_prefix = quiet_prefix_;
     arena_sent_ = nullptr;
     for (const BListItem* item : rows_) {
         const RowText* text = TextOf(item);

@@ -21,6 +21,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/BInvoker.h"
@@ -77,6 +78,11 @@ class BOutlineListView : public BView, public BInvoker {
     BMessage* InvocationMessage() const { return Message(); }
     void SetSelectionMessage(BMessage* message);  // posted on each selection change; owned
 
+    // Rows drawn from the row texts' marks: a row whose item marks an occurrence highlights it and
+    // keeps it in view; a row without one that starts with `prefix` (a search's start folder)
+    // draws that part quieter. "" for none.
+    void SetQuietPrefix(const char* prefix);
+
     std::unique_ptr<kit_internal::ViewMirror> MakeMirror() const override;
 
   protected:
@@ -123,4 +129,5 @@ class BOutlineListView : public BView, public BInvoker {
     // The queue of changes for the GUI copy, shared with the mirror; null while there is no
     // mirror. Set when the mirror is made (MakeMirror is const: it snapshots the list).
     mutable std::shared_ptr<kit_internal::ListBatch> batch_;
+    std::string quiet_prefix_;  // guarded by the window lock
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/BRect.h"
+#include "platform/RowTextLayout.h"
 #include "platform/SupportDefs.h"
 #include "platform/internal/AlertTexts.h"
 
@@ -109,6 +110,10 @@ struct ListScroll {
     int page = 0;
 };
 ListScroll ListScrollState(BWindow* window, const char* list_view_name);
+// What the row at a shown position shows at the list's present width, as the painter lays it out
+// (RowTextLayout.h); empty for no such row. And its tooltip, as plain text.
+std::vector<RowRun> ShownRowLayout(BWindow* window, const char* list_view_name, int shown_row);
+std::string RowToolTipText(BWindow* window, const char* list_view_name, int shown_row);
 
 // Windows as the window manager sees them.
 bool IsOnScreen(BWindow* window);

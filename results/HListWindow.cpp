@@ -87,7 +87,16 @@ void HListWindow::UpdateStatus()
 {
     if (progress_source_ == nullptr)
         return;
-    const std::string text = status_text(progress_source_());
+    const SearchProgress progress = progress_source_();
+    if (progress.search != shown_search_) {
+        shown_search_ = progress.search;
+        // File rows begin with the start folder; what follows it is what tells them apart.
+        std::string prefix = progress.start;
+        if (!prefix.empty() && prefix.back() != '/')
+            prefix += '/';
+        list_view->SetQuietPrefix(prefix.c_str());
+    }
+    const std::string text = status_text(progress);
     if (text == last_progress_text_)
         return;  // a note shown meanwhile stays until the progress moves on
     last_progress_text_ = text;

@@ -111,6 +111,7 @@ class HListWindow : public BWindow {
     ProgressSource progress_source_ = nullptr;
     BLooper* cancel_target_ = nullptr;  // not owned
     std::string last_progress_text_;  // what the status line last showed of the progress
+    int64_t shown_search_ = 0;        // the search whose start folder the rows draw quieter
     // Posts kMsgRefreshStatus to this window; deleted (and its thread joined) with the window.
     std::unique_ptr<BMessageRunner> status_runner_;
 };

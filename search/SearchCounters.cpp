@@ -17,6 +17,18 @@ void SearchCounters::SetFolder(const char* path)
     folder.assign(path);
 }
 
+void SearchCounters::SetStart(const char* path)
+{
+    std::lock_guard<std::mutex> guard(folder_lock);
+    start.assign(path);
+}
+
+std::string SearchCounters::Start()
+{
+    std::lock_guard<std::mutex> guard(folder_lock);
+    return start;
+}
+
 std::string SearchCounters::Folder()
 {
     std::lock_guard<std::mutex> guard(folder_lock);

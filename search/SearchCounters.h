@@ -21,10 +21,13 @@ struct SearchCounters {
     // The folder being searched.
     std::mutex folder_lock;
     std::string folder;  // guarded by folder_lock
+    std::string start;   // guarded by folder_lock: the start folder as the walk names it
 
     void Reset();
     void SetFolder(const char* path);
     std::string Folder();
+    void SetStart(const char* path);
+    std::string Start();
 };
 
 extern SearchCounters search_counters;

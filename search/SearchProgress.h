@@ -24,4 +24,5 @@ struct SearchProgress {
     int64_t row_limit = 0;        // how many rows the match list could hold for this search
     double seconds = 0.0;         // since the start; frozen at the end
     std::string folder;           // running: the folder being searched; kNoFolder: the start folder
+    std::string start;            // the start folder as the walk names it (file rows begin so)
 };

@@ -156,6 +156,7 @@ SearchProgress search_progress()
         progress.files_with_hits = search_counters.files_with_hits.load(std::memory_order_relaxed);
         progress.unreadable = search_counters.unreadable.load(std::memory_order_relaxed);
         progress.folder = search_counters.Folder();
+        progress.start = search_counters.Start();
         progress.row_limit = row_limit.load();
         const int64_t start = started_ns.load();
         const int64_t end = progress.phase == SearchProgress::Phase::kRunning ? now_ns() : ended_ns.load();
@@ -192,6 +193,7 @@ bool Start_TVX(const char* directory)
     start_unopened = false;
     reset_scanned_file_count();
     search_counters.Reset();
+    search_counters.SetStart(TVX_start_path.Path() != nullptr ? TVX_start_path.Path() : "");
     row_limit = search_report->Capacity();
     started_ns = now_ns();
     search_phase = static_cast<int>(SearchProgress::Phase::kRunning);

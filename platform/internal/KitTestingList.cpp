@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextDocument>
 
 #include "platform/KitTesting.h"
 #include "platform/internal/GuiWindows.h"
@@ -164,6 +165,22 @@ ListScroll ListScrollState(BWindow* window, const char* list_view_name)
         return ListScroll();
     const QScrollBar* bar = view->verticalScrollBar();
     return ListScroll{bar->value(), bar->maximum(), bar->pageStep()};
+}
+
+std::vector<RowRun> ShownRowLayout(BWindow* window, const char* list_view_name, int shown_row)
+{
+    OutlineView* view = FindList(window, list_view_name);
+    return view == nullptr ? std::vector<RowRun>() : view->ShownRowLayout(shown_row);
+}
+
+std::string RowToolTipText(BWindow* window, const char* list_view_name, int shown_row)
+{
+    OutlineView* view = FindList(window, list_view_name);
+    if (view == nullptr || shown_row < 0 || shown_row >= view->Rows().ShownCount())
+        return {};
+    QTextDocument document;
+    document.setHtml(kit_internal::RowToolTip(view->Rows().At(view->Rows().RowOfShown(shown_row)).text));
+    return document.toPlainText().toStdString();
 }
 
 }  // namespace kit_testing

@@ -79,6 +79,7 @@ QWidget* OutlineListMirror::CreateWidget(QWidget* parent)
     for (TextArenaRef& arena : initial_.arenas)
         Keep(std::move(arena));
     view->Rows() = OutlineRows(std::move(initial_.rows));
+    view->SetQuietPrefix(std::move(initial_.quiet_prefix));
     for (size_t i = 0; i < initial_.selection.size(); ++i)
         SelectFromKit(initial_.selection[i], i > 0);
     initial_ = OutlineSnapshot();

@@ -7,6 +7,7 @@
 // over).
 
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/SupportDefs.h"
@@ -87,6 +88,7 @@ struct OutlineSnapshot {
     OutlineRows::Store rows;
     std::vector<int32> selection;      // row positions, in selection order
     std::vector<TextArenaRef> arenas;  // keep the rows' texts alive
+    std::string quiet_prefix;          // BOutlineListView::SetQuietPrefix
 };
 
 }  // namespace kit_internal

@@ -2,12 +2,14 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 
 namespace kit_internal {
@@ -112,9 +114,46 @@ void OutlineView::paintEvent(QPaintEvent* event)
         painter_.Paint(painter, palette(),
                        OutlineRowPaint{line.text, line.level, line.selected,
                                        QRect(left, rect.top(), std::max(0, rect.width() - left),
-                                             rect.height())});
+                                             rect.height()),
+                                       quiet_prefix_});
         row = line.expanded ? row + 1 : rows_.SubtreeEnd(row);
     }
+}
+
+void OutlineView::SetQuietPrefix(std::string prefix)
+{
+    quiet_prefix_ = std::move(prefix);
+    viewport()->update();
+}
+
+std::vector<RowRun> OutlineView::ShownRowLayout(int32 shown) const
+{
+    const int32 row = rows_.RowOfShown(shown);
+    if (row < 0 || shown >= rows_.ShownCount())
+        return {};
+    const OutlineRows::Row& line = rows_.At(row);
+    const QRect rect = ShownRowRect(shown);
+    const int left = TextLeft(line.level);
+    return OutlineRowPainter::Layout(
+        font(), OutlineRowPaint{line.text, line.level, line.selected,
+                                QRect(left, rect.top(), std::max(0, rect.width() - left), rect.height()),
+                                quiet_prefix_});
+}
+
+bool OutlineView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // The row's whole text, for a row the width cuts short.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int32 row = RowAt(help->pos());
+        const QString tip = row >= 0 ? RowToolTip(rows_.At(row).text) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void OutlineView::PaintDisclosure(QPainter& painter, const QRect& rect, bool expanded) const

@@ -13,6 +13,7 @@
 
 #include <QAbstractScrollArea>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/internal/OutlineRowPainter.h"
@@ -50,7 +51,14 @@ class OutlineView : public QAbstractScrollArea {
     // The row position under a viewport point; -1 for none.
     int32 RowAt(const QPoint& at) const;
 
+    // Rows without a mark that start with `prefix` draw it quieter (a search's start folder).
+    void SetQuietPrefix(std::string prefix);
+    // What the row at a shown position shows now, at the view's width.
+    std::vector<RowRun> ShownRowLayout(int32 shown) const;
+
   protected:
+    bool viewportEvent(QEvent* event) override;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -71,6 +79,7 @@ class OutlineView : public QAbstractScrollArea {
 
     OutlineRows rows_;
     OutlineRowPainter painter_;
+    std::string quiet_prefix_;
     const bool multiple_;
     int row_height_ = 18;
     int indentation_ = 20;

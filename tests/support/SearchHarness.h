@@ -107,7 +107,8 @@ class SearchHarness {
         strncpy(file_scope_tokens, options.extensions.c_str(), kFileScopeTokensSize - 1);
         file_scope_tokens[kFileScopeTokensSize - 1] = '\0';
         halts_before_ = catcher_->count();
-        Start_TVX(directory.c_str());
+        if (Start_TVX(directory.c_str()))
+            listwindow->PostMessage(kMsgSearchBegan);  // as the options window does
     }
 
     // Runs a search to its end. False when no 'halt' came in time.
