@@ -1,5 +1,5 @@
-// Streams rows into an outline list the way a search does: a worker thread locks the window,
-// adds a file row and its hits, unlocks, and repeats. Meanwhile the GUI thread keeps running;
+// Streams rows into an outline list the way a search does: a worker thread stores the rows'
+// texts in one arena, locks the window, adds a file row and its hits, unlocks, and repeats. Meanwhile the GUI thread keeps running;
 // the benchmark reports how long the GUI thread went without handling its events, how long
 // until the view held every row, and the peak memory.
 //
@@ -23,6 +23,7 @@
 #include "platform/BStringItem.h"
 #include "platform/BWindow.h"
 #include "platform/KitTesting.h"
+#include "platform/TextArena.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     kit_testing::FlushGui();
     const double rss_before = PeakRssMb();
 
+    TextArenaRef texts = TextArena::Create();         // outlives the items
     std::vector<std::unique_ptr<BStringItem>> items;  // outlive the list
     items.reserve(static_cast<size_t>(total));
     std::atomic<bool> streamed{false};
@@ -69,13 +71,13 @@ int main(int argc, char** argv)
         char text[160];
         for (int f = 0; f < files; ++f) {
             std::snprintf(text, sizeof text, "/home/user/src/project/module%03d/source_file_%06d.cpp", f % 1000, f);
-            items.push_back(std::make_unique<BStringItem>(text));
+            items.push_back(std::make_unique<BStringItem>(texts->Store({}, text), TextArenaRef(), 0, true));
             BStringItem* file = items.back().get();
             const size_t first_hit = items.size();
             for (int h = 0; h < hits; ++h) {
                 std::snprintf(text, sizeof text, "%5d: if (needle_%d != nullptr) return process(needle_%d, options);",
                               10 * h + 7, h, f);
-                items.push_back(std::make_unique<BStringItem>(text));
+                items.push_back(std::make_unique<BStringItem>(texts->Store({}, text), TextArenaRef(), 0, true));
             }
             if (!list->LockLooper())
                 return;

@@ -17,7 +17,8 @@
 // thread went without handling events over all runs, the emptying included. idle_rss_kb is
 // taken before the first search, emptied_rss_kb once the last list has been emptied and its
 // memory freed; bytes_per_row is the peak over the rows of one search, added_bytes_per_row the
-// same above the idle figure. The result window's final status line follows on a line of its
+// same above the idle figure; start_ms is the longest Start_TVX took, emptying the list of the
+// run before included (in the program that runs on the options window's thread). The result window's final status line follows on a line of its
 // own, as "status: TEXT".
 // With --rows, standard output gets every row the view holds once it has caught up: a file row
 // as its text, a hit row as a TAB and its text, each in the form the window shows (tabs
@@ -179,13 +180,16 @@ int main(int argc, char** argv)
     double seconds = 0.0;
     double first_row = 0.0;
     double cancel_latency_ms = -1.0;
+    double start_ms = 0.0;
     for (int run = 0; run < args.repeat; ++run) {
         watcher->halted = false;
         const auto start = std::chrono::steady_clock::now();
         double run_first_row = -1.0;
         std::chrono::steady_clock::time_point cancelled_at;
         bool cancelled = false;
-        Start_TVX(args.directory.c_str());
+        const auto empty_start = std::chrono::steady_clock::now();
+        Start_TVX(args.directory.c_str());  // empties the list of the run before
+        start_ms = std::max(start_ms, seconds_since(empty_start) * 1000.0);
         kit_testing::RunGuiUntil(
             [&] {
                 if (run_first_row < 0 && kit_testing::GuiRowCount(listwindow, kResultListName) > 0)
@@ -251,10 +255,10 @@ int main(int argc, char** argv)
     fprintf(stderr,
             "files=%ld file_rows=%ld hit_rows=%ld seconds=%.3f first_row_seconds=%.3f "
             "gui_max_stall_ms=%.1f peak_rss_kb=%ld idle_rss_kb=%ld emptied_rss_kb=%ld bytes_per_row=%ld "
-            "added_bytes_per_row=%ld text_bytes_per_row=%zu\n",
+            "added_bytes_per_row=%ld text_bytes_per_row=%zu start_ms=%.1f\n",
             files, file_rows, hit_rows, seconds, first_row, stall_ms, usage_info.ru_maxrss, idle_rss,
             emptied_rss, usage_info.ru_maxrss * 1024 / rows, (usage_info.ru_maxrss - idle_rss) * 1024 / rows,
-            text_bytes / static_cast<size_t>(rows));
+            text_bytes / static_cast<size_t>(rows), start_ms);
     fprintf(stderr, "status: %s\n", status.c_str());
     if (cancel_latency_ms >= 0)
         fprintf(stderr, "cancel_latency_ms=%.1f\n", cancel_latency_ms);

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Discard.h"
 #include "platform/OS.h"
 
 namespace {
@@ -101,6 +104,38 @@ TEST(ThreadTest, TimeMovesForwardAcrossASnooze)
     const bigtime_t before = system_time();
     ASSERT_EQ(snooze(2000), B_OK);
     EXPECT_GE(system_time() - before, 2000);
+}
+
+TEST(DiscardTest, FreesInOrderOnAThreadOfItsOwn)
+{
+    struct Noted {
+        std::mutex lock;
+        std::vector<int> order;                 // guarded by lock
+        std::set<std::thread::id> threads;      // guarded by lock
+    };
+    auto noted = std::make_shared<Noted>();
+    struct Thing {
+        Thing(std::shared_ptr<Noted> to, int n) : noted(std::move(to)), number(n) {}
+        ~Thing()
+        {
+            std::lock_guard<std::mutex> guard(noted->lock);
+            noted->order.push_back(number);
+            noted->threads.insert(std::this_thread::get_id());
+        }
+        std::shared_ptr<Noted> noted;
+        int number;
+    };
+    for (int n = 0; n < 5; ++n)
+        Discard(std::make_unique<Thing>(noted, n));
+    DiscardLater([noted] {
+        std::lock_guard<std::mutex> guard(noted->lock);
+        noted->order.push_back(5);
+    });
+    WaitForDiscards();
+    std::lock_guard<std::mutex> guard(noted->lock);
+    EXPECT_EQ(noted->order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    ASSERT_EQ(noted->threads.size(), 1u);
+    EXPECT_NE(*noted->threads.begin(), std::this_thread::get_id());
 }
 
 }  // namespace
