@@ -1,6 +1,6 @@
 #include "platform/internal/OutlineRowPainter.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 #include <algorithm>
@@ -8,10 +8,11 @@
 namespace kit_internal {
 namespace {
 
-// Columns of a fixed-pitch font: the advance of one character.
-int column_width(const QFontMetrics& metrics)
+// Columns of a fixed-pitch font: the advance of one character. It is kept fractional, since a
+// rounded advance drifts from where the glyphs really fall by a pixel every few columns.
+qreal column_width(const QFontMetricsF& metrics)
 {
-    return std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
+    return std::max<qreal>(1.0, metrics.horizontalAdvance(QLatin1Char('M')));
 }
 
 QColor mix(const QColor& a, const QColor& b, double share_of_b)
@@ -31,14 +32,14 @@ std::vector<RowRun> OutlineRowPainter::Layout(const QFont& font, const OutlineRo
 {
     if (row.text == nullptr || row.text->length == 0)
         return {};
-    const QFontMetrics metrics(font);
+    const QFontMetricsF metrics(font);
     RowLayoutInput input;
     input.text = row.text->View();
     input.mark_offset = row.text->mark_offset;
     input.mark_length = row.text->mark_length;
     if (!row.quiet_prefix.empty() && input.text.substr(0, row.quiet_prefix.size()) == row.quiet_prefix)
         input.quiet_prefix = row.quiet_prefix.size();
-    input.width = std::max(1, row.rect.width() / column_width(metrics));
+    input.width = std::max(1, static_cast<int>(row.rect.width() / column_width(metrics)));
     return lay_out_row_text(input);
 }
 
@@ -48,18 +49,20 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
     const std::vector<RowRun> runs = Layout(painter.font(), row);
     if (runs.empty())
         return;
-    const QFontMetrics metrics(painter.font());
-    const int column = column_width(metrics);
+    const QFontMetricsF metrics(painter.font());
+    const qreal column = column_width(metrics);
     const QColor text = palette.color(row.selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor base = palette.color(row.selected ? QPalette::Highlight : QPalette::Base);
     const QColor quiet = mix(text, base, 0.45);
     const QColor symbol = mix(text, QColor(40, 90, 200), 0.6);
     const QColor mark_fill(255, 214, 90);
-    int x = row.rect.left();
+    // Each run starts at its own column, so runs drawn one by one line up with a row drawn whole.
+    qsizetype columns_before = 0;
     for (const RowRun& run : runs) {
         const QString shown = QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size()));
-        const int width = static_cast<int>(shown.toUcs4().size()) * column;
-        const QRect cell(x, row.rect.top(), width, row.rect.height());
+        const qsizetype columns = shown.toUcs4().size();
+        const QRectF cell(row.rect.left() + columns_before * column, row.rect.top(), columns * column,
+                          row.rect.height());
         QColor pen = text;
         switch (run.style) {
         case RowRun::Style::kText:
@@ -77,7 +80,7 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
         }
         painter.setPen(pen);
         painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-        x += width;
+        columns_before += columns;
     }
 }
 

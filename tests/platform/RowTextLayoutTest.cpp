@@ -94,8 +94,9 @@ TEST(RowTextLayoutTest, MarkedRowsKeepTheirOccurrenceInView)
         std::string storage;
         const std::vector<RowRun> runs = lay_out_row_text(hit(12, c.line, c.needle, c.width, &storage));
         EXPECT_EQ(sketch(runs), c.shown) << c.line;
-        if (c.width > 0)
+        if (c.width > 0) {
             EXPECT_LE(columns(runs), c.width) << c.line;
+        }
     }
 }
 
@@ -146,8 +147,9 @@ TEST(RowTextLayoutTest, PathsAreCutInTheMiddleWithTheStartFolderQuieter)
         input.width = c.width;
         const std::vector<RowRun> runs = lay_out_row_text(input);
         EXPECT_EQ(sketch(runs), c.shown) << c.width;
-        if (c.width > 0)
+        if (c.width > 0) {
             EXPECT_EQ(columns(runs), c.width);
+        }
     }
 }
 

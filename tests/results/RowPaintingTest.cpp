@@ -80,8 +80,9 @@ TEST_F(RowPaintingTest, EachHitRowShowsItsOwnOccurrence)
     listwindow->Unlock();
     kit_testing::FlushGui();
     for (const std::vector<RowRun>& row : Layouts()) {
-        if (&row != &rows[0])
+        if (&row != &rows[0]) {
             EXPECT_LE(columns(row), 60);
+        }
     }
     for (size_t i = 1; i < 5; ++i)
         EXPECT_EQ(text_of(Layouts()[i], Style::kMark), "needle") << joined_runs(Layouts()[i]);
@@ -116,8 +117,9 @@ TEST_F(RowPaintingTest, FileRowsKeepTheirNameAndShowNamesThatAreNotText)
         const bool second = shown.find("second_file_with_a_name.c") != std::string::npos;
         const bool bad = shown.find("bad\\xFF↵name.c") != std::string::npos;
         EXPECT_TRUE(first || second || bad) << shown;
-        if (!bad)
+        if (!bad) {
             EXPECT_NE(shown.find(kRowCutMark), std::string::npos) << "cut in the middle: " << shown;
+        }
     }
     EXPECT_EQ(files, 3);
 }
