@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Takes pictures of Trovex as a user sees it: the program runs on a virtual X display under a
 # window manager, is driven with real mouse clicks and key presses, and each window is written to
-# docs/ as a PNG: the options window, the result window holding the rows of a real search, and the
-# directory chooser.
+# docs/ as a PNG: the options window, the result window holding the rows of a real search of a
+# small sample tree (deep folders, tab-indented lines, a hit far out on a long line) with its
+# status line, and the directory chooser.
 # Usage: tools/screenshots.sh [BUILD_DIR]      (default: build; `make build` first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,7 @@ fi
 export DISPLAY=:87
 Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-cleanup() { kill "$app" "$wm" "$xvfb" 2>/dev/null || true; }
+cleanup() { kill "${app:-}" "$wm" "$xvfb" 2>/dev/null || true; }
 trap cleanup EXIT
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
@@ -34,19 +35,38 @@ sleep 0.5
 # options window's own coordinates.
 px() { awk -v u="$1" 'BEGIN { printf "%d", u * 1.5 }'; }
 
-# A small real tree to search: this project's own sources.
+# A small tree to search, laid out as a deep source tree is: folders many levels down, lines
+# indented with tabs, a hit far out on a long line, two hits on one line.
+sample=$(mktemp -d)
+trap 'cleanup; rm -rf "$sample"' EXIT
+deep="$sample/drivers/gpu/drm/amd/display/dc/dml/dcn32"
+mkdir -p "$deep" "$sample/kernel/locking"
+printf '%s\n' '/* Serialises the mode programming of the display pipes. */' \
+  'static DEFINE_MUTEX(dml_lock);' '' 'void dml_program(struct dml *dml)' '{' \
+  $'\tif (dml->enabled) {' $'\t\tif (dml->pipes > 1) {' $'\t\t\tfor (int i = 0; i < dml->pipes; i++) {' \
+  $'\t\t\t\tif (dml->pipe[i].active) {' $'\t\t\t\t\tif (!dml->pipe[i].locked) {' \
+  $'\t\t\t\t\t\tmutex_lock(&dml_lock);' $'\t\t\t\t\t\tmutex_unlock(&dml_lock);' \
+  > "$deep/display_mode_vba_util_32.c"
+printf '%s\n' '#include <linux/mutex.h>' \
+  'SEQCOUNT_LOCKNAME(raw_spinlock, raw_spinlock_t, false, s->lock,        raw_spin, raw_spin_lock(s->lock)) SEQCOUNT_LOCKNAME(mutex, struct mutex, true, s->lock, mutex, mutex_lock(s->lock))' \
+  'void mutex_lock_nested(struct mutex *lock, unsigned int subclass) /* one mutex, one lock */' \
+  > "$sample/kernel/locking/mutex.c"
+cp "$deep/display_mode_vba_util_32.c" "$deep/display_rq_dlg_calc_32.c"
+
 # The chooser opens in the home folder; show the project there instead of whoever runs this.
-HOME="$PWD" "$binary" "$PWD" &
+HOME="$PWD" "$binary" "$sample" &
 app=$!
 options=$(xdotool search --sync --name '^Trovex Options$' | head -n 1)
 results=$(xdotool search --sync --name '^Search Result$' | head -n 1)
 sleep 0.5
 
-xdotool mousemove --window "$options" "$(px 180)" "$(px 35)" click 1
-xdotool key --window "$options" ctrl+a
-xdotool type --window "$options" --delay 20 'TextSearcher'
+# The search field opens with its text selected: typing replaces it.
+xdotool type --window "$options" --delay 20 'mutex'
 xdotool mousemove --window "$options" "$(px 260)" "$(px 160)" click 1
 sleep 2
+# A hit row selected, as after a click.
+xdotool mousemove --window "$results" 300 "$(px 34)" click 1
+sleep 0.5
 xdotool windowactivate --sync "$options" 2>/dev/null || true
 sleep 0.3
 import -window "$options" -frame docs/options-window.png
