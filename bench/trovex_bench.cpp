@@ -7,7 +7,9 @@
 // --workers N runs N workers beside the search thread (0: the search thread alone); without it,
 // as many as the program runs. --cancel-after MS cancels each search that long after its start,
 // as "Cancel" does, and prints cancel_latency_ms=MS (from the cancel to the search's 'halt', the
-// slowest run's) on a line of its own.
+// slowest run's) on a line of its own. A last line gives halt_seconds=S, the slowest run's time
+// until its 'halt' (without the view catching up), and process_seconds=S, from main's start
+// until then.
 //
 // --repeat N runs the same search N times in the same window, each start emptying the list of
 // the one before, as the program does. Standard error always gets one line of figures:
@@ -149,6 +151,7 @@ long current_rss_kb()
 
 int main(int argc, char** argv)
 {
+    const auto process_start = std::chrono::steady_clock::now();
     Arguments args;
     if (!parse(argc, argv, &args))
         return usage();
@@ -181,6 +184,7 @@ int main(int argc, char** argv)
     double first_row = 0.0;
     double cancel_latency_ms = -1.0;
     double start_ms = 0.0;
+    double halt_seconds = 0.0;
     for (int run = 0; run < args.repeat; ++run) {
         watcher->halted = false;
         const auto start = std::chrono::steady_clock::now();
@@ -203,6 +207,8 @@ int main(int argc, char** argv)
                 return watcher->halted.load();
             },
             24 * 3600 * 1000);
+        halt_seconds = std::max(
+            halt_seconds, std::chrono::duration<double>(watcher->halted_at - start).count());
         if (cancelled) {
             cancel_latency_ms = std::max(
                 cancel_latency_ms,
@@ -260,6 +266,8 @@ int main(int argc, char** argv)
             emptied_rss, usage_info.ru_maxrss * 1024 / rows, (usage_info.ru_maxrss - idle_rss) * 1024 / rows,
             text_bytes / static_cast<size_t>(rows), start_ms);
     fprintf(stderr, "status: %s\n", status.c_str());
+    fprintf(stderr, "halt_seconds=%.3f process_seconds=%.3f\n", halt_seconds,
+            seconds_since(process_start));
     if (cancel_latency_ms >= 0)
         fprintf(stderr, "cancel_latency_ms=%.1f\n", cancel_latency_ms);
 

@@ -41,7 +41,9 @@ constexpr auto kFlushInterval = std::chrono::milliseconds(20);
 // directly once the file has gone live. Looks at the clock before every read.
 class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
   public:
-    explicit ClaimedHits(OrderedDelivery& delivery) : delivery_(delivery), started_(Clock::now()) {}
+    // With `begun_live` the file's row already shows (its worker gave the file back).
+    ClaimedHits(OrderedDelivery& delivery, bool begun_live)
+        : delivery_(delivery), started_(Clock::now()), live_(begun_live), begun_(begun_live) {}
 
     void OnHit(const TextHit& hit) override
     {
@@ -81,8 +83,8 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
   private:
     OrderedDelivery& delivery_;
     Clock::time_point started_;
-    bool live_ = false;
-    bool begun_ = false;
+    bool live_;
+    bool begun_;
     FileHits gathered_;
 };
 
@@ -269,6 +271,11 @@ void OrderedDelivery::DeliverFile(WalkItem& item)
         DeliverFinished(item);
         return;
     }
+    expected = TaskState::kPending;  // its worker may have given it back meanwhile
+    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
+        ScanHere(item);
+        return;
+    }
     if (pool_.Running())
         DeliverLive(item);
 }
@@ -338,6 +345,16 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
         pool_.work_.notify_all();  // its worker may wait for room under the cap
     }
     for (;;) {
+        TaskState expected = TaskState::kPending;
+        if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
+            // Given back by its worker before it started: the search thread scans it, its row
+            // already showing.
+            if (begun)
+                ScanHere(item, true);
+            else
+                ScanHere(item);
+            return;
+        }
         bool done = true;
         if (pool_.Running())
             done = AwaitDone(item, Clock::now() + kPollInterval);
@@ -365,9 +382,9 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
         report_.EndFile(item.found);
 }
 
-void OrderedDelivery::ScanHere(WalkItem& item)
+void OrderedDelivery::ScanHere(WalkItem& item, bool begun_live)
 {
-    ClaimedHits hits(*this);
+    ClaimedHits hits(*this, begun_live);
     const bool found = pool_.ScanFile(item, searcher_, hits, &hits);
     item.found = found;
     pool_.FinishTask(item.parent);

@@ -37,8 +37,9 @@ class OrderedDelivery {
     void DeliverFinished(WalkItem& item);
     // Shows a file that a worker is still scanning, and its hits as they come.
     void DeliverLive(WalkItem& item);
-    // Scans a file no one has started, here; its row shows once the scan takes long.
-    void ScanHere(WalkItem& item);
+    // Scans a file no one has started, here; its row shows once the scan takes long (or at once,
+    // with `begun_live`, when it already shows).
+    void ScanHere(WalkItem& item, bool begun_live = false);
     // Waits until a folder's listing is there (listing it here if no one has started). False
     // when the search stopped meanwhile.
     bool AwaitListing(WalkItem& item);

@@ -70,8 +70,9 @@ class WatchedSource : public ByteSource {
 class SearchPool::WorkerHits : public HitSink, public ReadHook {
   public:
     // Without `may_wait` the scan never waits for room under the cap (the search thread runs it).
-    WorkerHits(SearchPool& pool, WalkItem& item, bool may_wait)
-        : pool_(pool), item_(item), may_wait_(may_wait) {}
+    // `batch` holds the tasks its worker took after this one, or is null.
+    WorkerHits(SearchPool& pool, WalkItem& item, bool may_wait, Batch* batch)
+        : pool_(pool), item_(item), may_wait_(may_wait), batch_(batch) {}
 
     void OnHit(const TextHit& hit) override
     {
@@ -81,7 +82,11 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
         if (!item_.live.load(std::memory_order_acquire) && (!may_wait_ || !pool_.OverCap()))
             return;
         std::unique_lock<std::mutex> guard(pool_.lock_);
-        if (may_wait_ && !item_.live.load(std::memory_order_relaxed)) {
+        if (may_wait_ && !item_.live.load(std::memory_order_relaxed) && pool_.OverCap()) {
+            // The files taken after this one go back to the stack before the wait, so the search
+            // thread is never left waiting for a file no one will start.
+            if (batch_ != nullptr)
+                pool_.GiveBack(batch_);
             pool_.work_.wait(guard, [&] {
                 return !pool_.Running() || item_.live.load(std::memory_order_relaxed) ||
                        !pool_.OverCap();
@@ -119,6 +124,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
     SearchPool& pool_;
     WalkItem& item_;
     const bool may_wait_;
+    Batch* batch_;  // not owned; may be null
     FileHits local_;
 };
 
@@ -206,38 +212,63 @@ int32 SearchPool::WorkerEntry(void* pool)
 void SearchPool::WorkerLoop()
 {
     TextSearcher searcher(options_.needle, options_.ignore_case);
+    Batch batch;
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
+        ++idle_workers_;
         work_.wait(guard, [&] { return !Running() || (!stack_.empty() && !OverCap()); });
+        --idle_workers_;
         if (!Running())
             return;
-        WalkItem* item = stack_.back();
-        stack_.pop_back();
-        WalkFolder* folder = item->parent;
-        --folder->in_stack;
-        TaskState expected = TaskState::kPending;
-        if (!item->state.compare_exchange_strong(expected, TaskState::kRunning)) {
-            // The search thread ran it already; the folder may be waiting for this pop to go.
-            if (folder->orphan && folder->in_stack == 0) {
+        // A few files at a time, so a tree of small files is not a queue on the pool lock; a
+        // folder alone, so its listing is not held up behind them.
+        batch.count = 0;
+        batch.next = 0;
+        while (batch.count < kTasksPerTake && !stack_.empty() &&
+               (batch.count == 0 || !stack_.back()->is_folder)) {
+            WalkItem* item = stack_.back();
+            stack_.pop_back();
+            WalkFolder* folder = item->parent;
+            --folder->in_stack;
+            TaskState expected = TaskState::kPending;
+            if (item->state.compare_exchange_strong(expected, TaskState::kRunning)) {
+                batch.items[batch.count++] = item;
+                if (item->is_folder)
+                    break;
+            } else if (folder->orphan && folder->in_stack == 0) {
+                // The search thread ran it already, and the folder waited only for this pop.
                 guard.unlock();
                 delete folder;
                 guard.lock();
             }
-            continue;
         }
         guard.unlock();
-        if (item->is_folder) {
-            ListFolder(*item);
-        } else {
-            RunScan(*item, searcher, true);
+        while (batch.next < batch.count) {
+            WalkItem* item = batch.items[batch.next++];
+            if (item->is_folder)
+                ListFolder(*item);
+            else
+                RunScan(*item, searcher, true, &batch);
         }
         guard.lock();
     }
 }
 
-void SearchPool::RunScan(WalkItem& item, TextSearcher& searcher, bool may_wait)
+void SearchPool::GiveBack(Batch* batch)
 {
-    WorkerHits hits(*this, item, may_wait);
+    for (size_t i = batch->count; i-- > batch->next;) {
+        WalkItem* item = batch->items[i];
+        item->state.store(TaskState::kPending);
+        ++item->parent->in_stack;
+        stack_.push_back(item);
+    }
+    batch->count = batch->next;
+    work_.notify_all();
+}
+
+void SearchPool::RunScan(WalkItem& item, TextSearcher& searcher, bool may_wait, Batch* batch)
+{
+    WorkerHits hits(*this, item, may_wait, batch);
     const bool found = ScanFile(item, searcher, hits, &hits);
     if (hits.HasHits()) {
         std::lock_guard<std::mutex> guard(lock_);
@@ -337,10 +368,9 @@ void SearchPool::PushTasks(WalkFolder* folder)
             stack_.push_back(&folder->items[i]);
     }
     folder->in_stack = static_cast<int>(folder->count);
-    if (folder->count == 1)
+    // Wakes no more idle workers than there are tasks for.
+    for (size_t woken = 0; woken < folder->count && static_cast<int>(woken) < idle_workers_; ++woken)
         work_.notify_one();
-    else
-        work_.notify_all();
 }
 
 void SearchPool::ListFolder(WalkItem& item)

@@ -74,9 +74,21 @@ class SearchPool {
     // Fills `folder` from the open descriptor `fd`; false when it was stopped or failed.
     bool ReadEntries(int fd, WalkFolder* folder);
     void PushTasks(WalkFolder* folder);
+    // How many file tasks a worker takes from the stack at once.
+    static constexpr size_t kTasksPerTake = 8;
+    // The tasks a worker took at once: items[next..count) are marked kRunning, not started yet.
+    struct Batch {
+        WalkItem* items[kTasksPerTake];
+        size_t count = 0;
+        size_t next = 0;
+    };
+
     // Runs `item`'s scan task to its end, keeping its hits for the search thread. With
-    // `may_wait` it waits for room while the look-ahead cap is reached.
-    void RunScan(WalkItem& item, TextSearcher& searcher, bool may_wait);
+    // `may_wait` it waits for room while the look-ahead cap is reached, having given the rest of
+    // `batch` (if any) back first.
+    void RunScan(WalkItem& item, TextSearcher& searcher, bool may_wait, Batch* batch = nullptr);
+    // Puts the tasks of `batch` not started yet back on the stack as pending. Pool lock held.
+    void GiveBack(Batch* batch);
     // Scans `item`'s file into `sink`. Returns whether any occurrence was found.
     bool ScanFile(WalkItem& item, TextSearcher& searcher, HitSink& sink, ReadHook* hook = nullptr);
     // Opens `item`'s file for reading, never opening anything but a regular file (a link is looked
@@ -110,7 +122,7 @@ class SearchPool {
     std::condition_variable work_;      // workers: a task, room under the cap, a file gone live, stop
     std::condition_variable delivery_;  // the search thread: the item it waits for moved on
     std::vector<WalkItem*> stack_;
-    int waiting_for_room_ = 0;  // workers waiting under the cap (pool lock)
+    int idle_workers_ = 0;  // workers waiting for a task (pool lock)
     // The item the search thread waits for, or null. Compared, never dereferenced, by workers.
     std::atomic<const WalkItem*> awaited_{nullptr};
 

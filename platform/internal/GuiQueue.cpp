@@ -9,6 +9,7 @@
 #include <QStyleFactory>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -48,6 +49,8 @@ std::map<int, TickHook>& tick_hooks()
 }
 int next_hook_id = 1;
 QTimer* tick_timer = nullptr;
+// When the last tick ran (GUI thread only); a tick asked for after a quiet spell runs at once.
+std::chrono::steady_clock::time_point last_tick;
 bool draining = false;  // GUI thread only
 
 void run_pass();
@@ -122,15 +125,22 @@ void run_tick_hooks()
 
 void run_tick()
 {
+    last_tick = std::chrono::steady_clock::now();
     tick_due.store(false);
     run_all_queued();  // batches apply after the updates posted before them
     run_tick_hooks();
 }
 
+// Ticks stay at least kGuiTickMs apart, but the first change after a quiet spell shows at once
+// rather than a tick later (the first rows of a search, the last ones at its end).
 void arm_tick_timer()
 {
-    if (tick_timer != nullptr && !tick_timer->isActive())
-        tick_timer->start(kGuiTickMs);
+    if (tick_timer == nullptr || tick_timer->isActive())
+        return;
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - last_tick)
+                           .count();
+    tick_timer->start(static_cast<int>(std::clamp<long long>(kGuiTickMs - since, 0, kGuiTickMs)));
 }
 
 bool is_main_thread()

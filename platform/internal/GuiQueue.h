@@ -33,7 +33,8 @@ using TickHook = std::function<void()>;
 int AddTickHook(TickHook hook);
 void RemoveTickHook(int id);
 
-// Any thread. Makes sure a tick comes within kGuiTickMs. Cheap to call on every change (an atomic
+// Any thread. Makes sure a tick comes within kGuiTickMs: at once when none ran for that long,
+// otherwise kGuiTickMs after the last one. Cheap to call on every change (an atomic
 // test when a tick is already due).
 void RequestTick();
 
