@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/internal/AppLink.h"
+#include "platform/internal/GuiQueue.h"
 #include "platform/internal/LooperCore.h"
 
 namespace kit_internal {
@@ -83,7 +84,7 @@ void AppDispatch::Schedule()
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || pass_scheduled.exchange(true))
         return;
-    QMetaObject::invokeMethod(app, &run_pass, Qt::QueuedConnection);
+    PostGuiCall(&run_pass);
 }
 
 void AppDispatch::Hold()
@@ -125,7 +126,7 @@ void AppDispatch::RequestQuitCheck()
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app != nullptr)
-        QMetaObject::invokeMethod(app, &check_quit, Qt::QueuedConnection);
+        PostGuiCall(&check_quit);
 }
 
 }  // namespace kit_internal

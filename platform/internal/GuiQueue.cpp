@@ -26,11 +26,38 @@ namespace {
 // How long one pass of the queue may keep the GUI from its other events.
 constexpr qint64 kSliceMs = 8;
 
+// Runs one action on the GUI thread for every event posted to it. A plain event, which Qt frees
+// itself and the action never looks at, rather than a queued Qt call, whose slot object is made
+// on the posting thread and read on the GUI thread by Qt's inline code compiled into ours: the
+// thread checker cannot see Qt's queue ordering the two. What the action needs it takes under
+// GuiState's mutex, which the checker does see.
+class Pump : public QObject {
+  public:
+    explicit Pump(void (*action)()) : action_(action) {}
+    static void Post(Pump* pump) { QCoreApplication::postEvent(pump, new QEvent(event_type())); }
+
+  protected:
+    void customEvent(QEvent*) override { action_(); }  // the event itself is not looked at
+
+  private:
+    static QEvent::Type event_type()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    void (*const action_)();
+};
+
 struct GuiState {
     std::mutex mutex;
     std::deque<std::function<void()>> queue;  // guarded by mutex
     bool pass_scheduled = false;              // guarded by mutex
-    QObject* pump = nullptr;                  // set once on the GUI thread; read under mutex
+    // Set once on the GUI thread; read under mutex. Never deleted: posts may still name them at
+    // exit.
+    Pump* pump = nullptr;       // runs a pass of the queue
+    Pump* tick_pump = nullptr;  // arms the tick timer
+    Pump* call_pump = nullptr;  // runs the calls of PostGuiCall
+    std::vector<void (*)()> calls;  // guarded by mutex
 };
 
 GuiState& state()
@@ -54,6 +81,7 @@ std::chrono::steady_clock::time_point last_tick;
 bool draining = false;  // GUI thread only
 
 void run_pass();
+void arm_tick_timer();
 
 // Called with the mutex held.
 void schedule_pass_locked(GuiState& s)
@@ -61,7 +89,7 @@ void schedule_pass_locked(GuiState& s)
     if (s.pass_scheduled || s.pump == nullptr)
         return;
     s.pass_scheduled = true;
-    QMetaObject::invokeMethod(s.pump, &run_pass, Qt::QueuedConnection);
+    Pump::Post(s.pump);
 }
 
 // Runs one queued closure; false when the queue was empty.
@@ -94,7 +122,7 @@ void run_pass()
             }
             if (clock.elapsed() >= kSliceMs) {
                 // Let input and painting in, then carry on.
-                QMetaObject::invokeMethod(s.pump, &run_pass, Qt::QueuedConnection);
+                Pump::Post(s.pump);
                 return;
             }
         }
@@ -143,6 +171,18 @@ void arm_tick_timer()
     tick_timer->start(static_cast<int>(std::clamp<long long>(kGuiTickMs - since, 0, kGuiTickMs)));
 }
 
+void run_calls()
+{
+    std::vector<void (*)()> calls;
+    {
+        GuiState& s = state();
+        std::lock_guard<std::mutex> guard(s.mutex);
+        calls.swap(s.calls);
+    }
+    for (void (*fn)() : calls)
+        fn();
+}
+
 bool is_main_thread()
 {
     return syscall(SYS_gettid) == getpid();
@@ -156,6 +196,20 @@ void PostToGui(std::function<void()> fn)
     std::lock_guard<std::mutex> guard(s.mutex);
     s.queue.push_back(std::move(fn));
     schedule_pass_locked(s);
+}
+
+void PostGuiCall(void (*fn)())
+{
+    GuiState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.call_pump == nullptr) {
+        // Before the GUI side is set up: Qt's own queue, handled once its loop runs.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, fn, Qt::QueuedConnection);
+        return;
+    }
+    s.calls.push_back(fn);
+    Pump::Post(s.call_pump);
 }
 
 bool IsGuiThread()
@@ -187,7 +241,9 @@ void EnsureGuiApplication()
     std::lock_guard<std::mutex> guard(s.mutex);
     if (s.pump != nullptr)
         return;
-    s.pump = new QObject;  // never deleted: queued passes may still name it at exit
+    s.pump = new Pump(&run_pass);
+    s.tick_pump = new Pump(&arm_tick_timer);
+    s.call_pump = new Pump(&run_calls);
     tick_timer = new QTimer(s.pump);
     tick_timer->setSingleShot(true);
     QObject::connect(tick_timer, &QTimer::timeout, &run_tick);
@@ -216,7 +272,7 @@ void RequestTick()
     GuiState& s = state();
     std::lock_guard<std::mutex> guard(s.mutex);
     if (s.pump != nullptr)
-        QMetaObject::invokeMethod(s.pump, &arm_tick_timer, Qt::QueuedConnection);
+        Pump::Post(s.tick_pump);
 }
 
 bool IsDrainingGui()

@@ -19,6 +19,10 @@ namespace kit_internal {
 // closures wait and run, in order, once it does.
 void PostToGui(std::function<void()> fn);
 
+// Calls `fn` on the GUI thread soon, from any thread, in posting order with other such calls.
+// Unlike a queued Qt call, the thread checker can follow the hand-over (see Pump in the .cpp).
+void PostGuiCall(void (*fn)());
+
 // True on the GUI thread (the main thread, which created the QApplication).
 bool IsGuiThread();
 
