@@ -6,6 +6,9 @@ SHELL := /bin/bash
 
 BUILD_DIR      ?= build
 ASAN_BUILD_DIR ?= build-asan
+TSAN_BUILD_DIR ?= build-tsan
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS   ?= 60
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages for building, testing and running offscreen. fontconfig and
@@ -16,6 +19,10 @@ DEB_PACKAGES := cmake g++ make pkg-config \
                 fontconfig fonts-dejavu-core xdg-utils
 # clang-format for `make format` and `make format-check`.
 DEB_PACKAGES += clang-format
+# The thread checker and the fuzzer are clang's (libFuzzer and the sanitizer runtimes come with
+# libclang-rt-14-dev).
+CHECK_DEB_PACKAGES := clang-14 libclang-rt-14-dev
+CLANGXX := clang++-14
 
 export DEBIAN_FRONTEND := noninteractive
 
@@ -26,11 +33,18 @@ SANITIZER_ENV := \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0
 
-.PHONY: deps configure build test run install asan-test bench format format-check clean
+.PHONY: deps check-deps configure build test run install asan-test tsan-test fuzz bench format format-check clean
 
 deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEB_PACKAGES)"
+
+check-deps: deps
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(CHECK_DEB_PACKAGES)"
+
+.PHONY: install-packages
+install-packages:
 	@missing=""; \
-	for p in $(DEB_PACKAGES); do \
+	for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' "$$p" 2>/dev/null | grep -q 'install ok installed' \
 	    || missing="$$missing $$p"; \
 	done; \
@@ -89,5 +103,26 @@ format: deps
 format-check: deps
 	clang-format --dry-run -Werror $(FORMAT_SOURCES)
 
+# The thread checker over the tests. Qt is not built with it; .ci/tsan.supp says what of Qt's own
+# internals is therefore left unwatched.
+TSAN_ENV := TSAN_OPTIONS=suppressions=$(CURDIR)/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=4
+
+tsan-test: check-deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(CLANGXX) -DTROVEX_TSAN=ON
+	cmake --build $(TSAN_BUILD_DIR) -j$(JOBS)
+	cd $(TSAN_BUILD_DIR) && QT_QPA_PLATFORM=offscreen $(TSAN_ENV) ctest --output-on-failure --no-tests=error
+
+# libFuzzer over the matching core (tests/fuzz), for FUZZ_SECONDS, from the seed corpus in the
+# repository; what it finds new is kept in $(FUZZ_BUILD_DIR)/corpus.
+FUZZ_SOURCES := tests/fuzz/MatchingCoreFuzz.cpp search/LiteralMatcher.cpp search/LineScan.cpp \
+                search/MemorySource.cpp search/SimdLevel.cpp search/TextSearcher.cpp
+
+fuzz: check-deps
+	mkdir -p $(FUZZ_BUILD_DIR)/corpus
+	$(CLANGXX) -std=c++20 -O2 -g -I. -fsanitize=fuzzer,address,undefined \
+	  -fno-sanitize-recover=undefined $(FUZZ_SOURCES) -o $(FUZZ_BUILD_DIR)/matching_core_fuzz
+	$(FUZZ_BUILD_DIR)/matching_core_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/ $(FUZZ_BUILD_DIR)/corpus tests/fuzz/corpus
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

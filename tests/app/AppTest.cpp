@@ -201,6 +201,7 @@ TEST_F(AppTest, FolderNamesThatAreNotUtf8ArriveAsTheirBytes)
         EXPECT_EQ(selected(), named);
     });
     delete app;
+    select(default_start_directory());
 }
 
 TEST_F(AppTest, AFolderChosenInTheChooserEndsInTheDirectoryField)
