@@ -2,6 +2,8 @@
 // every search that is let run to its end must show exactly what a search on a quiet program
 // shows. Under the thread checker this is also where a search that outlives its Cancel meets
 // the next Begin.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +42,9 @@ class BeginCancelStressTest : public testing::Test {
             for (int f = 0; f < 40; ++f)
                 tree_.file("d" + std::to_string(d) + "/notes" + std::to_string(f) + ".txt", "needle\n");
         }
+        // And a file of 16 MiB of zeros (a hole, no disk) with no hit, which every search reads.
+        const std::string zeros = tree_.file("zeros.c", "nothing\n");
+        EXPECT_EQ(truncate(zeros.c_str(), 16 << 20), 0);
         window_ = new HWindowControl(BRect(20, 230, 330, 420));
         search_halt_target = window_;  // as the application sets it
         ASSERT_TRUE(window_->Lock());
@@ -97,7 +102,7 @@ TEST_F(BeginCancelStressTest, EverySearchLetRunShowsTheRowsOfAQuietOne)
     // Slow builds (sanitizers) do fewer cycles rather than run for minutes.
     const auto deadline = Clock::now() + std::chrono::seconds(40);
     std::mt19937 random(8);
-    std::uniform_int_distribution<int> wait_us(0, 2000);
+    std::uniform_int_distribution<int> wait_us(0, 1000);
     Clock::duration longest_cancel{0};
     int cycles = 0;
     int cancels = 0;
