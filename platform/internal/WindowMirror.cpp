@@ -146,6 +146,8 @@ void WindowMirror::ApplyActivate()
         return;
     if (widget->isMinimized())
         widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+    else if (widget->isActiveWindow())
+        return;  // in front already
     widget->raise();
     widget->activateWindow();
 }

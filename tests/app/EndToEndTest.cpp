@@ -106,7 +106,11 @@ TEST_F(EndToEndTest, SearchesATreeWithItsOptions)
     Run([&] {
         Type(kSearchTextName, "needle");
         Type(kDirectoryTextName, tree_.root());
+        listwindow->Hide();  // as if the user had put it away
+        kit_testing::FlushGui();
+        ASSERT_FALSE(kit_testing::IsOnScreen(listwindow));
         Search();
+        EXPECT_TRUE(kit_testing::IsOnScreen(listwindow)) << "a search brings its results back";
         // Ignore case is on at start.
         EXPECT_EQ(Rows(), (std::vector<std::string>{
                               tree_.path("docs/readme.txt"), "\t   1   a needle in the docs",

@@ -94,6 +94,16 @@ TEST_F(RowPaintingTest, EachHitRowShowsItsOwnOccurrence)
     EXPECT_EQ(tip, "   2   " + far);
 }
 
+TEST_F(RowPaintingTest, AnExcerptOfAVeryLongLineShowsItsOccurrence)
+{
+    tree_.file("long.c", std::string(70000, 'x') + " needle " + std::string(70000, 'y') + "\n");
+    ASSERT_TRUE(harness_.Run("needle", tree_.root()));
+    const std::vector<std::vector<RowRun>> rows = Layouts();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(text_of(rows[1], Style::kMark), "needle") << joined_runs(rows[1]);
+    EXPECT_EQ(joined_runs(rows[1]).rfind("   1   " + std::string(kRowCutMark), 0), 0u) << joined_runs(rows[1]);
+}
+
 TEST_F(RowPaintingTest, FileRowsKeepTheirNameAndShowNamesThatAreNotText)
 {
     const std::string deep = "a-rather-long-folder-name/another-long-folder-name/and-one-more-level";
