@@ -1,5 +1,6 @@
 # Two commands set everything up: `make run` and `make test`.
-# BUILD_DIR and ASAN_BUILD_DIR may be overridden to keep several build trees apart.
+# BUILD_DIR and ASAN_BUILD_DIR may be overridden to keep several build trees apart;
+# CMAKE_OPTIONS adds options to the normal build's configuration (CI: -DTROVEX_WERROR=ON).
 
 SHELL := /bin/bash
 .SHELLFLAGS := -eu -o pipefail -c
@@ -10,6 +11,7 @@ TSAN_BUILD_DIR ?= build-tsan
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS   ?= 60
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_OPTIONS  ?=
 
 # Debian packages for building, testing and running offscreen. fontconfig and
 # fonts-dejavu-core give the offscreen Qt platform a font; xdg-utils opens hits in the
@@ -61,7 +63,7 @@ install-packages:
 	fi
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
