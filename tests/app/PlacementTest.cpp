@@ -39,11 +39,16 @@ TEST(PlacementTest, EveryWindowLiesWhollyOnTheScreenAtAScaleOf1_5)
         EXPECT_LT(kit_testing::ScreenFrame(listwindow).right, 800) << "the screen is smaller than the frames";
         EXPECT_TRUE(WhollyOnScreen(listwindow));
         EXPECT_TRUE(WhollyOnScreen(options));
-        // The kit's frame follows where the window went, and the list still fills the window.
-        ASSERT_TRUE(listwindow->Lock());
-        const BRect frame = listwindow->Frame();
-        listwindow->Unlock();
-        EXPECT_EQ(frame, kit_testing::ShownFrame(listwindow));
+        // The kit's frame follows where the window went. The move reaches the window's thread as
+        // input, so it is waited for rather than expected at once.
+        const auto kit_frame_follows = [&] {
+            if (!listwindow->Lock())
+                return false;
+            const BRect frame = listwindow->Frame();
+            listwindow->Unlock();
+            return frame == kit_testing::ShownFrame(listwindow);
+        };
+        EXPECT_TRUE(kit_testing::RunGuiUntil(kit_frame_follows));
 
         ASSERT_TRUE(kit_testing::Click(options, kDirectoryButtonName));
         BWindow* chooser = glob_filepanel->Window();
