@@ -58,17 +58,6 @@ QWidget* StringViewMirror::CreateWidget(QWidget* parent)
     return label;
 }
 
-void StringViewMirror::ApplyViewColor(rgb_color color)
-{
-    ViewMirror::ApplyViewColor(color);
-    QWidget* widget = Widget();
-    if (widget == nullptr)
-        return;
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(color.red, color.green, color.blue, color.alpha));
-    widget->setPalette(palette);
-}
-
 void StringViewMirror::ApplyText(const std::string& text)
 {
     text_ = text;

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "platform/internal/ViewMirror.h"
+#include "platform/internal/PlainViewMirror.h"
 
 namespace kit_internal {
 
-class StringViewMirror : public ViewMirror {
+// A plain view that also shows a text, so it fills itself with the view's colour the same way.
+class StringViewMirror : public PlainViewMirror {
   public:
     explicit StringViewMirror(std::string text);
 
     QWidget* CreateWidget(QWidget* parent) override;
-    void ApplyViewColor(rgb_color color) override;
 
     void ApplyText(const std::string& text);
 
