@@ -111,6 +111,11 @@ bool BWindow::IsHidden() const
     return hidden_;
 }
 
+void BWindow::Flush()
+{
+    kit_internal::RequestTickNow();
+}
+
 void BWindow::AddChild(BView* child, BView* before)
 {
     if (child == nullptr || child->Parent() != nullptr || child->Window() != nullptr)

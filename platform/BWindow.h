@@ -56,6 +56,10 @@ class BWindow : public BLooper {
     void Show();
     void Hide();
     bool IsHidden() const;
+    // The changes made to the window's views so far show at once instead of at the GUI's next
+    // tick, which paces a stream of changes (the last rows of a search). Callable from any
+    // thread, without the lock.
+    void Flush();
     // Brings the shown window to the front and gives it the focus, restoring it first when it
     // was minimised. Callable from any thread.
     void Activate(bool active = true);

@@ -63,6 +63,12 @@ void MatchListReport::Flush()
     pending_.clear();
 }
 
+void MatchListReport::Done()
+{
+    Flush();
+    listwindow->Flush();
+}
+
 bool MatchListReport::Full() const
 {
     return match_list_full();

@@ -19,6 +19,7 @@ class MatchListReport : public SearchReport {
                 size_t mark_length) override;
     void EndFile(bool keep) override;
     void Flush() override;
+    void Done() override;
     bool Full() const override;
     void Clear() override;
     int64_t Capacity() const override;

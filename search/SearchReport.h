@@ -25,6 +25,9 @@ class SearchReport {
     virtual void EndFile(bool keep) = 0;
     // Shows every row recorded since the last Flush, in order.
     virtual void Flush() = 0;
+    // Once, after the search's last call: what it reported shows now, rather than when the view
+    // next paces its updates.
+    virtual void Done() {}
     // True once no further row can be recorded.
     virtual bool Full() const = 0;
     // Removes every row and then every entry of the previous search.

@@ -99,6 +99,7 @@ class CountingReport : public SearchReport {
         report_.EndFile(keep);
     }
     void Flush() override { report_.Flush(); }
+    void Done() override { report_.Done(); }
     bool Full() const override { return report_.Full(); }
     int64_t Capacity() const override { return report_.Capacity(); }
 
@@ -248,6 +249,7 @@ int32 search_thread(void*)
             CountingReport report(*search_report);
             OrderedDelivery delivery(pool, report, &search_counters);
             truncated = delivery.Run(root.get());
+            report.Done();
         }
         // No worker may touch the tree once it is freed.
         pool.Finish();

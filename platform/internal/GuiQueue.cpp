@@ -171,6 +171,13 @@ void arm_tick_timer()
     tick_timer->start(static_cast<int>(std::clamp<long long>(kGuiTickMs - since, 0, kGuiTickMs)));
 }
 
+void run_tick_now()
+{
+    if (tick_timer != nullptr)
+        tick_timer->stop();
+    run_tick();
+}
+
 void run_calls()
 {
     std::vector<void (*)()> calls;
@@ -273,6 +280,12 @@ void RequestTick()
     std::lock_guard<std::mutex> guard(s.mutex);
     if (s.pump != nullptr)
         Pump::Post(s.tick_pump);
+}
+
+void RequestTickNow()
+{
+    tick_due.store(true);
+    PostGuiCall(&run_tick_now);
 }
 
 bool IsDrainingGui()

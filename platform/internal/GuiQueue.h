@@ -42,6 +42,11 @@ void RemoveTickHook(int id);
 // test when a tick is already due).
 void RequestTick();
 
+// Any thread. Runs a tick as soon as the GUI thread gets to it, without waiting out kGuiTickMs
+// since the last one: for the end of a stream of changes, when no later change will come to be
+// gathered with the last ones. The tick still applies in slices, as every tick does.
+void RequestTickNow();
+
 // Blocks the calling thread until `done()` holds. On the GUI thread the GUI's events keep being
 // handled meanwhile (a window thread being waited for may need the GUI, e.g. for an alert);
 // elsewhere it polls. `done` must be cheap and thread-safe.

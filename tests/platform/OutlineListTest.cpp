@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -390,6 +392,24 @@ TEST_F(ListWindowTest, QtRowsMatchTheKitAfterAFlush)
     FromThread([](BOutlineListView& list) { list.MakeEmpty(); });
     kit_testing::FlushGui();
     EXPECT_EQ(kit_testing::GuiRowCount(window, "list"), 0);
+}
+
+// The GUI paces a stream of changes by its tick; Flush shows the last ones without waiting for
+// it. Only the events already posted are handled here, so no tick timer can fire meanwhile.
+TEST_F(ListWindowTest, FlushShowsPendingRowsWithoutWaitingForTheTick)
+{
+    FromThread([&](BOutlineListView& list) {
+        for (int f = 0; f < 3; ++f)
+            list.AddItem(items.Make("file " + std::to_string(f)));
+    });
+    kit_testing::FlushGui();
+    ASSERT_EQ(kit_testing::GuiRowCount(window, "list"), 3);
+
+    FromThread([&](BOutlineListView& list) { list.AddItem(items.Make("last file")); });
+    window->Flush();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(GuiTexts(kit_testing::GuiRows(window, "list")),
+              (std::vector<std::string>{"file 0", "file 1", "file 2", "last file"}));
 }
 
 TEST_F(ListWindowTest, DoubleClickPostsTheInvocationAfterTheSelection)
