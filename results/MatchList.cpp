@@ -11,6 +11,7 @@
 
 #include "platform/BPath.h"
 #include "platform/Discard.h"
+#include "platform/LeakChecker.h"
 #include "results/TextBudget.h"
 
 namespace {
@@ -20,6 +21,30 @@ namespace {
 constexpr int32_t kChunkEntries = 4096;
 constexpr int32_t kMaxChunks = (kMatchListCapacity + kChunkEntries - 1) / kChunkEntries;
 constexpr size_t kChunkBytes = sizeof(MatchEntry) * kChunkEntries;
+
+// A chunk's entries hold the only reference to a file row's own text (TextArena::CreateFor,
+// taken from the allocator). The leak checker does not look inside memory mapped straight from
+// the system, so under it every chunk is declared a place that holds references; otherwise the
+// texts of rows still alive at exit (a list being freed on the background thread) would be
+// reported as lost.
+MatchEntry* MapChunk()
+{
+    void* memory = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+#if defined(TROVEX_LEAK_CHECKED)
+    __lsan_register_root_region(memory, kChunkBytes);
+#endif
+    return static_cast<MatchEntry*>(memory);
+}
+
+void UnmapChunk(MatchEntry* chunk)
+{
+#if defined(TROVEX_LEAK_CHECKED)
+    __lsan_unregister_root_region(chunk, kChunkBytes);
+#endif
+    munmap(chunk, kChunkBytes);
+}
 
 // How many entries the list may hold, and how many bytes their texts. Written only while no
 // search runs.
@@ -37,7 +62,7 @@ struct MatchList::Search {
             At(i - 1)->~MatchEntry();
         for (MatchEntry* chunk : chunks) {
             if (chunk != nullptr)
-                munmap(chunk, kChunkBytes);
+                UnmapChunk(chunk);
         }
     }
     Search(const Search&) = delete;
@@ -51,10 +76,9 @@ struct MatchList::Search {
         const int32_t index = count.load(std::memory_order_relaxed);
         MatchEntry*& chunk = chunks[index / kChunkEntries];
         if (chunk == nullptr) {
-            void* memory = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (memory == MAP_FAILED)
+            chunk = MapChunk();
+            if (chunk == nullptr)
                 return nullptr;
-            chunk = static_cast<MatchEntry*>(memory);
         }
         return chunk + index % kChunkEntries;
     }

@@ -1,8 +1,11 @@
 // The match list's entries and row texts.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 
+#include "platform/Discard.h"
+#include "platform/LeakChecker.h"
 #include "results/MatchList.h"
 #include "results/TextBudget.h"
 #include "tests/support/ScopedSearchGlobals.h"
@@ -86,6 +89,29 @@ TEST_F(MatchListTest, HitRowsMarkTheirOccurrence)
     EXPECT_EQ(row->View(), "   3   int x = if_y;");
     EXPECT_EQ(row->View().substr(row->mark_offset, row->mark_length), "if");
     EXPECT_EQ(match_list[0]->item.StoredText()->mark_length, 0u);
+}
+
+// The entries live in memory mapped from the system; a file row's text is referenced from there
+// alone. The leak checker must see those references while the rows live, also while a list
+// waits to be freed on the background thread (as at exit).
+TEST_F(MatchListTest, RowsStillAliveAreNotReportedAsLeaks)
+{
+#if defined(TROVEX_LEAK_CHECKED)
+    ASSERT_TRUE(add_to_list("/src/a.c", 0, true));
+    ASSERT_TRUE(add_to_list("int x;", 1, false));
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+
+    // A list handed to the background thread that cannot free it yet.
+    std::mutex gate;
+    gate.lock();
+    DiscardLater([&gate] { std::lock_guard<std::mutex> wait(gate); });
+    delete_list();
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+    gate.unlock();
+    WaitForDiscards();
+#else
+    GTEST_SKIP() << "needs the leak checker";
+#endif
 }
 
 TEST(ShortenAroundTest, KeepsTheOccurrenceAndMarksTheCuts)
