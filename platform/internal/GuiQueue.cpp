@@ -80,6 +80,17 @@ QTimer* tick_timer = nullptr;
 std::chrono::steady_clock::time_point last_tick;
 bool draining = false;  // GUI thread only
 
+// The WaitRunningGui calls under way on the GUI thread, innermost last (GUI thread only).
+struct GuiWait {
+    const std::function<bool()>* done;
+    QEventLoop* loop;
+};
+std::vector<GuiWait>& gui_waits()
+{
+    static auto* waits = new std::vector<GuiWait>;
+    return *waits;
+}
+
 void run_pass();
 void arm_tick_timer();
 
@@ -176,6 +187,14 @@ void run_tick_now()
     if (tick_timer != nullptr)
         tick_timer->stop();
     run_tick();
+}
+
+void check_gui_waits()
+{
+    for (const GuiWait& wait : gui_waits()) {
+        if ((*wait.done)())
+            wait.loop->quit();
+    }
 }
 
 void run_calls()
@@ -288,6 +307,11 @@ void RequestTickNow()
     PostGuiCall(&run_tick_now);
 }
 
+void WakeGuiWaits()
+{
+    PostGuiCall(&check_gui_waits);
+}
+
 bool IsDrainingGui()
 {
     return draining;
@@ -326,7 +350,9 @@ void WaitRunningGui(const std::function<bool()>& done)
                 loop.quit();
         });
         poll.start();
+        gui_waits().push_back({&done, &loop});
         loop.exec();
+        gui_waits().pop_back();
         return;
     }
     while (!done())

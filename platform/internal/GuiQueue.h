@@ -49,8 +49,13 @@ void RequestTickNow();
 
 // Blocks the calling thread until `done()` holds. On the GUI thread the GUI's events keep being
 // handled meanwhile (a window thread being waited for may need the GUI, e.g. for an alert);
-// elsewhere it polls. `done` must be cheap and thread-safe.
+// elsewhere it polls. `done` must be cheap and thread-safe. On the GUI thread `done` is checked
+// every few milliseconds and whenever WakeGuiWaits is called.
 void WaitRunningGui(const std::function<bool()>& done);
+
+// Any thread. A WaitRunningGui on the GUI thread checks its condition again at once: for the
+// change it waits for (a looper's end), so that it does not wait out its polling interval.
+void WakeGuiWaits();
 
 // GUI thread. Runs every queued closure, including those posted meanwhile, then every tick hook,
 // and repeats until the queue stays empty. Used by kit_testing::FlushGui.

@@ -422,6 +422,7 @@ void LooperCore::TearDown()
         ended_ = true;
     }
     queue_changed_.notify_all();
+    WakeGuiWaits();  // the GUI thread may be waiting for this end
 }
 
 }  // namespace kit_internal
