@@ -38,7 +38,7 @@ class SearchPool {
         bool ignore_case = false;
         bool subdirectories = true;
         int workers = 0;                   // threads besides the search thread
-        size_t ahead_cap = 16u << 20;      // bytes held ahead of the search thread
+        size_t ahead_cap = 8u << 20;       // bytes held ahead of the search thread
         int folder_descriptors = 256;      // most folders that keep a descriptor open at a time
         // Lowered to cancel the search; every read looks at it. Not owned; may be null.
         const std::atomic<bool>* cancel_flag = nullptr;
