@@ -54,7 +54,8 @@ HApplication::HApplication() : BApplication(kSignature)
     file_scope_tokens = allocate_buffer(kFileScopeTokensSize);
     if (!search_buffers_ready()) {
         (new BAlert("Error", "Not enough memory", "Damn", nullptr, nullptr, B_WIDTH_AS_USUAL,
-                    B_INFO_ALERT))->Go();
+                    B_INFO_ALERT))
+            ->Go();
         // Handled as soon as Run() starts; the windows below are still built so the teardown is
         // the usual one. No search can start meanwhile: Start_TVX refuses missing buffers.
         PostMessage(B_QUIT_REQUESTED);
@@ -103,7 +104,7 @@ void HApplication::RefsReceived(BMessage* message)
         return;
     entry_ref ref;
     if (message->FindRef("refs", 0, &ref) != B_OK)
-        return;  // only the first entry counts
+        return;                // only the first entry counts
     BEntry entry(&ref, true);  // a link stands for what it points to
     BPath path;
     if (!entry.IsDirectory() || entry.GetPath(&path) != B_OK)

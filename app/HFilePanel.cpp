@@ -20,10 +20,9 @@ HFilePanel::HFilePanel()
             const float shift = first->Bounds().left + 10.0f - frame.left;
             frame.left += shift;
             frame.right += shift;
-            select_file_button = new BButton(frame, "openbutton", "Select File",
-                                             new BMessage(kMsgSelectFile),
-                                             B_FOLLOW_LEFT | B_FOLLOW_BOTTOM,
-                                             B_WILL_DRAW | B_NAVIGABLE);
+            select_file_button =
+                new BButton(frame, "openbutton", "Select File", new BMessage(kMsgSelectFile),
+                            B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
             select_file_button->SetTarget(be_app);
             select_file_button->SetEnabled(false);
             first->AddChild(select_file_button);  // the panel's view owns the button

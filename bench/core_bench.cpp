@@ -26,11 +26,13 @@ namespace {
 
 constexpr size_t kCorpusSize = 8u << 20;
 
-std::string GeneratedCorpus() {
+std::string GeneratedCorpus()
+{
     static constexpr std::string_view kWords[] = {
-        "int", "return", "struct", "const", "char", "*", "=", "(", ")", ";", "{", "}", "if",
-        "static", "void", "size_t", "buffer", "length", "count", "next", "->", "0", "1",
-        "#define", "unsigned", "for", "while", "node", "value", "result", "//", "the"};
+        "int",      "return", "struct", "const", "char",  "*",      "=",    "(",
+        ")",        ";",      "{",      "}",     "if",    "static", "void", "size_t",
+        "buffer",   "length", "count",  "next",  "->",    "0",      "1",    "#define",
+        "unsigned", "for",    "while",  "node",  "value", "result", "//",   "the"};
     std::mt19937 rng(1);
     std::string text;
     while (text.size() < kCorpusSize) {
@@ -44,7 +46,8 @@ std::string GeneratedCorpus() {
     return text;
 }
 
-std::string LoadCorpus() {
+std::string LoadCorpus()
+{
     std::vector<std::filesystem::path> headers;
     std::error_code error;
     for (auto it = std::filesystem::recursive_directory_iterator("/usr/include", error);
@@ -66,24 +69,28 @@ std::string LoadCorpus() {
     return text.size() >= kCorpusSize / 4 ? text : GeneratedCorpus();
 }
 
-const std::string& Corpus() {
+const std::string& Corpus()
+{
     static const std::string corpus = LoadCorpus();
     return corpus;
 }
 
 // Arg 0: which needle. A rare one, and one made of common bytes that starts with the
 // most common byte of all.
-std::string_view NeedleFor(int64_t which) {
+std::string_view NeedleFor(int64_t which)
+{
     return which == 0 ? std::string_view("sigaltstack") : std::string_view(" = nullptr");
 }
 
-void SetLabel(benchmark::State& state, std::string_view needle, size_t hits) {
+void SetLabel(benchmark::State& state, std::string_view needle, size_t hits)
+{
     state.SetLabel("'" + std::string(needle) + "' hits=" + std::to_string(hits));
 }
 
 // The kernel level a benchmark's argument names (0 scalar, 1 SSE2, 2 AVX2); false, with
 // the run skipped, when the machine has no such kernels.
-bool LevelOf(benchmark::State& state, int64_t arg, SimdLevel* level) {
+bool LevelOf(benchmark::State& state, int64_t arg, SimdLevel* level)
+{
     *level = static_cast<SimdLevel>(arg);
     if (!SimdLevelSupported(*level)) {
         state.SkipWithError("no kernels of this level on this machine");
@@ -92,7 +99,8 @@ bool LevelOf(benchmark::State& state, int64_t arg, SimdLevel* level) {
     return true;
 }
 
-void BM_LiteralMatcherFind(benchmark::State& state) {
+void BM_LiteralMatcherFind(benchmark::State& state)
+{
     const std::string& text = Corpus();
     const std::string_view needle = NeedleFor(state.range(0));
     LiteralMatcher matcher(needle, state.range(1) != 0);
@@ -120,7 +128,8 @@ BENCHMARK(BM_LiteralMatcherFind)
     ->ArgNames({"needle", "icase", "level"})
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1, 2}});
 
-void BM_Memmem(benchmark::State& state) {
+void BM_Memmem(benchmark::State& state)
+{
     const std::string& text = Corpus();
     const std::string_view needle = NeedleFor(state.range(0));
     size_t hits = 0;
@@ -128,7 +137,8 @@ void BM_Memmem(benchmark::State& state) {
         hits = 0;
         for (const char* at = text.data();;) {
             const char* end = text.data() + text.size();
-            const void* found = memmem(at, static_cast<size_t>(end - at), needle.data(), needle.size());
+            const void* found =
+                memmem(at, static_cast<size_t>(end - at), needle.data(), needle.size());
             if (found == nullptr) {
                 break;
             }
@@ -144,7 +154,8 @@ BENCHMARK(BM_Memmem)->ArgNames({"needle"})->Arg(0)->Arg(1);
 
 class CountingSink : public HitSink {
   public:
-    void OnHit(const TextHit& hit) override {
+    void OnHit(const TextHit& hit) override
+    {
         ++hits;
         benchmark::DoNotOptimize(hit.text.data());
     }
@@ -152,10 +163,11 @@ class CountingSink : public HitSink {
 };
 
 // Arg 0 as above plus 2: a needle with a few hundred hits; arg 1: ignore case.
-void BM_TextSearcher(benchmark::State& state) {
+void BM_TextSearcher(benchmark::State& state)
+{
     const std::string& text = Corpus();
-    const std::string_view needle = state.range(0) == 2 ? std::string_view("mutex")
-                                                        : NeedleFor(state.range(0));
+    const std::string_view needle =
+        state.range(0) == 2 ? std::string_view("mutex") : NeedleFor(state.range(0));
     TextSearcher searcher(needle, state.range(1) != 0);
     size_t hits = 0;
     for (auto _ : state) {
@@ -169,7 +181,8 @@ void BM_TextSearcher(benchmark::State& state) {
 }
 BENCHMARK(BM_TextSearcher)->ArgNames({"needle", "icase"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 
-void BM_CountNewlines(benchmark::State& state) {
+void BM_CountNewlines(benchmark::State& state)
+{
     const std::string& text = Corpus();
     SimdLevel level;
     if (!LevelOf(state, state.range(0), &level)) {

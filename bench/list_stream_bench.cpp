@@ -1,7 +1,7 @@
 // Streams rows into an outline list the way a search does: a worker thread stores the rows'
-// texts in one arena, locks the window, adds a file row and its hits, unlocks, and repeats. Meanwhile the GUI thread keeps running;
-// the benchmark reports how long the GUI thread went without handling its events, how long
-// until the view held every row, and the peak memory.
+// texts in one arena, locks the window, adds a file row and its hits, unlocks, and repeats.
+// Meanwhile the GUI thread keeps running; the benchmark reports how long the GUI thread went
+// without handling its events, how long until the view held every row, and the peak memory.
 //
 //   list_stream_bench [FILES [HITS_PER_FILE]]    (100000 files of 9 hits when not given)
 //
@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     const int total = files * (1 + hits);
 
     kit_testing::EnsureGui();
-    auto* window = new BWindow(BRect(50, 50, 649, 549), "Stream", B_TITLED_WINDOW, 0);  // deletes itself on Quit
+    auto* window = new BWindow(BRect(50, 50, 649, 549), "Stream", B_TITLED_WINDOW,
+                               0);  // deletes itself on Quit
     BRect frame = window->Bounds();
     frame.right -= B_V_SCROLL_BAR_WIDTH;
     auto* list = new BOutlineListView(frame, "list", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES);
@@ -70,14 +71,18 @@ int main(int argc, char** argv)
     std::thread worker([&] {
         char text[160];
         for (int f = 0; f < files; ++f) {
-            std::snprintf(text, sizeof text, "/home/user/src/project/module%03d/source_file_%06d.cpp", f % 1000, f);
-            items.push_back(std::make_unique<BStringItem>(texts->Store({}, text), TextArenaRef(), 0, true));
+            std::snprintf(text, sizeof text,
+                          "/home/user/src/project/module%03d/source_file_%06d.cpp", f % 1000, f);
+            items.push_back(
+                std::make_unique<BStringItem>(texts->Store({}, text), TextArenaRef(), 0, true));
             BStringItem* file = items.back().get();
             const size_t first_hit = items.size();
             for (int h = 0; h < hits; ++h) {
-                std::snprintf(text, sizeof text, "%5d: if (needle_%d != nullptr) return process(needle_%d, options);",
+                std::snprintf(text, sizeof text,
+                              "%5d: if (needle_%d != nullptr) return process(needle_%d, options);",
                               10 * h + 7, h, f);
-                items.push_back(std::make_unique<BStringItem>(texts->Store({}, text), TextArenaRef(), 0, true));
+                items.push_back(
+                    std::make_unique<BStringItem>(texts->Store({}, text), TextArenaRef(), 0, true));
             }
             if (!list->LockLooper())
                 return;
@@ -101,7 +106,8 @@ int main(int argc, char** argv)
 
     // Responsiveness once everything is in: a click on a row and the selection reaching the kit.
     const auto click_start = std::chrono::steady_clock::now();
-    const bool clicked = kit_testing::ClickRow(window, "list", 5) && kit_testing::WaitForLooper(window);
+    const bool clicked =
+        kit_testing::ClickRow(window, "list", 5) && kit_testing::WaitForLooper(window);
     const double click_ms = SecondsSince(click_start) * 1000.0;
     int32 selected = -1;
     if (list->LockLooper()) {
@@ -111,10 +117,13 @@ int main(int argc, char** argv)
 
     std::printf("rows streamed:            %d (%d files x %d hits)\n", total, files, hits);
     std::printf("kit side done after:      %.2f s\n", stream_seconds);
-    std::printf("view holds every row at:  %.2f s%s\n", shown_seconds, all_shown ? "" : " (TIMED OUT)");
+    std::printf("view holds every row at:  %.2f s%s\n", shown_seconds,
+                all_shown ? "" : " (TIMED OUT)");
     std::printf("longest GUI stall:        %.1f ms\n", stall_ms);
-    std::printf("click to kit selection:   %.1f ms (%s, row %d)\n", click_ms, clicked ? "ok" : "FAILED", selected);
-    std::printf("peak RSS:                 %.0f MB (%.0f MB before streaming)\n", PeakRssMb(), rss_before);
+    std::printf("click to kit selection:   %.1f ms (%s, row %d)\n", click_ms,
+                clicked ? "ok" : "FAILED", selected);
+    std::printf("peak RSS:                 %.0f MB (%.0f MB before streaming)\n", PeakRssMb(),
+                rss_before);
 
     if (window->Lock())
         window->Quit();

@@ -20,12 +20,11 @@
 // taken before the first search, emptied_rss_kb once the last list has been emptied and its
 // memory freed; bytes_per_row is the peak over the rows of one search, added_bytes_per_row the
 // same above the idle figure; start_ms is the longest Start_TVX took, emptying the list of the
-// run before included (in the program that runs on the options window's thread). The result window's final status line follows on a line of its
-// own, as "status: TEXT".
-// With --rows, standard output gets every row the view holds once it has caught up: a file row
-// as its text, a hit row as a TAB and its text, each in the form the window shows (tabs
-// expanded, bytes that are not UTF-8 as \xFF-style escapes, a newline as a symbol), so that
-// every row is one line.
+// run before included (in the program that runs on the options window's thread). The result
+// window's final status line follows on a line of its own, as "status: TEXT". With --rows, standard
+// output gets every row the view holds once it has caught up: a file row as its text, a hit row as
+// a TAB and its text, each in the form the window shows (tabs expanded, bytes that are not UTF-8 as
+// \xFF-style escapes, a newline as a symbol), so that every row is one line.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -40,11 +39,11 @@
 
 #include "platform/BApplication.h"
 #include "platform/BLooper.h"
+#include "platform/BStringView.h"
 #include "platform/Discard.h"
 #include "platform/KitTesting.h"
 #include "platform/RowTextLayout.h"
 #include "results/HListWindow.h"
-#include "platform/BStringView.h"
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"
 #include "search/SearchState.h"
@@ -164,7 +163,7 @@ int main(int argc, char** argv)
     file_scope_tokens = new char[kFileScopeTokensSize];
     listwindow = new HListWindow(BRect(400, 100, 800, 400));  // the kit owns it; shows itself
     listwindow->SetProgressSource(search_progress);
-    auto* watcher = new HaltWatcher;                           // the kit owns it once running
+    auto* watcher = new HaltWatcher;  // the kit owns it once running
     watcher->Run();
     search_halt_target = watcher;
     static MatchListReport report;
@@ -207,17 +206,20 @@ int main(int argc, char** argv)
                 return watcher->halted.load();
             },
             24 * 3600 * 1000);
-        halt_seconds = std::max(
-            halt_seconds, std::chrono::duration<double>(watcher->halted_at - start).count());
+        halt_seconds = std::max(halt_seconds,
+                                std::chrono::duration<double>(watcher->halted_at - start).count());
         if (cancelled) {
             cancel_latency_ms = std::max(
                 cancel_latency_ms,
-                std::chrono::duration<double, std::milli>(watcher->halted_at - cancelled_at).count());
+                std::chrono::duration<double, std::milli>(watcher->halted_at - cancelled_at)
+                    .count());
         }
         // The view catches up at its own pace, as it does in the program; flushing it in one go
         // would be a stall of the benchmark's own making.
         kit_testing::RunGuiUntil(
-            [] { return kit_testing::GuiRowCount(listwindow, kResultListName) == num_items_in_list; },
+            [] {
+                return kit_testing::GuiRowCount(listwindow, kResultListName) == num_items_in_list;
+            },
             24 * 3600 * 1000);
         kit_testing::FlushGui();
         const double run_seconds = seconds_since(start);
@@ -234,7 +236,8 @@ int main(int argc, char** argv)
         (match_list[i]->is_file ? file_rows : hit_rows) += 1;
     if (args.rows) {
         for (const kit_testing::GuiRow& row : kit_testing::GuiRows(listwindow, kResultListName))
-            printf("%s%s\n", row.level > 0 ? "\t" : "", visible_row_text(row.text, 0, row.level > 0).c_str());
+            printf("%s%s\n", row.level > 0 ? "\t" : "",
+                   visible_row_text(row.text, 0, row.level > 0).c_str());
         fflush(stdout);
     }
     const long files = static_cast<long>(files_searched());
@@ -260,11 +263,13 @@ int main(int argc, char** argv)
     const long rows = std::max(1L, file_rows + hit_rows);
     fprintf(stderr,
             "files=%ld file_rows=%ld hit_rows=%ld seconds=%.3f first_row_seconds=%.3f "
-            "gui_max_stall_ms=%.1f peak_rss_kb=%ld idle_rss_kb=%ld emptied_rss_kb=%ld bytes_per_row=%ld "
+            "gui_max_stall_ms=%.1f peak_rss_kb=%ld idle_rss_kb=%ld emptied_rss_kb=%ld "
+            "bytes_per_row=%ld "
             "added_bytes_per_row=%ld text_bytes_per_row=%zu start_ms=%.1f\n",
-            files, file_rows, hit_rows, seconds, first_row, stall_ms, usage_info.ru_maxrss, idle_rss,
-            emptied_rss, usage_info.ru_maxrss * 1024 / rows, (usage_info.ru_maxrss - idle_rss) * 1024 / rows,
-            text_bytes / static_cast<size_t>(rows), start_ms);
+            files, file_rows, hit_rows, seconds, first_row, stall_ms, usage_info.ru_maxrss,
+            idle_rss, emptied_rss, usage_info.ru_maxrss * 1024 / rows,
+            (usage_info.ru_maxrss - idle_rss) * 1024 / rows, text_bytes / static_cast<size_t>(rows),
+            start_ms);
     fprintf(stderr, "status: %s\n", status.c_str());
     fprintf(stderr, "halt_seconds=%.3f process_seconds=%.3f\n", halt_seconds,
             seconds_since(process_start));

@@ -74,9 +74,9 @@ HWindowControl::HWindowControl(BRect frame)
 
     // Each control below takes ownership of its message and, once added, is owned by the
     // background view.
-    search_text = new BTextControl(BRect(20, 20, 220, 50), kSearchTextName, "Enter Search String:", "",
-                                   new BMessage(kMsgSearchTextCommitted), kControlResizing,
-                                   kControlFlags);
+    search_text =
+        new BTextControl(BRect(20, 20, 220, 50), kSearchTextName, "Enter Search String:", "",
+                         new BMessage(kMsgSearchTextCommitted), kControlResizing, kControlFlags);
     search_text->SetText("test");
     background_view->AddChild(search_text);
     search_text->MakeFocus(true);  // with its text selected, so typing replaces "test"
@@ -94,28 +94,27 @@ HWindowControl::HWindowControl(BRect frame)
                                    new BMessage(kMsgShowChooser), kControlResizing, kControlFlags);
     background_view->AddChild(directory_button);
 
-    subdirectory_checkbox = new BCheckBox(BRect(20, 90, 150, 110), kSubdirectoryCheckBoxName,
-                                          "Search subdirectories",
-                                          new BMessage(kMsgSubdirectoriesToggled),
-                                          kControlResizing, kControlFlags);
+    subdirectory_checkbox =
+        new BCheckBox(BRect(20, 90, 150, 110), kSubdirectoryCheckBoxName, "Search subdirectories",
+                      new BMessage(kMsgSubdirectoriesToggled), kControlResizing, kControlFlags);
     subdirectory_checkbox->SetValue(htvx_subdirectory_flag ? 1 : 0);
     background_view->AddChild(subdirectory_checkbox);
 
-    ignore_case_checkbox = new BCheckBox(BRect(20, 110, 100, 130), kIgnoreCaseCheckBoxName,
-                                         "Ignore Case", new BMessage(kMsgIgnoreCaseToggled),
-                                         kControlResizing, kControlFlags);
+    ignore_case_checkbox =
+        new BCheckBox(BRect(20, 110, 100, 130), kIgnoreCaseCheckBoxName, "Ignore Case",
+                      new BMessage(kMsgIgnoreCaseToggled), kControlResizing, kControlFlags);
     ignore_case_checkbox->SetValue(htvx_ignore_case_flag ? 1 : 0);
     background_view->AddChild(ignore_case_checkbox);
 
-    limit_scope_checkbox = new BCheckBox(BRect(20, 140, 220, 160), kLimitScopeCheckBoxName,
-                                         "Limit File Scope (following extensions)",
-                                         new BMessage(kMsgLimitScopeToggled), kControlResizing,
-                                         kControlFlags);
+    limit_scope_checkbox =
+        new BCheckBox(BRect(20, 140, 220, 160), kLimitScopeCheckBoxName,
+                      "Limit File Scope (following extensions)",
+                      new BMessage(kMsgLimitScopeToggled), kControlResizing, kControlFlags);
     limit_scope_checkbox->SetValue(htvx_limit_file_scope_flag ? 1 : 0);
     background_view->AddChild(limit_scope_checkbox);
 
-    file_scope_text = new BTextControl(BRect(20, 160, 220, 190), kFileScopeTextName, "", "", nullptr,
-                                       kControlResizing, kControlFlags);
+    file_scope_text = new BTextControl(BRect(20, 160, 220, 190), kFileScopeTextName, "", "",
+                                       nullptr, kControlResizing, kControlFlags);
     file_scope_text->SetDivider(0.0f);
     file_scope_text->SetText("c cpp cc h hpp");
     background_view->AddChild(file_scope_text);

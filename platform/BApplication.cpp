@@ -161,8 +161,10 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 
 void BApplication::SetIcons(const void* png16, size_t size16, const void* png32, size_t size32)
 {
-    const QByteArray small(static_cast<const char*>(png16), png16 ? static_cast<qsizetype>(size16) : 0);
-    const QByteArray large(static_cast<const char*>(png32), png32 ? static_cast<qsizetype>(size32) : 0);
+    const QByteArray small(static_cast<const char*>(png16),
+                           png16 ? static_cast<qsizetype>(size16) : 0);
+    const QByteArray large(static_cast<const char*>(png32),
+                           png32 ? static_cast<qsizetype>(size32) : 0);
     kit_internal::PostToGui([small, large] {
         QIcon icon;
         for (const QByteArray& data : {small, large}) {
@@ -194,7 +196,7 @@ void BApplication::DeliverArgumentsAsRefs(int argc, const char* const* argv)
     for (int i = 1; i < argc && argv != nullptr; ++i) {
         if (argv[i] == nullptr || argv[i][0] == '\0')
             continue;
-        struct stat st{};
+        struct stat st {};
         if (lstat(argv[i], &st) != 0)
             continue;
         // Lexically absolute: a link named on the command line stays the link. The name is kept

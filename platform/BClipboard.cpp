@@ -21,7 +21,8 @@ void BClipboard::SetText(const std::string& text) const
         // The text as text where it is UTF-8, and the very bytes besides, so nothing is lost.
         auto* data = new QMimeData;  // owned by the clipboard from here on
         data->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        data->setData(QStringLiteral("text/plain;charset=utf-8"), QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        data->setData(QStringLiteral("text/plain;charset=utf-8"),
+                      QByteArray(text.data(), static_cast<qsizetype>(text.size())));
         board->setMimeData(data);
     });
 }

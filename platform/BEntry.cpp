@@ -88,7 +88,8 @@ status_t BEntry::GetRef(entry_ref* ref) const
         *ref = entry_ref("/", ".");
         return B_OK;
     }
-    *ref = entry_ref(kit_internal::ParentOf(path_).c_str(), std::string(kit_internal::LeafOf(path_)).c_str());
+    *ref = entry_ref(kit_internal::ParentOf(path_).c_str(),
+                     std::string(kit_internal::LeafOf(path_)).c_str());
     return B_OK;
 }
 

@@ -10,9 +10,8 @@
 
 using kit_internal::FilePanelWindow;
 
-BFilePanel::BFilePanel(file_panel_mode /*mode*/, BLooper* target,
-                       const entry_ref* start_directory, uint32 node_flavors,
-                       bool allow_multiple_selection, BMessage* message,
+BFilePanel::BFilePanel(file_panel_mode /*mode*/, BLooper* target, const entry_ref* start_directory,
+                       uint32 node_flavors, bool allow_multiple_selection, BMessage* message,
                        BRefFilter* /*filter*/, bool /*modal*/, bool hide_when_done)
     : window_(nullptr), lifeline_(std::make_shared<kit_internal::PanelLifeline>())
 {
@@ -23,9 +22,9 @@ BFilePanel::BFilePanel(file_panel_mode /*mode*/, BLooper* target,
         if (path.InitCheck() == B_OK)
             start = path.Path();
     }
-    window_ = new FilePanelWindow(this, lifeline_, target, start, node_flavors,
-                                  allow_multiple_selection, std::move(owned_message),
-                                  hide_when_done);
+    window_ =
+        new FilePanelWindow(this, lifeline_, target, start, node_flavors, allow_multiple_selection,
+                            std::move(owned_message), hide_when_done);
     // From here on the kit owns the window as a running looper: the owner may lock it at once,
     // and it quits with the application even if it was never shown.
     window_->Run();

@@ -27,7 +27,7 @@ class BRefFilter;
 namespace kit_internal {
 class FilePanelWindow;
 class PanelLifeline;
-}
+}  // namespace kit_internal
 
 class BFilePanel {
   public:

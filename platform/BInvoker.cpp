@@ -20,7 +20,8 @@ BHandler* BInvoker::Target(BLooper** looper) const
     if (handler == nullptr)
         handler = DefaultTarget();
     if (looper != nullptr)
-        *looper = target_looper_ != nullptr ? target_looper_ : (handler ? handler->Looper() : nullptr);
+        *looper =
+            target_looper_ != nullptr ? target_looper_ : (handler ? handler->Looper() : nullptr);
     return handler;
 }
 

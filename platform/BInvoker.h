@@ -34,6 +34,6 @@ class BInvoker {
 
   private:
     std::unique_ptr<BMessage> message_;
-    BHandler* target_ = nullptr;  // not owned
+    BHandler* target_ = nullptr;        // not owned
     BLooper* target_looper_ = nullptr;  // not owned
 };

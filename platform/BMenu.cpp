@@ -93,7 +93,8 @@ void BMenu::SetEnabled(bool enabled)
 {
     enabled_ = enabled;
     if (super_ == nullptr) {
-        PostToMirror<MenuBarMirror>(*this, [enabled](MenuBarMirror& m) { m.ApplyEnabled(enabled); });
+        PostToMirror<MenuBarMirror>(*this,
+                                    [enabled](MenuBarMirror& m) { m.ApplyEnabled(enabled); });
         return;
     }
     // A submenu shows its state on the item that opens it.
@@ -114,16 +115,18 @@ void BMenu::ItemChanged(const BMenuItem* item)
     const std::string label = item->Label();
     const bool enabled = item->IsEnabled();
     const bool submenu_enabled = item->Submenu() == nullptr || item->Submenu()->IsEnabled();
-    PostToMirror<MenuBarMirror>(*TopMenu(), [id, label, enabled, submenu_enabled](MenuBarMirror& m) {
-        m.ApplyItem(id, label, enabled, submenu_enabled);
-    });
+    PostToMirror<MenuBarMirror>(*TopMenu(),
+                                [id, label, enabled, submenu_enabled](MenuBarMirror& m) {
+                                    m.ApplyItem(id, label, enabled, submenu_enabled);
+                                });
 }
 
 void BMenu::ItemsChanged()
 {
-    PostToMirror<MenuBarMirror>(*this, [items = kit_internal::MenuSnapshot::Take(*this)](MenuBarMirror& m) mutable {
-        m.ApplyItems(std::move(items));
-    });
+    PostToMirror<MenuBarMirror>(
+        *this, [items = kit_internal::MenuSnapshot::Take(*this)](MenuBarMirror& m) mutable {
+            m.ApplyItems(std::move(items));
+        });
 }
 
 BMenu* BMenu::TopMenu()

@@ -16,7 +16,7 @@ class BMenu : public BView {
     bool AddItem(BMenuItem* item);
     bool AddItem(BMenuItem* item, int32 index);
     bool AddItem(BMenu* submenu);
-    BMenuItem* RemoveItem(int32 index);  // the caller owns it again
+    BMenuItem* RemoveItem(int32 index);    // the caller owns it again
     BMenuItem* ItemAt(int32 index) const;  // null past the last item
     int32 CountItems() const;
     int32 IndexOf(const BMenuItem* item) const;

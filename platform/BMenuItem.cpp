@@ -10,11 +10,8 @@ std::atomic<uint64> next_item_id{1};
 }
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
-    : BInvoker(message),
-      id_(next_item_id.fetch_add(1)),
-      label_(label ? label : ""),
-      shortcut_(shortcut),
-      modifiers_(shortcut != 0 ? modifiers : 0)
+    : BInvoker(message), id_(next_item_id.fetch_add(1)), label_(label ? label : ""),
+      shortcut_(shortcut), modifiers_(shortcut != 0 ? modifiers : 0)
 {
 }
 

@@ -30,7 +30,10 @@ class BMessage {
     status_t FindRef(const char* name, int32 index, entry_ref* ref) const;
     status_t FindRef(const char* name, entry_ref* ref) const { return FindRef(name, 0, ref); }
     status_t FindString(const char* name, int32 index, std::string* text) const;
-    status_t FindString(const char* name, std::string* text) const { return FindString(name, 0, text); }
+    status_t FindString(const char* name, std::string* text) const
+    {
+        return FindString(name, 0, text);
+    }
     status_t FindInt32(const char* name, int32 index, int32* value) const;
     status_t FindInt32(const char* name, int32* value) const { return FindInt32(name, 0, value); }
     status_t FindInt64(const char* name, int32 index, int64* value) const;

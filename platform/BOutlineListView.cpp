@@ -35,8 +35,8 @@ const RowText* TextOf(const BListItem* item)
 
 }  // namespace
 
-BOutlineListView::BOutlineListView(BRect frame, const char* name, list_view_type type, uint32 resizing_mode,
-                                   uint32 flags)
+BOutlineListView::BOutlineListView(BRect frame, const char* name, list_view_type type,
+                                   uint32 resizing_mode, uint32 flags)
     : BView(frame, name, resizing_mode, flags), epoch_(NewEpoch()), type_(type)
 {
 }
@@ -122,7 +122,8 @@ bool BOutlineListView::AddUnder(BListItem* item, BListItem* superitem)
     if (super_row < 0)
         return false;
     // Results stream in under the last top-level row, whose rows run to the end of the list.
-    const int32 row = super_row == last_top_level_ ? static_cast<int32>(rows_.size()) : SubtreeEnd(super_row);
+    const int32 row =
+        super_row == last_top_level_ ? static_cast<int32>(rows_.size()) : SubtreeEnd(super_row);
     const bool shown = superitem->expanded_ && IsShownAt(super_row);
     if (row < static_cast<int32>(rows_.size())) {
         rows_.insert(rows_.begin() + row, item);
@@ -520,7 +521,8 @@ std::unique_ptr<kit_internal::ViewMirror> BOutlineListView::MakeMirror() const
             snapshot.arenas.push_back(TextArenaRef(arena));
             arena_sent_ = arena;
         }
-        snapshot.rows.push_back(OutlineRows::Row{text, item->serial_, item->level_, item->expanded_, false});
+        snapshot.rows.push_back(
+            OutlineRows::Row{text, item->serial_, item->level_, item->expanded_, false});
     }
     for (const BListItem* item : selected_)
         snapshot.selection.push_back(FindRow(item));
@@ -531,7 +533,8 @@ BListItem* BOutlineListView::FindBySerial(uint32 serial, int32 hint) const
 {
     if (serial == 0)
         return nullptr;
-    const int32 row = FindNear(hint, [serial](const BListItem& item) { return item.serial_ == serial; });
+    const int32 row =
+        FindNear(hint, [serial](const BListItem& item) { return item.serial_ == serial; });
     return row < 0 ? nullptr : rows_[row];
 }
 
@@ -539,7 +542,8 @@ void BOutlineListView::HandleMirrorInput(BMessage* input)
 {
     int64 epoch = 0;
     input->FindInt64(kit_internal::kListEpochField, &epoch);
-    if (input->what != kit_internal::kListSelectInput && input->what != kit_internal::kListExpandInput &&
+    if (input->what != kit_internal::kListSelectInput &&
+        input->what != kit_internal::kListExpandInput &&
         input->what != kit_internal::kListInvokeInput) {
         BView::HandleMirrorInput(input);
         return;
@@ -555,46 +559,46 @@ void BOutlineListView::HandleMirrorInput(BMessage* input)
         return FindBySerial(static_cast<uint32>(serial), hint);
     };
     switch (input->what) {
-        case kit_internal::kListSelectInput: {
-            int64 seq = 0;
-            input->FindInt64(kit_internal::kListSeqField, &seq);
-            std::vector<BListItem*> selection;
-            int32 count = 0;
-            input->GetInfo(kit_internal::kListSerialField, nullptr, &count);
-            for (int32 i = 0; i < count; ++i) {
-                // A row removed since the user picked it is simply not selected.
-                if (BListItem* item = row_at(i))
-                    selection.push_back(item);
-                if (type_ == B_SINGLE_SELECTION_LIST && !selection.empty())
-                    break;
-            }
-            ChangeSelection(std::move(selection), static_cast<uint64>(seq));
-            break;
-        }
-        case kit_internal::kListExpandInput: {
-            bool expanded = true;
-            input->FindBool(kit_internal::kListExpandedField, &expanded);
-            BListItem* item = row_at(0);
-            if (item == nullptr)
+    case kit_internal::kListSelectInput: {
+        int64 seq = 0;
+        input->FindInt64(kit_internal::kListSeqField, &seq);
+        std::vector<BListItem*> selection;
+        int32 count = 0;
+        input->GetInfo(kit_internal::kListSerialField, nullptr, &count);
+        for (int32 i = 0; i < count; ++i) {
+            // A row removed since the user picked it is simply not selected.
+            if (BListItem* item = row_at(i))
+                selection.push_back(item);
+            if (type_ == B_SINGLE_SELECTION_LIST && !selection.empty())
                 break;
-            // Answered even when the kit agrees already: an earlier change of the kit's may be
-            // on its way to the widget and would otherwise undo what the user did.
-            if (item->expanded_ == expanded)
-                QueueExpanded(FindRow(item), expanded);
-            else if (expanded)
-                Expand(item);
-            else
-                Collapse(item);
-            break;
         }
-        case kit_internal::kListInvokeInput: {
-            BListItem* item = row_at(0);
-            if (item == nullptr || InvocationMessage() == nullptr)
-                break;
-            BMessage message(*InvocationMessage());
-            message.AddInt32("index", IndexOf(item));
-            Invoke(&message);
+        ChangeSelection(std::move(selection), static_cast<uint64>(seq));
+        break;
+    }
+    case kit_internal::kListExpandInput: {
+        bool expanded = true;
+        input->FindBool(kit_internal::kListExpandedField, &expanded);
+        BListItem* item = row_at(0);
+        if (item == nullptr)
             break;
-        }
+        // Answered even when the kit agrees already: an earlier change of the kit's may be
+        // on its way to the widget and would otherwise undo what the user did.
+        if (item->expanded_ == expanded)
+            QueueExpanded(FindRow(item), expanded);
+        else if (expanded)
+            Expand(item);
+        else
+            Collapse(item);
+        break;
+    }
+    case kit_internal::kListInvokeInput: {
+        BListItem* item = row_at(0);
+        if (item == nullptr || InvocationMessage() == nullptr)
+            break;
+        BMessage message(*InvocationMessage());
+        message.AddInt32("index", IndexOf(item));
+        Invoke(&message);
+        break;
+    }
     }
 }

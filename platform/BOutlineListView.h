@@ -33,7 +33,7 @@ class TextArena;
 namespace kit_internal {
 class ListBatch;
 struct ListOp;
-}
+}  // namespace kit_internal
 
 class BOutlineListView : public BView, public BInvoker {
   public:
@@ -57,9 +57,9 @@ class BOutlineListView : public BView, public BInvoker {
     int32 FullListCountItems() const;
     BListItem* FullListItemAt(int32 full_index) const;
     int32 FullListIndexOf(const BListItem* item) const;  // -1 when not in the list
-    int32 CountItems() const;                  // rows shown
-    BListItem* ItemAt(int32 index) const;      // by shown position
-    int32 IndexOf(const BListItem* item) const;  // shown position, -1 when hidden or absent
+    int32 CountItems() const;                            // rows shown
+    BListItem* ItemAt(int32 index) const;                // by shown position
+    int32 IndexOf(const BListItem* item) const;          // shown position, -1 when hidden or absent
 
     BListItem* Superitem(const BListItem* item) const;  // null for a top-level row
     int32 CountItemsUnder(const BListItem* item, bool one_level_only) const;
@@ -90,7 +90,10 @@ class BOutlineListView : public BView, public BInvoker {
     void HandleMirrorInput(BMessage* input) override;
 
   private:
-    bool Holds(const BListItem* item) const { return item != nullptr && item->list_epoch_ == epoch_; }
+    bool Holds(const BListItem* item) const
+    {
+        return item != nullptr && item->list_epoch_ == epoch_;
+    }
     int32 FindRow(const BListItem* item) const;  // row position; -1 when not in this list
     // The row the GUI names by `serial`, looking outwards from `hint`; null when it has gone.
     BListItem* FindBySerial(uint32 serial, int32 hint) const;
@@ -99,9 +102,9 @@ class BOutlineListView : public BView, public BInvoker {
     // was taken) and noted as the item's new hint; -1 when no row matches.
     template <class Matches>
     int32 FindNear(int32 hint, Matches&& matches) const;
-    int32 SubtreeEnd(int32 row) const;           // the row position just past `row`'s subtree
-    bool IsShownAt(int32 row) const;             // no row above it is collapsed
-    int32 ShownUnder(int32 row) const;           // rows under `row` shown while it is expanded
+    int32 SubtreeEnd(int32 row) const;  // the row position just past `row`'s subtree
+    bool IsShownAt(int32 row) const;    // no row above it is collapsed
+    int32 ShownUnder(int32 row) const;  // rows under `row` shown while it is expanded
     bool AllShown() const { return shown_count_ == static_cast<int32>(rows_.size()); }
     void InsertRow(BListItem* item, int32 row, BListItem* superitem);
     void ChangeSelection(std::vector<BListItem*> selection, uint64 echo_of);
@@ -112,7 +115,11 @@ class BOutlineListView : public BView, public BInvoker {
     void Queue(kit_internal::ListOp op);  // nothing while not mirrored
     void QueueInsert(const BListItem* item, int32 row);
     void QueueExpanded(int32 row, bool expanded);
-    void Release(BListItem* item) { item->list_epoch_ = 0; item->index_hint_ = -1; }
+    void Release(BListItem* item)
+    {
+        item->list_epoch_ = 0;
+        item->index_hint_ = -1;
+    }
 
     // Rows in row-position order; each item's outline level gives the tree. Guarded by the
     // window lock, like every member below.
@@ -122,7 +129,7 @@ class BOutlineListView : public BView, public BInvoker {
     // The arena of the last text sent to the GUI copy, which keeps it alive; not owned.
     mutable const TextArena* arena_sent_ = nullptr;
     int32 shown_count_ = 0;
-    int32 last_top_level_ = -1;  // row position of the last top-level row, -1 when empty
+    int32 last_top_level_ = -1;         // row position of the last top-level row, -1 when empty
     std::vector<BListItem*> selected_;  // in the order they were selected
     std::unique_ptr<BMessage> selection_message_;
     list_view_type type_;

@@ -51,7 +51,8 @@ void reap_later(pid_t child)
 }
 
 // posix_spawnp with a NUL-terminated copy of `argv`; 0 or the error number.
-int spawn(const std::vector<std::string>& argv, pid_t* child, const posix_spawn_file_actions_t* actions)
+int spawn(const std::vector<std::string>& argv, pid_t* child,
+          const posix_spawn_file_actions_t* actions)
 {
     std::vector<std::string> copies(argv);
     std::vector<char*> args;
@@ -78,7 +79,8 @@ std::string first_line_of(const std::vector<std::string>& argv)
     if (failed == 0) {
         char buffer[512];
         ssize_t got = 0;
-        while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0 ||
+               (got < 0 && errno == EINTR)) {
             if (got > 0)
                 out.append(buffer, static_cast<size_t>(got));
         }
@@ -95,7 +97,8 @@ std::string first_line_of(const std::vector<std::string>& argv)
 // desktop keeps them; empty when there is none.
 std::string exec_of_desktop_entry(const std::string& id)
 {
-    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, QString::fromStdString(id));
+    const QString path =
+        QStandardPaths::locate(QStandardPaths::ApplicationsLocation, QString::fromStdString(id));
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
@@ -132,14 +135,15 @@ void BRoster::SetAppFinder(AppFinder seam)
     seams().app_finder = std::move(seam);
 }
 
-status_t BRoster::Launch(const entry_ref* ref, int argc, const char* const* argv, team_id* team) const
+status_t BRoster::Launch(const entry_ref* ref, int argc, const char* const* argv,
+                         team_id* team) const
 {
     if (team != nullptr)
         *team = 0;
     if (ref == nullptr || ref->IsEmpty())
         return B_ENTRY_NOT_FOUND;
     const std::string path = ref->FullPath();
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0)
         return B_ENTRY_NOT_FOUND;
 
@@ -189,7 +193,7 @@ status_t BRoster::FindApp(const entry_ref* ref, std::string* exec_line) const
     if (ref == nullptr || ref->IsEmpty())
         return B_ENTRY_NOT_FOUND;
     const std::string path = ref->FullPath();
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0)
         return B_ENTRY_NOT_FOUND;
     AppFinder seam;

@@ -23,7 +23,8 @@ class BRoster {
     // Starts the program `argv[0]` (looked up in PATH) with the arguments that follow, never
     // through a shell, and returns at once without waiting for it. B_BAD_VALUE for an empty
     // command; B_LAUNCH_FAILED when it could not be started, with `error` (when given) saying why.
-    status_t LaunchCommand(const std::vector<std::string>& argv, std::string* error = nullptr) const;
+    status_t LaunchCommand(const std::vector<std::string>& argv,
+                           std::string* error = nullptr) const;
 
     // The command line (the desktop entry's Exec value, with its field codes such as %F) of the
     // application the desktop prefers for the referenced file's type. B_OK when found;

@@ -34,10 +34,7 @@ BRect scroll_frame(const BView* target, bool horizontal, bool vertical, border_s
 BScrollView::BScrollView(const char* name, BView* target, uint32 resizing_mode, uint32 flags,
                          bool horizontal, bool vertical, border_style border)
     : BView(scroll_frame(target, horizontal, vertical, border), name, resizing_mode, flags),
-      target_(target),
-      horizontal_(horizontal),
-      vertical_(vertical),
-      border_(border)
+      target_(target), horizontal_(horizontal), vertical_(vertical), border_(border)
 {
     if (target_ != nullptr) {
         const float b = border_width(border);
@@ -51,5 +48,6 @@ BScrollView::~BScrollView() = default;
 std::unique_ptr<kit_internal::ViewMirror> BScrollView::MakeMirror() const
 {
     const uint64 target_token = target_ != nullptr ? target_->Slot()->Token() : 0;
-    return std::make_unique<kit_internal::ScrollViewMirror>(target_token, horizontal_, vertical_, border_);
+    return std::make_unique<kit_internal::ScrollViewMirror>(target_token, horizontal_, vertical_,
+                                                            border_);
 }

@@ -24,11 +24,11 @@ float default_divider(const char* label, BRect frame)
 
 }  // namespace
 
-BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* initial_text,
-                           BMessage* message, uint32 resizing_mode, uint32 flags)
+BTextControl::BTextControl(BRect frame, const char* name, const char* label,
+                           const char* initial_text, BMessage* message, uint32 resizing_mode,
+                           uint32 flags)
     : BControl(frame, name, label, message, resizing_mode, flags),
-      text_(initial_text ? initial_text : ""),
-      divider_(default_divider(label, frame))
+      text_(initial_text ? initial_text : ""), divider_(default_divider(label, frame))
 {
 }
 
@@ -37,13 +37,15 @@ BTextControl::~BTextControl() = default;
 void BTextControl::SetText(const char* text)
 {
     text_ = text ? text : "";
-    PostToMirror<TextControlMirror>(*this, [text = text_](TextControlMirror& m) { m.ApplyText(text); });
+    PostToMirror<TextControlMirror>(*this,
+                                    [text = text_](TextControlMirror& m) { m.ApplyText(text); });
 }
 
 void BTextControl::SetDivider(float divider)
 {
     divider_ = std::max(0.0f, divider);
-    PostToMirror<TextControlMirror>(*this, [d = divider_](TextControlMirror& m) { m.ApplyDivider(d); });
+    PostToMirror<TextControlMirror>(*this,
+                                    [d = divider_](TextControlMirror& m) { m.ApplyDivider(d); });
 }
 
 std::unique_ptr<kit_internal::ViewMirror> BTextControl::MakeMirror() const
@@ -53,7 +55,8 @@ std::unique_ptr<kit_internal::ViewMirror> BTextControl::MakeMirror() const
 
 void BTextControl::HandleMirrorInput(BMessage* input)
 {
-    if (input->what != kit_internal::kInputTextEdited && input->what != kit_internal::kInputTextCommitted) {
+    if (input->what != kit_internal::kInputTextEdited &&
+        input->what != kit_internal::kInputTextCommitted) {
         BControl::HandleMirrorInput(input);
         return;
     }

@@ -34,11 +34,8 @@ float edge_shift(uint32 rule, float delta)
 }  // namespace
 
 BView::BView(BRect frame, const char* name, uint32 resizing_mode, uint32 flags)
-    : BHandler(name),
-      slot_(std::make_shared<kit_internal::MirrorSlot>()),
-      frame_(frame),
-      resizing_mode_(resizing_mode),
-      flags_(flags)
+    : BHandler(name), slot_(std::make_shared<kit_internal::MirrorSlot>()), frame_(frame),
+      resizing_mode_(resizing_mode), flags_(flags)
 {
 }
 

@@ -19,7 +19,7 @@ class BWindow;
 namespace kit_internal {
 class MirrorSlot;
 class ViewMirror;
-}
+}  // namespace kit_internal
 
 class BView : public BHandler {
   public:
@@ -38,7 +38,7 @@ class BView : public BHandler {
     BView* FindView(const char* name) const;  // this view or a descendant
 
     BRect Frame() const { return frame_; }  // in the parent's coordinates
-    BRect Bounds() const;                    // the frame moved to the origin
+    BRect Bounds() const;                   // the frame moved to the origin
     void MoveTo(float x, float y);
     void ResizeTo(float width, float height);
     uint32 ResizingMode() const { return resizing_mode_; }
@@ -46,7 +46,10 @@ class BView : public BHandler {
 
     // The colour the kit fills the view with.
     void SetViewColor(rgb_color color);
-    void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetViewColor(rgb_color{r, g, b, a}); }
+    void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255)
+    {
+        SetViewColor(rgb_color{r, g, b, a});
+    }
     rgb_color ViewColor() const { return view_color_; }
 
     // Makes the view the one that takes the keyboard in its window (now, or once the window is
@@ -92,7 +95,7 @@ class BView : public BHandler {
 
   private:
     void ContextMenuPicked(BMessage* input);  // window thread, locked
-    void SetWindow(BWindow* window);  // on attach and detach, recursively
+    void SetWindow(BWindow* window);          // on attach and detach, recursively
     // The parent's size changed by (dw, dh): moves and resizes this view as its resizing mode
     // says, and its children in turn.
     void FollowParent(float dw, float dh);
@@ -105,9 +108,9 @@ class BView : public BHandler {
     rgb_color view_color_{216, 216, 216, 255};
     BFont font_ = BFont::kPlain;
     bool hidden_ = false;
-    bool focus_ = false;  // asked for by MakeFocus; the user's focus changes are not followed
-    BView* parent_ = nullptr;    // not owned
-    BWindow* window_ = nullptr;  // not owned
+    bool focus_ = false;       // asked for by MakeFocus; the user's focus changes are not followed
+    BView* parent_ = nullptr;  // not owned
+    BWindow* window_ = nullptr;     // not owned
     std::vector<BView*> children_;  // owned
     std::unique_ptr<BMenu> context_menu_;
 };

@@ -31,8 +31,8 @@ void collect_tree(BView* view, std::vector<BView*>* out)
 }
 
 // Posts the build of `mirror` into `slot` under the mirror in `parent_slot`.
-void post_build(const std::shared_ptr<MirrorSlot>& slot, const std::shared_ptr<MirrorSlot>& parent_slot,
-                std::unique_ptr<ViewMirror> mirror)
+void post_build(const std::shared_ptr<MirrorSlot>& slot,
+                const std::shared_ptr<MirrorSlot>& parent_slot, std::unique_ptr<ViewMirror> mirror)
 {
     // std::function needs a copyable closure; the box carries the one mirror across.
     auto box = std::make_shared<std::unique_ptr<ViewMirror>>(std::move(mirror));
@@ -47,12 +47,9 @@ void post_build(const std::shared_ptr<MirrorSlot>& slot, const std::shared_ptr<M
 
 }  // namespace
 
-BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 /*workspace*/)
-    : BLooper(title),
-      title_(title ? title : ""),
-      frame_(frame),
-      type_(type),
-      flags_(flags),
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+                 uint32 /*workspace*/)
+    : BLooper(title), title_(title ? title : ""), frame_(frame), type_(type), flags_(flags),
       slot_(std::make_shared<MirrorSlot>())
 {
     auto mirror = std::make_unique<WindowMirror>(this, title_, flags_, static_cast<int32>(type_));
@@ -166,7 +163,8 @@ BView* BWindow::FindView(const char* name) const
 void BWindow::SetTitle(const char* title)
 {
     title_ = title ? title : "";
-    PostToMirror<WindowMirror>(slot_, [title = title_](WindowMirror& mirror) { mirror.ApplyTitle(title); });
+    PostToMirror<WindowMirror>(
+        slot_, [title = title_](WindowMirror& mirror) { mirror.ApplyTitle(title); });
 }
 
 BRect BWindow::Frame() const
@@ -182,7 +180,8 @@ BRect BWindow::Bounds() const
 void BWindow::MoveTo(float x, float y)
 {
     frame_.OffsetTo(x, y);
-    PostToMirror<WindowMirror>(slot_, [frame = frame_](WindowMirror& mirror) { mirror.ApplyFrame(frame); });
+    PostToMirror<WindowMirror>(
+        slot_, [frame = frame_](WindowMirror& mirror) { mirror.ApplyFrame(frame); });
 }
 
 void BWindow::ResizeTo(float width, float height)
@@ -191,7 +190,8 @@ void BWindow::ResizeTo(float width, float height)
     const float dh = height - frame_.Height();
     frame_.right = frame_.left + width;
     frame_.bottom = frame_.top + height;
-    PostToMirror<WindowMirror>(slot_, [frame = frame_](WindowMirror& mirror) { mirror.ApplyFrame(frame); });
+    PostToMirror<WindowMirror>(
+        slot_, [frame = frame_](WindowMirror& mirror) { mirror.ApplyFrame(frame); });
     if (dw != 0.0f || dh != 0.0f)
         FollowResize(children_, dw, dh);
 }
@@ -302,14 +302,17 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
         return;
     const int32 index = static_cast<int32>(shortcuts_.size());
     shortcuts_.push_back(std::move(owned));
-    PostToMirror<WindowMirror>(slot_, [key, modifiers, index](WindowMirror& mirror) { mirror.ApplyShortcut(key, modifiers, index); });
+    PostToMirror<WindowMirror>(slot_, [key, modifiers, index](WindowMirror& mirror) {
+        mirror.ApplyShortcut(key, modifiers, index);
+    });
     Unlock();
 }
 
 void BWindow::HandleWindowInput(BMessage* input)
 {
     int32 shortcut = -1;
-    if (input->what == kit_internal::kWindowShortcutTyped && input->FindInt32("index", &shortcut) == B_OK) {
+    if (input->what == kit_internal::kWindowShortcutTyped &&
+        input->FindInt32("index", &shortcut) == B_OK) {
         if (shortcut >= 0 && static_cast<size_t>(shortcut) < shortcuts_.size())
             PostMessage(shortcuts_[shortcut].get());
         return;

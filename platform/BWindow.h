@@ -20,7 +20,7 @@ class BView;
 namespace kit_internal {
 class MirrorSlot;
 class WindowAccess;
-}
+}  // namespace kit_internal
 
 enum window_type {
     B_UNTYPED_WINDOW = 0,

@@ -35,7 +35,13 @@ constexpr uint32 B_NAVIGABLE_JUMP = 0x01000000;
 
 enum border_style { B_PLAIN_BORDER = 0, B_FANCY_BORDER = 1, B_NO_BORDER = 2 };
 enum button_width { B_WIDTH_AS_USUAL = 0, B_WIDTH_FROM_WIDEST = 1, B_WIDTH_FROM_LABEL = 2 };
-enum alert_type { B_EMPTY_ALERT = 0, B_INFO_ALERT = 1, B_IDEA_ALERT = 2, B_WARNING_ALERT = 3, B_STOP_ALERT = 4 };
+enum alert_type {
+    B_EMPTY_ALERT = 0,
+    B_INFO_ALERT = 1,
+    B_IDEA_ALERT = 2,
+    B_WARNING_ALERT = 3,
+    B_STOP_ALERT = 4
+};
 enum menu_layout { B_ITEMS_IN_ROW = 0, B_ITEMS_IN_COLUMN = 1, B_ITEMS_IN_MATRIX = 2 };
 enum list_view_type { B_SINGLE_SELECTION_LIST = 0, B_MULTIPLE_SELECTION_LIST = 1 };
 enum orientation { B_HORIZONTAL = 0, B_VERTICAL = 1 };

@@ -8,8 +8,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -168,8 +168,11 @@ void settle(BWindow* window)
         return;
     auto reached = std::make_shared<std::atomic<bool>>(false);
     post_settle_marker(core, reached, 8);
-    RunGuiUntil([&] { return reached->load() || core->IsGone() || !kit_internal::AlertDialog::Open().empty(); },
-                10000);
+    RunGuiUntil(
+        [&] {
+            return reached->load() || core->IsGone() || !kit_internal::AlertDialog::Open().empty();
+        },
+        10000);
 }
 
 std::string plain_text(const QAction* action)
@@ -226,7 +229,8 @@ bool WaitForLooper(BLooper* looper, int timeout_ms)
     if (kit_internal::IsGuiThread()) {
         RunGuiUntil(finished, timeout_ms);
     } else {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         while (!finished() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -353,7 +357,8 @@ bool PickMenuItem(BWindow* window, const char* menu_bar_name, int title_index, i
 {
     auto* mirror = dynamic_cast<kit_internal::MenuBarMirror*>(view_mirror(window, menu_bar_name));
     QMenuBar* bar = mirror != nullptr ? mirror->Bar() : nullptr;
-    if (bar == nullptr || !bar->isVisible() || title_index < 0 || title_index >= bar->actions().size())
+    if (bar == nullptr || !bar->isVisible() || title_index < 0 ||
+        title_index >= bar->actions().size())
         return false;
     activate(bar->window());
     QAction* title = bar->actions().at(title_index);
@@ -375,8 +380,8 @@ bool PickMenuItem(BWindow* window, const char* menu_bar_name, int title_index, i
     const QPoint where = menu->actionGeometry(items.at(item_index)).center();
     // The pointer travels to the item first: a menu ignores a release where it opened.
     for (int step = 0; step < 8; ++step) {
-        QMouseEvent move(QEvent::MouseMove, where, menu->mapToGlobal(where), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, where, menu->mapToGlobal(where), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(menu, &move);
     }
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, where);
@@ -477,7 +482,8 @@ void DropPaths(BWindow* window, const std::vector<std::string>& paths)
 bool Grab(BWindow* window, const char* png_path)
 {
     QWidget* top = window_widget(window);
-    return top != nullptr && png_path != nullptr && top->grab().save(QString::fromUtf8(png_path), "PNG");
+    return top != nullptr && png_path != nullptr &&
+           top->grab().save(QString::fromUtf8(png_path), "PNG");
 }
 
 std::vector<std::string> OnScreenWindowTitles()
@@ -485,7 +491,8 @@ std::vector<std::string> OnScreenWindowTitles()
     kit_internal::DrainGui();
     std::vector<std::string> titles;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->windowType() != Qt::Popup && widget->windowType() != Qt::ToolTip)
+        if (widget->isVisible() && widget->windowType() != Qt::Popup &&
+            widget->windowType() != Qt::ToolTip)
             titles.push_back(widget->windowTitle().toStdString());
     }
     return titles;
@@ -512,10 +519,12 @@ std::vector<AlertInfo> OpenAlerts()
 
 bool PressAlertButton(int32 button_index, int timeout_ms)
 {
-    if (!RunGuiUntil([] {
-            kit_internal::DrainGui();
-            return !kit_internal::AlertDialog::Open().empty();
-        }, timeout_ms))
+    if (!RunGuiUntil(
+            [] {
+                kit_internal::DrainGui();
+                return !kit_internal::AlertDialog::Open().empty();
+            },
+            timeout_ms))
         return false;
     kit_internal::AlertDialog* dialog = kit_internal::AlertDialog::Open().back();
     QPushButton* button = dialog->Button(button_index);

@@ -47,8 +47,8 @@ struct WidgetInfo {
     std::string text;      // a button's or check box's label, a text field's text, a menu's title
     std::string label;     // a text control's label
     int x = 0, y = 0, width = 0, height = 0;  // pixels, in the window's coordinates
-    bool label_fits = true;  // the whole label/text shows at the widget's font and size
-    std::string font_family;  // the family of the widget's font
+    bool label_fits = true;     // the whole label/text shows at the widget's font and size
+    std::string font_family;    // the family of the widget's font
     bool focused = false;       // the widget (or a part of it) has the keyboard focus
     std::string selected_text;  // a text field's selected text
 };
@@ -65,7 +65,20 @@ std::string FocusedView(BWindow* window);
 // ten seconds have passed), so the caller sees its effect on the window's state.
 bool Click(BWindow* window, const char* view_name);
 bool TypeText(BWindow* window, const char* view_name, const std::string& utf8_text);
-enum class Key { Enter, Escape, Tab, Backspace, Up, Down, Left, Right, Home, End, PageUp, PageDown };
+enum class Key {
+    Enter,
+    Escape,
+    Tab,
+    Backspace,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown
+};
 bool PressKey(BWindow* window, const char* view_name, Key key);
 // Selects all text of a field and deletes it, as a user would.
 bool ClearText(BWindow* window, const char* view_name);
@@ -85,11 +98,12 @@ std::string ClipboardText();
 
 // Menus: opens the menu of a menu bar title and picks the item at `index` (returning as above).
 bool PickMenuItem(BWindow* window, const char* menu_bar_name, int title_index, int item_index);
-std::vector<std::string> MenuItemLabels(BWindow* window, const char* menu_bar_name, int title_index);
+std::vector<std::string> MenuItemLabels(BWindow* window, const char* menu_bar_name,
+                                        int title_index);
 
 // Outline lists, as the Qt view holds them.
 struct GuiRow {
-    int level = 0;       // 0 for a top-level row
+    int level = 0;  // 0 for a top-level row
     std::string text;
     bool expanded = true;  // rows under it are shown
 };

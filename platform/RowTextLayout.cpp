@@ -9,7 +9,8 @@ constexpr int kTabWidth = 8;
 
 // One column of a laid-out row: one character, at most four bytes of UTF-8.
 struct Cell {
-    Cell(std::string_view text, RowRun::Style cell_style) : size(static_cast<uint8_t>(text.size())), style(cell_style)
+    Cell(std::string_view text, RowRun::Style cell_style)
+        : size(static_cast<uint8_t>(text.size())), style(cell_style)
     {
         text.copy(glyph, sizeof glyph);
     }
@@ -66,8 +67,8 @@ void push_escape(std::vector<Cell>* cells, unsigned char byte, RowRun::Style)
 // `tab_origin`). Each cell's style comes from `style_of(byte offset)`. Stops early once `limit`
 // cells are made (0: no limit). Returns the byte where it stopped.
 template <class StyleOf>
-size_t lay_out(std::string_view text, size_t from, size_t to, int tab_origin, std::vector<Cell>* cells,
-               StyleOf style_of, size_t limit = 0)
+size_t lay_out(std::string_view text, size_t from, size_t to, int tab_origin,
+               std::vector<Cell>* cells, StyleOf style_of, size_t limit = 0)
 {
     size_t at = from;
     while (at < to && (limit == 0 || cells->size() < limit)) {
@@ -248,7 +249,8 @@ std::vector<RowRun> lay_out_plain(const RowLayoutInput& in)
     const size_t slash = in.text.rfind('/');
     std::vector<Cell> name;
     if (slash != std::string_view::npos)
-        lay_out(in.text, slash, in.text.size(), 0, &name, [](size_t) { return RowRun::Style::kText; });
+        lay_out(in.text, slash, in.text.size(), 0, &name,
+                [](size_t) { return RowRun::Style::kText; });
     const size_t least_head = std::min<size_t>(keep / 2, 8);
     const size_t tail = std::max(keep - keep / 2, std::min(name.size(), keep - least_head));
     const size_t head = keep - tail;
@@ -282,12 +284,13 @@ std::string visible_row_text(std::string_view text, int max_columns, bool marked
     auto plain = [](size_t) { return RowRun::Style::kText; };
     const size_t field = marked ? first_field_end(text) : 0;
     lay_out(text, 0, field, 0, &cells, plain, limit);
-    const bool more = lay_out(text, field, text.size(), static_cast<int>(cells.size()), &cells, plain, limit) <
-                      text.size();
+    const bool more = lay_out(text, field, text.size(), static_cast<int>(cells.size()), &cells,
+                              plain, limit) < text.size();
     std::string out;
-    const size_t shown = (max_columns > 0 && (cells.size() > static_cast<size_t>(max_columns) || more))
-                             ? static_cast<size_t>(max_columns)
-                             : cells.size();
+    const size_t shown =
+        (max_columns > 0 && (cells.size() > static_cast<size_t>(max_columns) || more))
+            ? static_cast<size_t>(max_columns)
+            : cells.size();
     for (size_t i = 0; i < shown; ++i)
         out += cells[i].Glyph();
     if (shown < cells.size() || more)

@@ -22,13 +22,17 @@ struct Editor {
 
 // The editors whose command line takes a line, by program name.
 constexpr Editor kEditors[] = {
-    {"code", LineSyntax::kGoto},        {"code-insiders", LineSyntax::kGoto}, {"code-oss", LineSyntax::kGoto},
-    {"codium", LineSyntax::kGoto},      {"vscodium", LineSyntax::kGoto},      {"kate", LineSyntax::kLineFlag},
-    {"kwrite", LineSyntax::kLineFlag},  {"idea", LineSyntax::kLineFlag},      {"clion", LineSyntax::kLineFlag},
-    {"pycharm", LineSyntax::kLineFlag}, {"gedit", LineSyntax::kPlus},         {"pluma", LineSyntax::kPlus},
-    {"xed", LineSyntax::kPlus},         {"gvim", LineSyntax::kPlus},          {"vim", LineSyntax::kPlus},
-    {"nvim", LineSyntax::kPlus},        {"emacs", LineSyntax::kPlus},         {"emacsclient", LineSyntax::kPlus},
-    {"nano", LineSyntax::kPlus},        {"subl", LineSyntax::kColon},         {"sublime_text", LineSyntax::kColon},
+    {"code", LineSyntax::kGoto},          {"code-insiders", LineSyntax::kGoto},
+    {"code-oss", LineSyntax::kGoto},      {"codium", LineSyntax::kGoto},
+    {"vscodium", LineSyntax::kGoto},      {"kate", LineSyntax::kLineFlag},
+    {"kwrite", LineSyntax::kLineFlag},    {"idea", LineSyntax::kLineFlag},
+    {"clion", LineSyntax::kLineFlag},     {"pycharm", LineSyntax::kLineFlag},
+    {"gedit", LineSyntax::kPlus},         {"pluma", LineSyntax::kPlus},
+    {"xed", LineSyntax::kPlus},           {"gvim", LineSyntax::kPlus},
+    {"vim", LineSyntax::kPlus},           {"nvim", LineSyntax::kPlus},
+    {"emacs", LineSyntax::kPlus},         {"emacsclient", LineSyntax::kPlus},
+    {"nano", LineSyntax::kPlus},          {"subl", LineSyntax::kColon},
+    {"sublime_text", LineSyntax::kColon},
 };
 
 LineSyntax syntax_of(const std::string& program)
@@ -60,7 +64,8 @@ std::vector<std::string> line_arguments(LineSyntax syntax, const std::string& pa
 
 void replace_all(std::string* text, std::string_view from, const std::string& to)
 {
-    for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size()))
+    for (size_t at = text->find(from); at != std::string::npos;
+         at = text->find(from, at + to.size()))
         text->replace(at, from.size(), to);
 }
 
@@ -129,7 +134,8 @@ bool split_command_line(const std::string& text, std::vector<std::string>* words
                     return false;
                 if (text[i] == '"')
                     break;
-                if (text[i] == '\\' && i + 1 < text.size() && std::string_view("\"\\$`").find(text[i + 1]) != std::string_view::npos)
+                if (text[i] == '\\' && i + 1 < text.size() &&
+                    std::string_view("\"\\$`").find(text[i + 1]) != std::string_view::npos)
                     ++i;
                 word.push_back(text[i]);
             }

@@ -30,8 +30,9 @@ HListWindow::HListWindow(BRect frame)
     const float height = frame.bottom - frame.top;
     const float status_top = height - kStatusLineHeight;
     BRect list_frame(0.0f, 0.0f, width - B_V_SCROLL_BAR_WIDTH, status_top - 3.0f);
-    list_view = new BOutlineListView(list_frame, kResultListName, B_SINGLE_SELECTION_LIST,
-                                     B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+    list_view =
+        new BOutlineListView(list_frame, kResultListName, B_SINGLE_SELECTION_LIST,
+                             B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
     list_view->SetInvocationMessage(new BMessage(kMsgInvokeRow));  // the list owns the message
     // Hit rows show lines of code after their line numbers; they read best in columns.
     list_view->SetFont(be_fixed_font);
@@ -39,9 +40,11 @@ HListWindow::HListWindow(BRect frame)
     // Each item owns its message, the menu its items, and the list the menu.
     auto* row_menu = new BMenu("Row");
     row_menu->AddItem(new BMenuItem("Open", new BMessage(kMsgOpenRow), B_ENTER, 0));
-    row_menu->AddItem(new BMenuItem("Open at Line", new BMessage(kMsgOpenAtLine), B_ENTER, B_COMMAND_KEY));
+    row_menu->AddItem(
+        new BMenuItem("Open at Line", new BMessage(kMsgOpenAtLine), B_ENTER, B_COMMAND_KEY));
     row_menu->AddItem(new BMenuItem("Copy", new BMessage(kMsgCopyRow), 'C', B_COMMAND_KEY));
-    row_menu->AddItem(new BMenuItem("Copy Path", new BMessage(kMsgCopyPath), 'C', B_COMMAND_KEY | B_SHIFT_KEY));
+    row_menu->AddItem(
+        new BMenuItem("Copy Path", new BMessage(kMsgCopyPath), 'C', B_COMMAND_KEY | B_SHIFT_KEY));
     list_view->SetContextMenu(row_menu);
     // Enter on a row invokes it already; the window owns the shortcuts' messages.
     AddShortcut(B_ENTER, B_COMMAND_KEY, new BMessage(kMsgOpenAtLine));
@@ -50,15 +53,16 @@ HListWindow::HListWindow(BRect frame)
     AddShortcut(B_ESCAPE, 0, new BMessage(kMsgCancelSearch));
 
     // The scroll view takes list_view as its child, and the window takes the scroll view.
-    fscrollview = new BScrollView(kResultScrollViewName, list_view, B_FOLLOW_ALL_SIDES, 0, false, true,
-                                  B_FANCY_BORDER);
+    fscrollview = new BScrollView(kResultScrollViewName, list_view, B_FOLLOW_ALL_SIDES, 0, false,
+                                  true, B_FANCY_BORDER);
     AddChild(fscrollview);
 
     status_view = new BStringView(BRect(0.0f, status_top, width, height), kStatusViewName, "",
                                   B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
     AddChild(status_view);  // owned by the window
 
-    status_runner_ = std::make_unique<BMessageRunner>(this, BMessage(kMsgRefreshStatus), kStatusInterval);
+    status_runner_ =
+        std::make_unique<BMessageRunner>(this, BMessage(kMsgRefreshStatus), kStatusInterval);
     Show();
 }
 
@@ -163,7 +167,8 @@ bool HListWindow::SelectedEntries(const MatchEntry** file, const MatchEntry** hi
     };
     *file = entry_of(file_row);
     *hit = is_hit ? entry_of(row) : nullptr;
-    return *file != nullptr && (*file)->is_file && (!is_hit || (*hit != nullptr && !(*hit)->is_file));
+    return *file != nullptr && (*file)->is_file &&
+           (!is_hit || (*hit != nullptr && !(*hit)->is_file));
 }
 
 void HListWindow::OpenSelectedFile()

@@ -28,11 +28,11 @@ constexpr uint32 kMsgSearchBegan = 'sbgn';
 // The status line's own refresh, a few times a second.
 constexpr uint32 kMsgRefreshStatus = 'srfs';
 // The rows' context menu and shortcuts, acting on the selected row.
-constexpr uint32 kMsgOpenRow = 'ropn';        // "Open": as invoking the row
-constexpr uint32 kMsgOpenAtLine = 'rolr';     // "Open at Line" (Ctrl+Enter)
-constexpr uint32 kMsgCopyRow = 'rcpy';        // "Copy" (Ctrl+C): path:line:text, or the path
-constexpr uint32 kMsgCopyPath = 'rcpp';       // "Copy Path" (Ctrl+Shift+C)
-constexpr uint32 kMsgCancelSearch = 'resc';   // Escape: cancel a running search
+constexpr uint32 kMsgOpenRow = 'ropn';       // "Open": as invoking the row
+constexpr uint32 kMsgOpenAtLine = 'rolr';    // "Open at Line" (Ctrl+Enter)
+constexpr uint32 kMsgCopyRow = 'rcpy';       // "Copy" (Ctrl+C): path:line:text, or the path
+constexpr uint32 kMsgCopyPath = 'rcpp';      // "Copy Path" (Ctrl+Shift+C)
+constexpr uint32 kMsgCancelSearch = 'resc';  // Escape: cancel a running search
 
 // How often the status line follows a running search.
 constexpr bigtime_t kStatusInterval = 250000;
@@ -110,8 +110,8 @@ class HListWindow : public BWindow {
     // Guarded by the window lock.
     ProgressSource progress_source_ = nullptr;
     BLooper* cancel_target_ = nullptr;  // not owned
-    std::string last_progress_text_;  // what the status line last showed of the progress
-    int64_t shown_search_ = 0;        // the search whose start folder the rows draw quieter
+    std::string last_progress_text_;    // what the status line last showed of the progress
+    int64_t shown_search_ = 0;          // the search whose start folder the rows draw quieter
     // Posts kMsgRefreshStatus to this window; deleted (and its thread joined) with the window.
     std::unique_ptr<BMessageRunner> status_runner_;
 };

@@ -29,7 +29,8 @@ constexpr size_t kChunkBytes = sizeof(MatchEntry) * kChunkEntries;
 // reported as lost.
 MatchEntry* MapChunk()
 {
-    void* memory = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         return nullptr;
 #if defined(TROVEX_LEAK_CHECKED)
@@ -68,7 +69,10 @@ struct MatchList::Search {
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
 
-    MatchEntry* At(int32_t index) const { return chunks[index / kChunkEntries] + index % kChunkEntries; }
+    MatchEntry* At(int32_t index) const
+    {
+        return chunks[index / kChunkEntries] + index % kChunkEntries;
+    }
 
     // Where the next entry goes; null when no memory is left.
     void* NextSlot()
@@ -175,7 +179,8 @@ bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_
             const size_t limit = allowance > overhead ? allowance - overhead : 0;
             if (text.size() > limit) {
                 size_t mark_at = 0;
-                const std::string cut = shorten_around(text, mark_offset, mark_length, limit, &mark_at);
+                const std::string cut =
+                    shorten_around(text, mark_offset, mark_length, limit, &mark_at);
                 label = search.arena->Store(prefix, cut, prefix.size() + mark_at, mark_length);
             } else {
                 label = search.arena->Store(prefix, text, prefix.size() + mark_offset, mark_length);
@@ -212,7 +217,9 @@ void delete_list()
 
 size_t match_list_text_bytes()
 {
-    return match_list.search_ && match_list.search_->arena ? match_list.search_->arena->BytesStored() : 0;
+    return match_list.search_ && match_list.search_->arena
+               ? match_list.search_->arena->BytesStored()
+               : 0;
 }
 
 bool match_list_full()

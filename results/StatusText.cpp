@@ -24,9 +24,10 @@ std::string unreadable_part(const SearchProgress& p)
 std::string searched_part(const SearchProgress& p)
 {
     char seconds[32];
-    snprintf(seconds, sizeof seconds, p.seconds < 1.0 ? "%.2f" : "%.1f", p.seconds < 0 ? 0.0 : p.seconds);
-    return "(" + count_of(p.files_searched, "file", "files") + " searched" + unreadable_part(p) + ", " +
-           seconds + " s)";
+    snprintf(seconds, sizeof seconds, p.seconds < 1.0 ? "%.2f" : "%.1f",
+             p.seconds < 0 ? 0.0 : p.seconds);
+    return "(" + count_of(p.files_searched, "file", "files") + " searched" + unreadable_part(p) +
+           ", " + seconds + " s)";
 }
 
 }  // namespace
@@ -34,7 +35,8 @@ std::string searched_part(const SearchProgress& p)
 std::string group_thousands(int64_t value)
 {
     // Digits of the magnitude, taken as unsigned so that the most negative value has one too.
-    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    uint64_t magnitude =
+        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     std::string digits = std::to_string(magnitude);
     std::string out;
     out.reserve(digits.size() + digits.size() / 3 + 1);
@@ -68,7 +70,8 @@ std::string status_text(const SearchProgress& p)
     case Phase::kCancelled:
         return "Cancelled: " + hits_in_files(p) + " so far" + unreadable_part(p);
     case Phase::kTruncated:
-        return "Stopped at " + group_thousands(p.row_limit) + " rows: " + hits_in_files(p) + unreadable_part(p);
+        return "Stopped at " + group_thousands(p.row_limit) + " rows: " + hits_in_files(p) +
+               unreadable_part(p);
     case Phase::kNoFolder:
         return "Cannot open folder: " + p.folder;
     }

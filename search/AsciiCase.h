@@ -8,16 +8,19 @@ namespace ascii_case {
 // The bit that tells an ASCII letter's two cases apart.
 constexpr unsigned char kCaseBit = 0x20;
 
-constexpr bool IsLetter(unsigned char c) {
+constexpr bool IsLetter(unsigned char c)
+{
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-constexpr char ToLower(char c) {
+constexpr char ToLower(char c)
+{
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c | kCaseBit) : c;
 }
 
 // Lowers the NUL-terminated string s in place.
-inline void LowerInPlace(char* s) {
+inline void LowerInPlace(char* s)
+{
     for (; *s != '\0'; ++s) {
         *s = ToLower(*s);
     }

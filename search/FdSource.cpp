@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-ssize_t FdSource::Read(char* buf, size_t cap) {
+ssize_t FdSource::Read(char* buf, size_t cap)
+{
     if (left_ == 0) {
         return 0;
     }

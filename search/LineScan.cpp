@@ -10,7 +10,8 @@
 namespace line_scan {
 namespace {
 
-size_t CountNewlinesScalar(const char* p, size_t n) {
+size_t CountNewlinesScalar(const char* p, size_t n)
+{
     size_t count = 0;
     for (size_t i = 0; i < n; ++i) {
         count += p[i] == '\n';
@@ -24,7 +25,8 @@ size_t CountNewlinesScalar(const char* p, size_t n) {
 // it must be summed into the total.
 constexpr size_t kRoundsPerSum = 255;
 
-size_t CountNewlinesSse2(const char* p, size_t n) {
+size_t CountNewlinesSse2(const char* p, size_t n)
+{
     const __m128i newline = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
     size_t count = 0;
@@ -43,7 +45,8 @@ size_t CountNewlinesSse2(const char* p, size_t n) {
     return count + CountNewlinesScalar(p + i, n - i);
 }
 
-__attribute__((target("avx2"))) size_t CountNewlinesAvx2(const char* p, size_t n) {
+__attribute__((target("avx2"))) size_t CountNewlinesAvx2(const char* p, size_t n)
+{
     const __m256i newline = _mm256_set1_epi8('\n');
     const __m256i zero = _mm256_setzero_si256();
     size_t count = 0;
@@ -66,7 +69,8 @@ __attribute__((target("avx2"))) size_t CountNewlinesAvx2(const char* p, size_t n
 
 #endif
 
-size_t FindLineStopScalar(const char* p, size_t n) {
+size_t FindLineStopScalar(const char* p, size_t n)
+{
     for (size_t i = 0; i < n; ++i) {
         if (p[i] == '\n' || p[i] == '\0') {
             return i;
@@ -77,7 +81,8 @@ size_t FindLineStopScalar(const char* p, size_t n) {
 
 #if TROVEX_X86_SIMD
 
-size_t FindLineStopSse2(const char* p, size_t n) {
+size_t FindLineStopSse2(const char* p, size_t n)
+{
     const __m128i newline = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
     size_t i = 0;
@@ -96,17 +101,20 @@ size_t FindLineStopSse2(const char* p, size_t n) {
 
 }  // namespace
 
-size_t CountNewlines(const char* p, size_t n) noexcept {
+size_t CountNewlines(const char* p, size_t n) noexcept
+{
     static const SimdLevel level = BestSimdLevel();
     return CountNewlines(p, n, level);
 }
 
-size_t FindLineStop(const char* p, size_t n) noexcept {
+size_t FindLineStop(const char* p, size_t n) noexcept
+{
     static const SimdLevel level = BestSimdLevel();
     return FindLineStop(p, n, level);
 }
 
-size_t CountNewlines(const char* p, size_t n, SimdLevel level) noexcept {
+size_t CountNewlines(const char* p, size_t n, SimdLevel level) noexcept
+{
 #if TROVEX_X86_SIMD
     switch (level) {
     case SimdLevel::kScalar:
@@ -121,7 +129,8 @@ size_t CountNewlines(const char* p, size_t n, SimdLevel level) noexcept {
     return CountNewlinesScalar(p, n);
 }
 
-size_t FindLineStop(const char* p, size_t n, SimdLevel level) noexcept {
+size_t FindLineStop(const char* p, size_t n, SimdLevel level) noexcept
+{
 #if TROVEX_X86_SIMD
     if (level != SimdLevel::kScalar) {
         return FindLineStopSse2(p, n);

@@ -19,10 +19,12 @@ using ascii_case::kCaseBit;
 // two needle bytes that come last here, so it stops on as few false candidates as
 // possible; bytes missing from the list (control bytes, UTF-8) count as the rarest.
 constexpr std::string_view kCommonBytes =
-    " etrinsaoclu_d()pm;f,*hTE=gb.SxyvACRINL/0-ODPkw>\"{}FM1<U#:&BGKVWH2[]\t+qzj'!|3456879XYZQJ\\%?@^~$`";
+    " etrinsaoclu_d()pm;f,*hTE=gb.SxyvACRINL/"
+    "0-ODPkw>\"{}FM1<U#:&BGKVWH2[]\t+qzj'!|3456879XYZQJ\\%?@^~$`";
 
 // Larger means rarer.
-int Rarity(unsigned char c, bool ignore_case) {
+int Rarity(unsigned char c, bool ignore_case)
+{
     auto rank = [](unsigned char b) {
         size_t at = kCommonBytes.find(static_cast<char>(b));
         return at == std::string_view::npos ? 255 : static_cast<int>(at);
@@ -39,7 +41,8 @@ int Rarity(unsigned char c, bool ignore_case) {
 }  // namespace
 
 LiteralMatcher::LiteralMatcher(std::string_view needle, bool ignore_case) noexcept
-    : ignore_case_(ignore_case) {
+    : ignore_case_(ignore_case)
+{
     if (needle.empty()) {
         return;
     }
@@ -65,7 +68,8 @@ LiteralMatcher::LiteralMatcher(std::string_view needle, bool ignore_case) noexce
 
 LiteralMatcher::~LiteralMatcher() = default;
 
-void LiteralMatcher::ChoosePrefilterBytes() {
+void LiteralMatcher::ChoosePrefilterBytes()
+{
     auto rarity = [this](size_t i) {
         return Rarity(static_cast<unsigned char>(needle_[i]), ignore_case_);
     };
@@ -77,9 +81,7 @@ void LiteralMatcher::ChoosePrefilterBytes() {
     }
     // The second byte should differ from the first, or the two compares test the same
     // thing; a needle of one repeated byte still gains from testing two offsets.
-    auto preference = [&](size_t i) {
-        return std::pair(needle_[i] != needle_[pos1_], rarity(i));
-    };
+    auto preference = [&](size_t i) { return std::pair(needle_[i] != needle_[pos1_], rarity(i)); };
     pos2_ = pos1_;
     for (size_t i = 0; i < size_; ++i) {
         if (i != pos1_ && (pos2_ == pos1_ || preference(i) > preference(pos2_))) {
@@ -88,7 +90,8 @@ void LiteralMatcher::ChoosePrefilterBytes() {
     }
 }
 
-LiteralMatcher::FindFn LiteralMatcher::KernelOf(SimdLevel level) {
+LiteralMatcher::FindFn LiteralMatcher::KernelOf(SimdLevel level)
+{
     switch (level) {
     case SimdLevel::kScalar:
         return &LiteralMatcher::FindScalar;
@@ -100,14 +103,16 @@ LiteralMatcher::FindFn LiteralMatcher::KernelOf(SimdLevel level) {
     return &LiteralMatcher::FindScalar;
 }
 
-size_t LiteralMatcher::find(const char* p, size_t n) const noexcept {
+size_t LiteralMatcher::find(const char* p, size_t n) const noexcept
+{
     if (size_ == 0 || n < size_) {
         return npos;
     }
     return find_(*this, p, n);
 }
 
-size_t LiteralMatcher::find(const char* p, size_t n, SimdLevel level) const noexcept {
+size_t LiteralMatcher::find(const char* p, size_t n, SimdLevel level) const noexcept
+{
     if (size_ == 0 || n < size_) {
         return npos;
     }
@@ -115,7 +120,8 @@ size_t LiteralMatcher::find(const char* p, size_t n, SimdLevel level) const noex
 }
 
 template <bool kVector>
-bool LiteralMatcher::MatchesAt(const char* p) const {
+bool LiteralMatcher::MatchesAt(const char* p) const
+{
     if (!ignore_case_) {
         return std::memcmp(p, needle_.get(), size_) == 0;
     }
@@ -138,7 +144,8 @@ bool LiteralMatcher::MatchesAt(const char* p) const {
     return true;
 }
 
-size_t LiteralMatcher::FindScalar(const LiteralMatcher& m, const char* p, size_t n) {
+size_t LiteralMatcher::FindScalar(const LiteralMatcher& m, const char* p, size_t n)
+{
     const size_t last = n - m.size_;  // the last offset where the needle fits
     const char want1 = m.needle_[m.pos1_];
     const char want2 = m.needle_[m.pos2_];
@@ -169,7 +176,8 @@ size_t LiteralMatcher::FindScalar(const LiteralMatcher& m, const char* p, size_t
 
 #if TROVEX_X86_SIMD
 
-size_t LiteralMatcher::FindSse2(const LiteralMatcher& m, const char* p, size_t n) {
+size_t LiteralMatcher::FindSse2(const LiteralMatcher& m, const char* p, size_t n)
+{
     constexpr size_t kLanes = 16;
     const size_t last = n - m.size_;
     if (last + 1 < kLanes) {
@@ -217,7 +225,8 @@ size_t LiteralMatcher::FindSse2(const LiteralMatcher& m, const char* p, size_t n
 }
 
 __attribute__((target("avx2"))) size_t LiteralMatcher::FindAvx2(const LiteralMatcher& m,
-                                                                 const char* p, size_t n) {
+                                                                const char* p, size_t n)
+{
     constexpr size_t kLanes = 32;
     const size_t last = n - m.size_;
     if (last + 1 < kLanes) {
@@ -230,11 +239,12 @@ __attribute__((target("avx2"))) size_t LiteralMatcher::FindAvx2(const LiteralMat
     const char* s1 = p + m.pos1_;
     const char* s2 = p + m.pos2_;
 
-    auto test = [&](size_t k, uint32_t lanes) __attribute__((target("avx2"))) -> size_t {
-        __m256i a = _mm256_or_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s1 + k)), fold1);
-        __m256i b = _mm256_or_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s2 + k)), fold2);
+    auto test = [&](size_t k, uint32_t lanes) __attribute__((target("avx2")))->size_t
+    {
+        __m256i a =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s1 + k)), fold1);
+        __m256i b =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s2 + k)), fold2);
         uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
                             _mm256_cmpeq_epi8(a, want1), _mm256_cmpeq_epi8(b, want2)))) &
                         lanes;
@@ -264,11 +274,13 @@ __attribute__((target("avx2"))) size_t LiteralMatcher::FindAvx2(const LiteralMat
 
 #else
 
-size_t LiteralMatcher::FindSse2(const LiteralMatcher& m, const char* p, size_t n) {
+size_t LiteralMatcher::FindSse2(const LiteralMatcher& m, const char* p, size_t n)
+{
     return FindScalar(m, p, n);
 }
 
-size_t LiteralMatcher::FindAvx2(const LiteralMatcher& m, const char* p, size_t n) {
+size_t LiteralMatcher::FindAvx2(const LiteralMatcher& m, const char* p, size_t n)
+{
     return FindScalar(m, p, n);
 }
 

@@ -26,8 +26,8 @@ int open_any_length(const char* path, int flags)
             close(dir);
             return -1;  // one name longer than the system allows
         }
-        int next = openat(dir, std::string(rest.substr(0, cut)).c_str(),
-                          O_PATH | O_DIRECTORY | O_CLOEXEC);
+        int next =
+            openat(dir, std::string(rest.substr(0, cut)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         close(dir);
         dir = next;
         rest.remove_prefix(cut);

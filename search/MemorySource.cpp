@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-ssize_t MemorySource::Read(char* buf, size_t cap) {
+ssize_t MemorySource::Read(char* buf, size_t cap)
+{
     size_t n = std::min(cap, data_.size());
     if (max_chunk_ != 0) {
         n = std::min(n, max_chunk_);

@@ -10,7 +10,9 @@ class MemorySource : public ByteSource {
     // A max_chunk of 0 serves as much as each Read asks for; a small one makes every Read
     // short, as a pipe would, so that the reader meets its data in pieces.
     explicit MemorySource(std::string_view data, size_t max_chunk = 0)
-        : data_(data), max_chunk_(max_chunk) {}
+        : data_(data), max_chunk_(max_chunk)
+    {
+    }
 
     ssize_t Read(char* buf, size_t cap) override;
 

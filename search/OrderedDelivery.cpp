@@ -43,7 +43,9 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
   public:
     // With `begun_live` the file's row already shows (its worker gave the file back).
     ClaimedHits(OrderedDelivery& delivery, bool begun_live)
-        : delivery_(delivery), started_(Clock::now()), live_(begun_live), begun_(begun_live) {}
+        : delivery_(delivery), started_(Clock::now()), live_(begun_live), begun_(begun_live)
+    {
+    }
 
     void OnHit(const TextHit& hit) override
     {
@@ -53,7 +55,8 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
             return;
         }
         if (begun_ && !delivery_.report_.Full())
-            delivery_.report_.AddHit(hit.line_number, text, hit.text_column, delivery_.needle_length_);
+            delivery_.report_.AddHit(hit.line_number, text, hit.text_column,
+                                     delivery_.needle_length_);
         delivery_.KeepGoing();
     }
 
@@ -89,12 +92,9 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
 };
 
 OrderedDelivery::OrderedDelivery(SearchPool& pool, SearchReport& report, SearchCounters* counters)
-    : pool_(pool),
-      report_(report),
-      counters_(counters),
+    : pool_(pool), report_(report), counters_(counters),
       searcher_(pool.options_.needle, pool.options_.ignore_case),
-      needle_length_(pool.options_.needle.size()),
-      last_flush_(Clock::now())
+      needle_length_(pool.options_.needle.size()), last_flush_(Clock::now())
 {
 }
 
@@ -288,8 +288,9 @@ void OrderedDelivery::HelpWhileWaiting(const WalkItem& item)
         help_next_ = folder->count;
     }
     const size_t current = static_cast<size_t>(&item - folder->items.get());
-    while (help_next_ > current + 1 && item.state.load(std::memory_order_acquire) != TaskState::kDone &&
-           pool_.Running() && !pool_.OverCap()) {
+    while (help_next_ > current + 1 &&
+           item.state.load(std::memory_order_acquire) != TaskState::kDone && pool_.Running() &&
+           !pool_.OverCap()) {
         WalkItem& other = folder->items[--help_next_];
         if (other.is_folder || other.state.load(std::memory_order_relaxed) != TaskState::kPending)
             continue;

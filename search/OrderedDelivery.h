@@ -12,10 +12,10 @@
 #include <mutex>
 #include <string>
 
-#include "search/WalkTree.h"
 #include "search/SearchCounters.h"
 #include "search/SearchPool.h"
 #include "search/TextSearcher.h"
+#include "search/WalkTree.h"
 
 class SearchReport;
 
@@ -69,7 +69,7 @@ class OrderedDelivery {
     SearchCounters* counters_;  // not owned; may be null
     TextSearcher searcher_;
     const size_t needle_length_;  // what each hit row marks at its occurrence
-    std::string path_;  // the folder being walked, then the file being handed on
+    std::string path_;            // the folder being walked, then the file being handed on
     bool full_ = false;
     // The folder HelpWhileWaiting works in, and the index below which it looks next. Reset
     // whenever the walk leaves a folder, so no freed folder is looked at.

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-
 // Opens for reading the node that `node` (an O_PATH descriptor) refers to, whatever became of
 // its name since. Without /proc the name is opened again; the caller's fstat then guards.
 int reopen_for_reading(int node, const char* path)
@@ -53,8 +52,8 @@ class HitRecorder : public HitSink {
         if (report_->Full())
             return;
         // No row keeps more of a line than the shared line buffer holds.
-        if (report_->AddHit(hit.line_number, hit.text.substr(0, kFileBufferSize - 1), hit.text_column,
-                            needle_length_))
+        if (report_->AddHit(hit.line_number, hit.text.substr(0, kFileBufferSize - 1),
+                            hit.text_column, needle_length_))
             search_counters.hits.fetch_add(1, std::memory_order_relaxed);
     }
 

@@ -43,7 +43,9 @@ class WatchedSource : public ByteSource {
   public:
     WatchedSource(ByteSource& source, const std::atomic<bool>* cancel_flag, SearchPool* pool,
                   ReadHook* hook)
-        : source_(source), cancel_flag_(cancel_flag), pool_(pool), hook_(hook) {}
+        : source_(source), cancel_flag_(cancel_flag), pool_(pool), hook_(hook)
+    {
+    }
     ssize_t Read(char* buf, size_t cap) override
     {
         if (cancel_flag_ != nullptr && !cancel_flag_->load(std::memory_order_relaxed))
@@ -72,7 +74,9 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
     // Without `may_wait` the scan never waits for room under the cap (the search thread runs it).
     // `batch` holds the tasks its worker took after this one, or is null.
     WorkerHits(SearchPool& pool, WalkItem& item, bool may_wait, Batch* batch)
-        : pool_(pool), item_(item), may_wait_(may_wait), batch_(batch) {}
+        : pool_(pool), item_(item), may_wait_(may_wait), batch_(batch)
+    {
+    }
 
     void OnHit(const TextHit& hit) override
     {
@@ -128,9 +132,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
     FileHits local_;
 };
 
-SearchPool::SearchPool(const Options& options) : options_(options)
-{
-}
+SearchPool::SearchPool(const Options& options) : options_(options) {}
 
 SearchPool::~SearchPool()
 {
@@ -193,8 +195,8 @@ bool SearchPool::Start()
 {
     for (int i = 0; i < options_.workers; ++i) {
         // Below the windows' priority, so a search on every core never starves the interface.
-        thread_id worker = spawn_thread(WorkerEntry, "Trovex Search Worker",
-                                        B_NORMAL_PRIORITY - 1, this);
+        thread_id worker =
+            spawn_thread(WorkerEntry, "Trovex Search Worker", B_NORMAL_PRIORITY - 1, this);
         if (worker < 0)
             break;
         workers_.push_back(worker);
@@ -369,7 +371,8 @@ void SearchPool::PushTasks(WalkFolder* folder)
     }
     folder->in_stack = static_cast<int>(folder->count);
     // Wakes no more idle workers than there are tasks for.
-    for (size_t woken = 0; woken < folder->count && static_cast<int>(woken) < idle_workers_; ++woken)
+    for (size_t woken = 0; woken < folder->count && static_cast<int>(woken) < idle_workers_;
+         ++woken)
         work_.notify_one();
 }
 
@@ -453,7 +456,8 @@ bool SearchPool::ScanFile(WalkItem& item, TextSearcher& searcher, HitSink& sink,
     }
     item.read = true;
     // Files of the kernel's own file systems report a size of 0 whatever they hold.
-    FdSource source(fd, st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : FdSource::kUnknownSize);
+    FdSource source(fd,
+                    st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : FdSource::kUnknownSize);
     WatchedSource watched(source, options_.cancel_flag, this, hook);
     const bool found = searcher.Search(watched, sink, &running_);
     close(fd);

@@ -37,9 +37,9 @@ class SearchPool {
         std::string needle;  // already lowered with ignore case
         bool ignore_case = false;
         bool subdirectories = true;
-        int workers = 0;                   // threads besides the search thread
-        size_t ahead_cap = 8u << 20;       // bytes held ahead of the search thread
-        int folder_descriptors = 256;      // most folders that keep a descriptor open at a time
+        int workers = 0;               // threads besides the search thread
+        size_t ahead_cap = 8u << 20;   // bytes held ahead of the search thread
+        int folder_descriptors = 256;  // most folders that keep a descriptor open at a time
         // Lowered to cancel the search; every read looks at it. Not owned; may be null.
         const std::atomic<bool>* cancel_flag = nullptr;
     };
@@ -119,7 +119,7 @@ class SearchPool {
     // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of
     // a live file's hits.
     std::mutex lock_;
-    std::condition_variable work_;      // workers: a task, room under the cap, a file gone live, stop
+    std::condition_variable work_;  // workers: a task, room under the cap, a file gone live, stop
     std::condition_variable delivery_;  // the search thread: the item it waits for moved on
     std::vector<WalkItem*> stack_;
     int idle_workers_ = 0;  // workers waiting for a task (pool lock)

@@ -7,7 +7,7 @@
 
 struct SearchProgress {
     enum class Phase {
-        kIdle,       // no search has started yet
+        kIdle,  // no search has started yet
         kRunning,
         kDone,       // the walk went through the whole tree
         kCancelled,  // stopped by "Cancel" (or at quit) before the walk was through

@@ -151,7 +151,8 @@ SearchProgress search_progress()
     // mix two searches.
     for (int attempt = 0; attempt < 3; ++attempt) {
         progress.search = search_number.load();
-        progress.phase = static_cast<SearchProgress::Phase>(search_phase.load(std::memory_order_acquire));
+        progress.phase =
+            static_cast<SearchProgress::Phase>(search_phase.load(std::memory_order_acquire));
         progress.files_searched = scanned_file_count();
         progress.hits = search_counters.hits.load(std::memory_order_relaxed);
         progress.files_with_hits = search_counters.files_with_hits.load(std::memory_order_relaxed);
@@ -160,8 +161,10 @@ SearchProgress search_progress()
         progress.start = search_counters.Start();
         progress.row_limit = row_limit.load();
         const int64_t start = started_ns.load();
-        const int64_t end = progress.phase == SearchProgress::Phase::kRunning ? now_ns() : ended_ns.load();
-        progress.seconds = progress.phase == SearchProgress::Phase::kIdle ? 0.0 : (end - start) / 1e9;
+        const int64_t end =
+            progress.phase == SearchProgress::Phase::kRunning ? now_ns() : ended_ns.load();
+        progress.seconds =
+            progress.phase == SearchProgress::Phase::kIdle ? 0.0 : (end - start) / 1e9;
         if (progress.search == search_number.load())
             break;
     }
@@ -201,8 +204,8 @@ bool Start_TVX(const char* directory)
     ++search_number;
     search_in_progress_flag = true;
 
-    thread_id thread = spawn_thread(search_thread, "Trovex Search Thread", B_NORMAL_PRIORITY,
-                                    nullptr);
+    thread_id thread =
+        spawn_thread(search_thread, "Trovex Search Thread", B_NORMAL_PRIORITY, nullptr);
     if (thread < 0) {
         search_in_progress_flag = false;  // nothing runs, and no 'halt' will come
         ended_ns = now_ns();

@@ -1,6 +1,7 @@
 #include "search/SimdLevel.h"
 
-bool SimdLevelSupported(SimdLevel level) noexcept {
+bool SimdLevelSupported(SimdLevel level) noexcept
+{
     switch (level) {
     case SimdLevel::kScalar:
         return true;
@@ -16,7 +17,8 @@ bool SimdLevelSupported(SimdLevel level) noexcept {
     return false;
 }
 
-SimdLevel BestSimdLevel() noexcept {
+SimdLevel BestSimdLevel() noexcept
+{
     static const SimdLevel best = SimdLevelSupported(SimdLevel::kAvx2)   ? SimdLevel::kAvx2
                                   : SimdLevelSupported(SimdLevel::kSse2) ? SimdLevel::kSse2
                                                                          : SimdLevel::kScalar;

@@ -9,7 +9,8 @@
 
 namespace {
 
-bool IsUtf8Continuation(char c) {
+bool IsUtf8Continuation(char c)
+{
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
@@ -19,7 +20,8 @@ constexpr size_t kMaxContinuationBytes = 3;
 }  // namespace
 
 TextSearcher::TextSearcher(std::string_view needle, bool ignore_case, size_t block_size) noexcept
-    : matcher_(needle, ignore_case), block_size_(std::max<size_t>(block_size, 1)) {
+    : matcher_(needle, ignore_case), block_size_(std::max<size_t>(block_size, 1))
+{
     searchable_ = matcher_.valid() && needle.find('\n') == std::string_view::npos &&
                   needle.find('\0') == std::string_view::npos;
     if (!searchable_) {
@@ -34,8 +36,8 @@ TextSearcher::TextSearcher(std::string_view needle, bool ignore_case, size_t blo
     // Room for the padding that puts the next read's destination on an aligned address.
     capacity_ = (block_size_ + 2 * keep_max_ + 2 * kReadAlignment) & ~(kReadAlignment - 1);
     buffer_.reset(static_cast<char*>(std::aligned_alloc(kReadAlignment, capacity_)));
-    excerpt_.reset(new (std::nothrow)
-                       char[2 * kExcerptContext + needle_size + 2 * kCutMark.size()]);
+    excerpt_.reset(
+        new (std::nothrow) char[2 * kExcerptContext + needle_size + 2 * kCutMark.size()]);
     if (!buffer_ || !excerpt_) {
         buffer_.reset();
         excerpt_.reset();
@@ -45,11 +47,13 @@ TextSearcher::TextSearcher(std::string_view needle, bool ignore_case, size_t blo
 
 TextSearcher::~TextSearcher() = default;
 
-void TextSearcher::FreeBuffer::operator()(char* p) const noexcept {
+void TextSearcher::FreeBuffer::operator()(char* p) const noexcept
+{
     std::free(p);
 }
 
-void TextSearcher::Reset() {
+void TextSearcher::Reset()
+{
     base_ = 0;
     head_ = 0;
     length_ = 0;
@@ -69,12 +73,13 @@ void TextSearcher::Reset() {
     long_line_ = 0;
 }
 
-bool TextSearcher::Stopped(const HitSink& sink, const std::atomic<bool>* keep_going) const {
-    return (keep_going != nullptr && !keep_going->load(std::memory_order_relaxed)) ||
-           sink.Done();
+bool TextSearcher::Stopped(const HitSink& sink, const std::atomic<bool>* keep_going) const
+{
+    return (keep_going != nullptr && !keep_going->load(std::memory_order_relaxed)) || sink.Done();
 }
 
-bool TextSearcher::Search(ByteSource& src, HitSink& sink, const std::atomic<bool>* keep_going) {
+bool TextSearcher::Search(ByteSource& src, HitSink& sink, const std::atomic<bool>* keep_going)
+{
     Reset();
     if (!searchable_) {
         return false;
@@ -87,7 +92,8 @@ bool TextSearcher::Search(ByteSource& src, HitSink& sink, const std::atomic<bool
     }
 }
 
-bool TextSearcher::ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going) {
+bool TextSearcher::ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going)
+{
     const size_t needle_size = matcher_.size();
     const Offset end = End();
     for (;;) {
@@ -113,10 +119,10 @@ bool TextSearcher::ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going
         if (line_has_nul_) {
             // The rest of this line is not text: resume after its newline.
             const void* newline = std::memchr(At(at), '\n', end - at);
-            Offset resume = newline == nullptr
-                                ? end
-                                : at + static_cast<size_t>(static_cast<const char*>(newline) -
-                                                           At(at)) + 1;
+            Offset resume =
+                newline == nullptr
+                    ? end
+                    : at + static_cast<size_t>(static_cast<const char*>(newline) - At(at)) + 1;
             CountTo(resume);
             search_from_ = resume;
             continue;
@@ -128,7 +134,8 @@ bool TextSearcher::ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going
     }
 }
 
-bool TextSearcher::ResolvePending(HitSink& sink) {
+bool TextSearcher::ResolvePending(HitSink& sink)
+{
     const Offset end = End();
     const Offset match_end = pending_at_ + matcher_.size();
 
@@ -189,7 +196,8 @@ bool TextSearcher::ResolvePending(HitSink& sink) {
     return false;
 }
 
-void TextSearcher::ReportWhole(HitSink& sink, Offset stop) {
+void TextSearcher::ReportWhole(HitSink& sink, Offset stop)
+{
     const size_t column = static_cast<size_t>(pending_at_ - line_start_);
     TextHit hit{line_number_, std::string_view(At(line_start_), stop - line_start_), column,
                 column};
@@ -199,20 +207,21 @@ void TextSearcher::ReportWhole(HitSink& sink, Offset stop) {
     sink.OnHit(hit);
 }
 
-void TextSearcher::ReportExcerpt(HitSink& sink, Offset stop, bool cut_end) {
+void TextSearcher::ReportExcerpt(HitSink& sink, Offset stop, bool cut_end)
+{
     const Offset at = pending_at_;
     Offset from = std::max(line_start_, at >= kExcerptContext ? at - kExcerptContext : 0);
     const bool cut_front = from > line_start_;
-    for (size_t i = 0; cut_front && i < kMaxContinuationBytes && from < at &&
-                       IsUtf8Continuation(*At(from));
+    for (size_t i = 0;
+         cut_front && i < kMaxContinuationBytes && from < at && IsUtf8Continuation(*At(from));
          ++i) {
         ++from;
     }
     // When the end is cut, the byte at stop is the first one left out; if it continues a
     // sequence, the sequence's start is left out too.
     const Offset match_end = at + matcher_.size();
-    for (size_t i = 0; cut_end && i < kMaxContinuationBytes && stop > match_end &&
-                       IsUtf8Continuation(*At(stop));
+    for (size_t i = 0;
+         cut_end && i < kMaxContinuationBytes && stop > match_end && IsUtf8Continuation(*At(stop));
          ++i) {
         --stop;
     }
@@ -231,15 +240,16 @@ void TextSearcher::ReportExcerpt(HitSink& sink, Offset stop, bool cut_end) {
         size += kCutMark.size();
     }
 
-    TextHit hit{line_number_, std::string_view(out, size),
-                static_cast<size_t>(at - line_start_), text_column};
+    TextHit hit{line_number_, std::string_view(out, size), static_cast<size_t>(at - line_start_),
+                text_column};
     pending_ = false;
     found_ = true;
     search_from_ = match_end;
     sink.OnHit(hit);
 }
 
-void TextSearcher::CountTo(Offset target) {
+void TextSearcher::CountTo(Offset target)
+{
     if (target <= counted_) {
         return;
     }
@@ -257,7 +267,8 @@ void TextSearcher::CountTo(Offset target) {
     counted_ = target;
 }
 
-void TextSearcher::Refill(ByteSource& src) {
+void TextSearcher::Refill(ByteSource& src)
+{
     if (capacity_ - head_ - length_ < block_size_) {
         // Keep the current line while it may still be shown whole; of a longer one keep
         // only the context an excerpt needs. The unsearched tail lies after both.

@@ -95,7 +95,7 @@ class TextSearcher {
 
     int64_t line_number_ = 1;  // line that holds counted_
     Offset line_start_ = 0;
-    Offset counted_ = 0;       // lines are counted up to here
+    Offset counted_ = 0;         // lines are counted up to here
     bool line_has_nul_ = false;  // a NUL lies in [line_start_, counted_)
     Offset search_from_ = 0;
 

@@ -68,7 +68,7 @@ struct WalkItem {
 };
 
 struct WalkFolder {
-    WalkFolder* parent = nullptr;  // not owned; null for the start folder
+    WalkFolder* parent = nullptr;    // not owned; null for the start folder
     const WalkItem* item = nullptr;  // this folder's entry in its parent; null for the start folder
     std::string start_path;          // the start folder only: its full path
 

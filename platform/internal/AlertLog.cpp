@@ -7,7 +7,7 @@ namespace {
 
 struct LogState {
     std::mutex mutex;
-    std::optional<int32> answer;                  // guarded by mutex
+    std::optional<int32> answer;       // guarded by mutex
     std::vector<AlertTexts> answered;  // guarded by mutex
 };
 

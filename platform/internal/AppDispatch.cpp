@@ -58,7 +58,8 @@ void run_pass()
     }
     dispatching = false;
     if (busy)
-        QTimer::singleShot(kBusyRetryMs, QCoreApplication::instance(), [] { AppDispatch::Schedule(); });
+        QTimer::singleShot(kBusyRetryMs, QCoreApplication::instance(),
+                           [] { AppDispatch::Schedule(); });
     else if (core->HasPending())
         AppDispatch::Schedule();
     check_quit();

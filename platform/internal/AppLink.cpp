@@ -11,9 +11,9 @@ namespace {
 
 struct LinkState {
     std::mutex mutex;
-    std::vector<BWindow*> windows;                 // guarded by mutex; not owned
-    std::shared_ptr<LooperCore> application;       // guarded by mutex
-    std::function<void()> window_gone;             // guarded by mutex
+    std::vector<BWindow*> windows;            // guarded by mutex; not owned
+    std::shared_ptr<LooperCore> application;  // guarded by mutex
+    std::function<void()> window_gone;        // guarded by mutex
 };
 
 LinkState& link()

@@ -19,7 +19,8 @@ QWidget* ButtonMirror::CreateWidget(QWidget* parent)
     auto* button = new QPushButton(LiteralLabel(Label()), parent);
     button->setEnabled(Enabled());
     button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, button, [this] { SendInput(BMessage(kInputClicked)); });
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [this] { SendInput(BMessage(kInputClicked)); });
     if (is_default_) {
         button->setDefault(true);
         if (WindowMirror* window = WindowMirrorOf(ParentMirror()))

@@ -66,13 +66,9 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, std::shared_ptr<PanelLifelin
                                  BLooper* target, const std::string& start_directory,
                                  uint32 node_flavors, bool allow_multiple_selection,
                                  std::unique_ptr<BMessage> message, bool hide_when_done)
-    : BWindow(kPanelFrame, "Open", B_TITLED_WINDOW, 0),
-      panel_(panel),
-      lifeline_(std::move(lifeline)),
-      target_(target),
-      flavors_(node_flavors),
-      hide_when_done_(hide_when_done),
-      message_(std::move(message))
+    : BWindow(kPanelFrame, "Open", B_TITLED_WINDOW, 0), panel_(panel),
+      lifeline_(std::move(lifeline)), target_(target), flavors_(node_flavors),
+      hide_when_done_(hide_when_done), message_(std::move(message))
 {
     BuildViews(allow_multiple_selection);
 
@@ -114,10 +110,9 @@ void FilePanelWindow::BuildViews(bool allow_multiple_selection)
         B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     background->AddChild(path_field_);
 
-    parent_button_ = new BButton(BRect(right - kMargin - kParentWidth, kMargin,
-                                       right - kMargin, kMargin + kButtonHeight),
-                                 "parent button", "Parent", new BMessage(kMsgParent),
-                                 B_FOLLOW_RIGHT | B_FOLLOW_TOP);
+    parent_button_ = new BButton(
+        BRect(right - kMargin - kParentWidth, kMargin, right - kMargin, kMargin + kButtonHeight),
+        "parent button", "Parent", new BMessage(kMsgParent), B_FOLLOW_RIGHT | B_FOLLOW_TOP);
     background->AddChild(parent_button_);
 
     // The scroll view takes the list's frame grown by its border and bar.
@@ -126,15 +121,15 @@ void FilePanelWindow::BuildViews(bool allow_multiple_selection)
     const BRect list_frame(kMargin + kScrollBorder, list_top + kScrollBorder,
                            right - kMargin - kScrollBorder - B_V_SCROLL_BAR_WIDTH,
                            buttons_top - kMargin - kScrollBorder);
-    list_ = new BOutlineListView(
-        list_frame, "entry list",
-        allow_multiple_selection ? B_MULTIPLE_SELECTION_LIST : B_SINGLE_SELECTION_LIST,
-        B_FOLLOW_ALL_SIDES);
+    list_ = new BOutlineListView(list_frame, "entry list",
+                                 allow_multiple_selection ? B_MULTIPLE_SELECTION_LIST
+                                                          : B_SINGLE_SELECTION_LIST,
+                                 B_FOLLOW_ALL_SIDES);
     list_->SetSelectionMessage(new BMessage(kMsgSelection));
     list_->SetInvocationMessage(new BMessage(kMsgInvoked));
     // The scroll view owns the list; the background view owns the scroll view.
-    background->AddChild(new BScrollView("entry scroll", list_, B_FOLLOW_ALL_SIDES, 0, false, true,
-                                         B_FANCY_BORDER));
+    background->AddChild(
+        new BScrollView("entry scroll", list_, B_FOLLOW_ALL_SIDES, 0, false, true, B_FANCY_BORDER));
 
     const float default_left = right - kMargin - kDefaultWidth;
     const float cancel_left = default_left - kMargin - kCancelWidth;
@@ -190,37 +185,37 @@ bool FilePanelWindow::QuitRequested()
 void FilePanelWindow::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-        case kMsgShowPanel:
-            ShowPanel();
-            break;
-        case kMsgHidePanel:
-        case kMsgCancel:
-            HidePanel();
-            break;
-        case kMsgPathTyped:
-            GoToTyped(path_field_->Text());
-            break;
-        case kMsgParent:
-            GoToParent();
-            break;
-        case kMsgSelection:
-            // The list reports its own changes too (emptied, selected by the kit); the panel
-            // object hears of each selection once.
-            NoteSelection();
-            break;
-        case kMsgInvoked: {
-            int32 index = -1;
-            if (message->FindInt32("index", &index) != B_OK)
-                index = list_->CurrentSelection(0);
-            InvokeRow(index);
-            break;
-        }
-        case kMsgChoose:
-            Choose();
-            break;
-        default:
-            BWindow::MessageReceived(message);
-            break;
+    case kMsgShowPanel:
+        ShowPanel();
+        break;
+    case kMsgHidePanel:
+    case kMsgCancel:
+        HidePanel();
+        break;
+    case kMsgPathTyped:
+        GoToTyped(path_field_->Text());
+        break;
+    case kMsgParent:
+        GoToParent();
+        break;
+    case kMsgSelection:
+        // The list reports its own changes too (emptied, selected by the kit); the panel
+        // object hears of each selection once.
+        NoteSelection();
+        break;
+    case kMsgInvoked: {
+        int32 index = -1;
+        if (message->FindInt32("index", &index) != B_OK)
+            index = list_->CurrentSelection(0);
+        InvokeRow(index);
+        break;
+    }
+    case kMsgChoose:
+        Choose();
+        break;
+    default:
+        BWindow::MessageReceived(message);
+        break;
     }
 }
 

@@ -62,7 +62,7 @@ class FilePanelWindow : public BWindow {
   private:
     struct Row {
         std::string name;
-        bool is_folder = false;  // a folder, or a link that leads to one
+        bool is_folder = false;             // a folder, or a link that leads to one
         std::unique_ptr<BStringItem> item;  // shown in list_ while the row is listed
     };
 
@@ -94,9 +94,9 @@ class FilePanelWindow : public BWindow {
     const bool hide_when_done_;
     const std::unique_ptr<BMessage> message_;  // null: B_REFS_RECEIVED
 
-    std::string folder_;     // absolute path of the folder listed
-    std::vector<Row> rows_;  // rows_[i] is row i of list_
-    int32 cursor_ = 0;       // the selection walk's next index
+    std::string folder_;                  // absolute path of the folder listed
+    std::vector<Row> rows_;               // rows_[i] is row i of list_
+    int32 cursor_ = 0;                    // the selection walk's next index
     std::vector<uint64> last_selection_;  // ids of the items the panel object last heard of
 
     // Views of this window, owned by it through the view tree.

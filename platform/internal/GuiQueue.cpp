@@ -54,9 +54,9 @@ struct GuiState {
     bool pass_scheduled = false;              // guarded by mutex
     // Set once on the GUI thread; read under mutex. Never deleted: posts may still name them at
     // exit.
-    Pump* pump = nullptr;       // runs a pass of the queue
-    Pump* tick_pump = nullptr;  // arms the tick timer
-    Pump* call_pump = nullptr;  // runs the calls of PostGuiCall
+    Pump* pump = nullptr;           // runs a pass of the queue
+    Pump* tick_pump = nullptr;      // arms the tick timer
+    Pump* call_pump = nullptr;      // runs the calls of PostGuiCall
     std::vector<void (*)()> calls;  // guarded by mutex
 };
 

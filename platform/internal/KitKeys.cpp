@@ -21,7 +21,8 @@ QKeySequence KitKeySequence(uint32 key, uint32 modifiers)
         break;
     default:
         // Qt's keys for printable ASCII are the upper-case characters themselves.
-        qt_key = (key >= 'a' && key <= 'z') ? static_cast<int>(key - 'a' + 'A') : static_cast<int>(key);
+        qt_key =
+            (key >= 'a' && key <= 'z') ? static_cast<int>(key - 'a' + 'A') : static_cast<int>(key);
         break;
     }
     Qt::KeyboardModifiers qt_modifiers;

@@ -32,7 +32,8 @@ using kit_internal::ViewMirror;
 bool TextFits(const QWidget* widget, const QString& text, int width, int height)
 {
     const QFontMetricsF metrics(widget->font());
-    return std::ceil(metrics.horizontalAdvance(text)) <= width && std::ceil(metrics.height()) <= height;
+    return std::ceil(metrics.horizontalAdvance(text)) <= width &&
+           std::ceil(metrics.height()) <= height;
 }
 
 // What every widget has: existence, visibility, enabled state, geometry and font.
@@ -57,8 +58,10 @@ void DescribeButton(const kit_internal::ButtonMirror& mirror, QPushButton* butto
     info->text = mirror.Label();
     QStyleOptionButton option;
     option.initFrom(button);
-    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    info->label_fits = TextFits(button, QString::fromStdString(mirror.Label()), contents.width(), contents.height());
+    const QRect contents =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    info->label_fits = TextFits(button, QString::fromStdString(mirror.Label()), contents.width(),
+                                contents.height());
 }
 
 // The text goes right of the indicator and its spacing.
@@ -70,7 +73,8 @@ void DescribeCheckBox(const kit_internal::CheckBoxMirror& mirror, QCheckBox* box
     option.initFrom(box);
     option.text = box->text();
     const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
-    info->label_fits = TextFits(box, QString::fromStdString(mirror.Label()), contents.width(), contents.height());
+    info->label_fits =
+        TextFits(box, QString::fromStdString(mirror.Label()), contents.width(), contents.height());
 }
 
 // A text control fits when its field is as tall as a line and its label shows whole.
@@ -86,9 +90,10 @@ void DescribeTextControl(const kit_internal::TextControlMirror& mirror, WidgetIn
     info->enabled = field->isEnabled();
     const QFontMetrics metrics(field->font());
     const bool field_fits = field->height() >= metrics.height();
-    const bool label_fits = mirror.Label().empty() ||
-                            (!label->isHidden() &&
-                             TextFits(label, QString::fromStdString(mirror.Label()), label->width(), label->height()));
+    const bool label_fits =
+        mirror.Label().empty() ||
+        (!label->isHidden() &&
+         TextFits(label, QString::fromStdString(mirror.Label()), label->width(), label->height()));
     info->label_fits = field_fits && label_fits;
 }
 
@@ -131,9 +136,9 @@ WidgetInfo Describe(const ViewMirror& mirror)
             DescribeMenuBar(bar, &info);
     } else if (auto* string_view = dynamic_cast<const kit_internal::StringViewMirror*>(&mirror)) {
         info.text = string_view->Text();
-        info.label_fits = TextFits(widget, QString::fromStdString(info.text),
-                                   widget->width() - 2 * kit_internal::StringViewMirror::kTextMargin,
-                                   widget->height());
+        info.label_fits = TextFits(
+            widget, QString::fromStdString(info.text),
+            widget->width() - 2 * kit_internal::StringViewMirror::kTextMargin, widget->height());
     } else if (dynamic_cast<const kit_internal::WindowMirror*>(&mirror) != nullptr) {
         info.text = widget->windowTitle().toStdString();
     }

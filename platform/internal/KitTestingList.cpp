@@ -129,13 +129,16 @@ bool OpenRowContextMenu(BWindow* window, const char* list_view_name, int shown_r
     // What a window system delivers for a right click: press, release, then the menu request.
     QWidget* viewport = view->viewport();
     const QPointF global(viewport->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &release);
     QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &request);
-    return RunGuiUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2000);
+    return RunGuiUntil(
+        [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 2000);
 }
 
 bool SetRowExpanded(BWindow* window, const char* list_view_name, int full_row, bool expanded)
@@ -179,7 +182,8 @@ std::string RowToolTipText(BWindow* window, const char* list_view_name, int show
     if (view == nullptr || shown_row < 0 || shown_row >= view->Rows().ShownCount())
         return {};
     QTextDocument document;
-    document.setHtml(kit_internal::RowToolTip(view->Rows().At(view->Rows().RowOfShown(shown_row)).text));
+    document.setHtml(
+        kit_internal::RowToolTip(view->Rows().At(view->Rows().RowOfShown(shown_row)).text));
     return document.toPlainText().toStdString();
 }
 

@@ -17,7 +17,7 @@ namespace {
 struct RegistryState {
     std::mutex mutex;
     std::unordered_map<const BHandler*, std::weak_ptr<LooperCore>> handlers;  // guarded by mutex
-    std::map<thread_id, BLooper*> thread_loopers;                              // guarded by mutex
+    std::map<thread_id, BLooper*> thread_loopers;                             // guarded by mutex
 };
 
 RegistryState& registry_state()

@@ -27,7 +27,8 @@ class KitMenuBar : public QMenuBar {
     void keyPressEvent(QKeyEvent* event) override
     {
         const int key = event->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Down) &&
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+             key == Qt::Key_Down) &&
             activeAction() == nullptr && !actions().isEmpty() && actions().first()->isEnabled()) {
             setActiveAction(actions().first());
             event->accept();
@@ -105,7 +106,8 @@ void MenuBarMirror::AddItems(QWidget* menu_or_bar, const std::vector<MenuItemSta
             action->setEnabled(item.enabled && item.submenu_enabled);
             AddItems(submenu, item.items);
         } else {
-            action = bar != nullptr ? bar->addAction(MenuItemText(item)) : menu->addAction(MenuItemText(item));
+            action = bar != nullptr ? bar->addAction(MenuItemText(item))
+                                    : menu->addAction(MenuItemText(item));
             action->setEnabled(item.enabled);
             const uint64 id = item.id;
             QObject::connect(action, &QAction::triggered, action, [this, id] {
@@ -123,7 +125,8 @@ QAction* MenuBarMirror::FindAction(uint64 id) const
     QMenuBar* bar = Bar();
     if (bar == nullptr)
         return nullptr;
-    std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
+    std::function<QAction*(const QList<QAction*>&)> search =
+        [&](const QList<QAction*>& actions) -> QAction* {
         for (QAction* action : actions) {
             if (action->property(kItemIdProperty).value<quint64>() == id)
                 return action;
@@ -151,27 +154,30 @@ void MenuBarMirror::ApplyItems(std::vector<MenuItemState> items)
     Rebuild();
 }
 
-void MenuBarMirror::ApplyItem(uint64 id, const std::string& label, bool enabled, bool submenu_enabled)
+void MenuBarMirror::ApplyItem(uint64 id, const std::string& label, bool enabled,
+                              bool submenu_enabled)
 {
     // Keep the copy current so a later rebuild shows the same.
     MenuItemState* updated = nullptr;
-    std::function<bool(std::vector<MenuItemState>&)> update = [&](std::vector<MenuItemState>& items) {
-        for (MenuItemState& item : items) {
-            if (item.id == id) {
-                item.label = label;
-                item.enabled = enabled;
-                item.submenu_enabled = submenu_enabled;
-                updated = &item;
-                return true;
+    std::function<bool(std::vector<MenuItemState>&)> update =
+        [&](std::vector<MenuItemState>& items) {
+            for (MenuItemState& item : items) {
+                if (item.id == id) {
+                    item.label = label;
+                    item.enabled = enabled;
+                    item.submenu_enabled = submenu_enabled;
+                    updated = &item;
+                    return true;
+                }
+                if (update(item.items))
+                    return true;
             }
-            if (update(item.items))
-                return true;
-        }
-        return false;
-    };
+            return false;
+        };
     update(items_);
     if (QAction* action = FindAction(id)) {
-        action->setText(updated != nullptr && !updated->has_submenu ? MenuItemText(*updated) : LiteralLabel(label));
+        action->setText(updated != nullptr && !updated->has_submenu ? MenuItemText(*updated)
+                                                                    : LiteralLabel(label));
         action->setEnabled(enabled && submenu_enabled);
     }
 }

@@ -17,7 +17,7 @@ struct MenuItemState {
     bool enabled = true;
     bool has_submenu = false;
     bool submenu_enabled = true;
-    uint32 shortcut = 0;   // shown beside the label; 0: none
+    uint32 shortcut = 0;  // shown beside the label; 0: none
     uint32 modifiers = 0;
     std::vector<MenuItemState> items;  // the submenu's items
 };

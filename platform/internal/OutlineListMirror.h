@@ -59,7 +59,7 @@ class OutlineListMirror : public ViewMirror {
     OutlineSnapshot initial_;  // handed to the view by CreateWidget
     const list_view_type type_;
 
-    QPointer<OutlineView> view_;        // the widget; deleted by the base class
+    QPointer<OutlineView> view_;  // the widget; deleted by the base class
     // Taken from the batch; those from next_pending_ on are not applied yet.
     std::vector<ListOp> pending_;
     size_t next_pending_ = 0;

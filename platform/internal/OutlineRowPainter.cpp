@@ -17,9 +17,10 @@ qreal column_width(const QFontMetricsF& metrics)
 
 QColor mix(const QColor& a, const QColor& b, double share_of_b)
 {
-    return QColor::fromRgbF(static_cast<float>(a.redF() * (1 - share_of_b) + b.redF() * share_of_b),
-                            static_cast<float>(a.greenF() * (1 - share_of_b) + b.greenF() * share_of_b),
-                            static_cast<float>(a.blueF() * (1 - share_of_b) + b.blueF() * share_of_b));
+    return QColor::fromRgbF(
+        static_cast<float>(a.redF() * (1 - share_of_b) + b.redF() * share_of_b),
+        static_cast<float>(a.greenF() * (1 - share_of_b) + b.greenF() * share_of_b),
+        static_cast<float>(a.blueF() * (1 - share_of_b) + b.blueF() * share_of_b));
 }
 
 // The longest tooltip, in columns, and the width of its lines.
@@ -37,7 +38,8 @@ std::vector<RowRun> OutlineRowPainter::Layout(const QFont& font, const OutlineRo
     input.text = row.text->View();
     input.mark_offset = row.text->mark_offset;
     input.mark_length = row.text->mark_length;
-    if (!row.quiet_prefix.empty() && input.text.substr(0, row.quiet_prefix.size()) == row.quiet_prefix)
+    if (!row.quiet_prefix.empty() &&
+        input.text.substr(0, row.quiet_prefix.size()) == row.quiet_prefix)
         input.quiet_prefix = row.quiet_prefix.size();
     input.width = std::max(1, static_cast<int>(row.rect.width() / column_width(metrics)));
     return lay_out_row_text(input);
@@ -59,10 +61,11 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
     // Each run starts at its own column, so runs drawn one by one line up with a row drawn whole.
     qsizetype columns_before = 0;
     for (const RowRun& run : runs) {
-        const QString shown = QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size()));
+        const QString shown =
+            QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size()));
         const qsizetype columns = shown.toUcs4().size();
-        const QRectF cell(row.rect.left() + columns_before * column, row.rect.top(), columns * column,
-                          row.rect.height());
+        const QRectF cell(row.rect.left() + columns_before * column, row.rect.top(),
+                          columns * column, row.rect.height());
         QColor pen = text;
         switch (run.style) {
         case RowRun::Style::kText:
@@ -88,7 +91,8 @@ QString RowToolTip(const RowText* text)
 {
     if (text == nullptr || text->length == 0)
         return {};
-    const QString whole = QString::fromStdString(visible_row_text(text->View(), kToolTipColumns, text->mark_length > 0));
+    const QString whole = QString::fromStdString(
+        visible_row_text(text->View(), kToolTipColumns, text->mark_length > 0));
     QString lines;
     const QList<uint> chars = whole.toUcs4();
     for (qsizetype i = 0; i < chars.size(); i += kToolTipLine) {

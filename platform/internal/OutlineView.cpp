@@ -112,10 +112,10 @@ void OutlineView::paintEvent(QPaintEvent* event)
             PaintDisclosure(painter, DisclosureRect(shown), line.expanded);
         const int left = TextLeft(line.level);
         painter_.Paint(painter, palette(),
-                       OutlineRowPaint{line.text, line.level, line.selected,
-                                       QRect(left, rect.top(), std::max(0, rect.width() - left),
-                                             rect.height()),
-                                       quiet_prefix_});
+                       OutlineRowPaint{
+                           line.text, line.level, line.selected,
+                           QRect(left, rect.top(), std::max(0, rect.width() - left), rect.height()),
+                           quiet_prefix_});
         row = line.expanded ? row + 1 : rows_.SubtreeEnd(row);
     }
 }
@@ -135,9 +135,10 @@ std::vector<RowRun> OutlineView::ShownRowLayout(int32 shown) const
     const QRect rect = ShownRowRect(shown);
     const int left = TextLeft(line.level);
     return OutlineRowPainter::Layout(
-        font(), OutlineRowPaint{line.text, line.level, line.selected,
-                                QRect(left, rect.top(), std::max(0, rect.width() - left), rect.height()),
-                                quiet_prefix_});
+        font(),
+        OutlineRowPaint{line.text, line.level, line.selected,
+                        QRect(left, rect.top(), std::max(0, rect.width() - left), rect.height()),
+                        quiet_prefix_});
 }
 
 bool OutlineView::viewportEvent(QEvent* event)
@@ -262,7 +263,8 @@ void OutlineView::mousePressEvent(QMouseEvent* event)
     if (row < 0)
         return;
     const int32 shown = rows_.ShownOfRow(row);
-    if (event->button() == Qt::LeftButton && rows_.HasChildren(row) && DisclosureRect(shown).contains(at)) {
+    if (event->button() == Qt::LeftButton && rows_.HasChildren(row) &&
+        DisclosureRect(shown).contains(at)) {
         UserSetExpanded(row, !rows_.At(row).expanded);
         return;
     }

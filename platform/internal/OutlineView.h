@@ -7,9 +7,9 @@
 // It behaves as a tree view does: a click selects (Ctrl toggles, Shift extends, in a list that
 // allows several; a right click selects its row alone), a click on the disclosure control left
 // of a row that has rows under it collapses or expands it, a double-click or Enter on the
-// selected row invokes it; the arrow keys, Home, End, Page Up and Page Down move the selection, Left collapses (or goes to the
-// parent row), Right expands (or goes to the first child). What the user does is reported
-// through the handlers, by row position, after the view has already shown it.
+// selected row invokes it; the arrow keys, Home, End, Page Up and Page Down move the selection,
+// Left collapses (or goes to the parent row), Right expands (or goes to the first child). What the
+// user does is reported through the handlers, by row position, after the view has already shown it.
 
 #include <QAbstractScrollArea>
 #include <functional>

@@ -99,23 +99,23 @@ std::string JoinComponents(const std::vector<std::string>& parts)
 status_t StatusFromErrno(int error)
 {
     switch (error) {
-        case 0:
-            return B_OK;
-        case ENOENT:
-            return B_ENTRY_NOT_FOUND;
-        case ENOTDIR:
-            return B_NOT_A_DIRECTORY;
-        case EACCES:
-        case EPERM:
-            return B_PERMISSION_DENIED;
-        case ENAMETOOLONG:
-            return B_NAME_TOO_LONG;
-        case ENOMEM:
-            return B_NO_MEMORY;
-        case EINVAL:
-            return B_BAD_VALUE;
-        default:
-            return B_ERROR;
+    case 0:
+        return B_OK;
+    case ENOENT:
+        return B_ENTRY_NOT_FOUND;
+    case ENOTDIR:
+        return B_NOT_A_DIRECTORY;
+    case EACCES:
+    case EPERM:
+        return B_PERMISSION_DENIED;
+    case ENAMETOOLONG:
+        return B_NAME_TOO_LONG;
+    case ENOMEM:
+        return B_NO_MEMORY;
+    case EINVAL:
+        return B_BAD_VALUE;
+    default:
+        return B_ERROR;
     }
 }
 

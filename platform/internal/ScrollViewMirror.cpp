@@ -4,7 +4,8 @@
 
 namespace kit_internal {
 
-ScrollViewMirror::ScrollViewMirror(uint64 target_token, bool horizontal, bool vertical, border_style border)
+ScrollViewMirror::ScrollViewMirror(uint64 target_token, bool horizontal, bool vertical,
+                                   border_style border)
     : target_token_(target_token), horizontal_(horizontal), vertical_(vertical), border_(border)
 {
 }
@@ -55,8 +56,10 @@ void ScrollViewMirror::ChildBuilt(ViewMirror& child)
     target_widget_ = child.Widget();
     if (auto* area = qobject_cast<QAbstractScrollArea*>(child.Widget())) {
         area->setFrameShape(QFrame::NoFrame);  // the scroll view draws the border
-        area->setVerticalScrollBarPolicy(vertical_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        area->setHorizontalScrollBarPolicy(horizontal_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(vertical_ ? Qt::ScrollBarAlwaysOn
+                                                   : Qt::ScrollBarAlwaysOff);
+        area->setHorizontalScrollBarPolicy(horizontal_ ? Qt::ScrollBarAlwaysOn
+                                                       : Qt::ScrollBarAlwaysOff);
     }
     if (target_widget_)
         target_widget_->setGeometry(Interior());

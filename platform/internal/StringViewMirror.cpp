@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPalette>
 
-
 namespace kit_internal {
 namespace {
 

@@ -7,7 +7,8 @@
 
 namespace kit_internal {
 
-TextControlMirror::TextControlMirror(std::string label, std::string text, float divider, bool enabled)
+TextControlMirror::TextControlMirror(std::string label, std::string text, float divider,
+                                     bool enabled)
     : ControlMirror(std::move(label), 0, enabled), text_(std::move(text)), divider_(divider)
 {
 }

@@ -27,7 +27,7 @@ struct ThreadRecord {
 
 struct Registry {
     std::mutex mutex;
-    std::condition_variable changed;  // a thread was resumed or finished
+    std::condition_variable changed;                             // a thread was resumed or finished
     std::map<thread_id, std::shared_ptr<ThreadRecord>> threads;  // guarded by mutex
 };
 

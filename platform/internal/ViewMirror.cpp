@@ -31,7 +31,8 @@ void ViewMirror::Build(ViewMirror* parent)
     if (widget == nullptr)
         return;
     widget->setObjectName(QString::fromStdString(snapshot_.name));
-    widget->setProperty(kMirrorProperty, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
+    widget->setProperty(kMirrorProperty,
+                        QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
     ApplyViewColor(snapshot_.view_color);
     if (snapshot_.fixed_font)
         ApplyFont(true);
@@ -58,11 +59,13 @@ void ViewMirror::ApplyContextMenu(std::vector<MenuItemState> items)
     if (target->contextMenuPolicy() == Qt::CustomContextMenu)
         return;  // connected already
     target->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(target, &QWidget::customContextMenuRequested, target, [this, target](const QPoint& at) {
-        // A scroll area reports the point in its viewport's coordinates.
-        auto* area = qobject_cast<QAbstractScrollArea*>(target);
-        ShowContextMenu(area != nullptr ? area->viewport()->mapToGlobal(at) : target->mapToGlobal(at));
-    });
+    QObject::connect(target, &QWidget::customContextMenuRequested, target,
+                     [this, target](const QPoint& at) {
+                         // A scroll area reports the point in its viewport's coordinates.
+                         auto* area = qobject_cast<QAbstractScrollArea*>(target);
+                         ShowContextMenu(area != nullptr ? area->viewport()->mapToGlobal(at)
+                                                         : target->mapToGlobal(at));
+                     });
 }
 
 void ViewMirror::ShowContextMenu(const QPoint& global_position)

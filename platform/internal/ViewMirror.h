@@ -59,10 +59,10 @@ struct ViewSnapshot {
     BRect frame;  // in the parent's coordinates, units
     bool hidden = false;
     rgb_color view_color{216, 216, 216, 255};
-    bool fixed_font = false;  // the kit's fixed-pitch font instead of its plain one
+    bool fixed_font = false;                  // the kit's fixed-pitch font instead of its plain one
     std::vector<MenuItemState> context_menu;  // the view's context menu; none when empty
-    bool focused = false;  // the view was made its window's focus
-    std::shared_ptr<LooperCore> window;  // the window's looper: where SendInput goes
+    bool focused = false;                     // the view was made its window's focus
+    std::shared_ptr<LooperCore> window;       // the window's looper: where SendInput goes
 };
 
 class ViewMirror {

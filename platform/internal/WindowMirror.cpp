@@ -31,8 +31,8 @@ WindowMirror::~WindowMirror()
 
 QWidget* WindowMirror::CreateWidget(QWidget* /*parent*/)
 {
-    Qt::WindowFlags qt_flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowSystemMenuHint;
+    Qt::WindowFlags qt_flags =
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     if (type_ == B_FLOATING_WINDOW)
         qt_flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     else if (type_ == B_MODAL_WINDOW)
@@ -78,7 +78,8 @@ void WindowMirror::ApplyFrame(BRect frame)
         KeepOnScreen();
 }
 
-QRect FitOnScreen(const QRect& content, const QMargins& frame, const QRect& available, bool resizable)
+QRect FitOnScreen(const QRect& content, const QMargins& frame, const QRect& available,
+                  bool resizable)
 {
     const QRect inside = available.marginsRemoved(frame);  // where the content may go
     QRect fitted = content;
@@ -112,7 +113,8 @@ void WindowMirror::KeepOnScreen()
                    widget->frameGeometry().bottom() - widget->geometry().bottom());
     if (frame.isNull())
         frame = QMargins(6, 30, 6, 6);
-    const bool resizable = (flags_ & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE)) == 0;
+    const bool resizable =
+        (flags_ & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE)) == 0;
     const QRect fitted = FitOnScreen(kit_geometry_, frame, screen->availableGeometry(), resizable);
     if (fitted == kit_geometry_)
         return;

@@ -5,8 +5,8 @@
 
 #include <QMargins>
 #include <QPointer>
-#include <QRect>
 #include <QPushButton>
+#include <QRect>
 #include <string>
 #include <vector>
 
@@ -62,7 +62,8 @@ class WindowMirror : public ViewMirror {
 // around the content) included, lies inside `available` (a screen's usable area): moved no more
 // than it takes; when it is larger than the screen, shrunk to fit if `resizable`, else placed at
 // the screen's top left.
-QRect FitOnScreen(const QRect& content, const QMargins& frame, const QRect& available, bool resizable);
+QRect FitOnScreen(const QRect& content, const QMargins& frame, const QRect& available,
+                  bool resizable);
 
 // The mirror of the window that holds `mirror` (walking up the parents), or null.
 WindowMirror* WindowMirrorOf(ViewMirror* mirror);

@@ -113,11 +113,18 @@ TEST_F(EndToEndTest, SearchesATreeWithItsOptions)
         EXPECT_TRUE(kit_testing::IsOnScreen(listwindow)) << "a search brings its results back";
         // Ignore case is on at start.
         EXPECT_EQ(Rows(), (std::vector<std::string>{
-                              tree_.path("docs/readme.txt"), "\t   1   a needle in the docs",
-                              tree_.path("main-link.c"), "\t   1   int main() { return Needle(); }",
-                              tree_.path("main.c"), "\t   1   int main() { return Needle(); }",
-                              tree_.path("src/deep/er/y.cpp"), "\t   1   needle needle", "\t   1   needle needle",
-                              tree_.path("src/util.h"), "\t   1   #define NEEDLE 1", "\t   3   int needle_count;",
+                              tree_.path("docs/readme.txt"),
+                              "\t   1   a needle in the docs",
+                              tree_.path("main-link.c"),
+                              "\t   1   int main() { return Needle(); }",
+                              tree_.path("main.c"),
+                              "\t   1   int main() { return Needle(); }",
+                              tree_.path("src/deep/er/y.cpp"),
+                              "\t   1   needle needle",
+                              "\t   1   needle needle",
+                              tree_.path("src/util.h"),
+                              "\t   1   #define NEEDLE 1",
+                              "\t   3   int needle_count;",
                           }));
 
         ASSERT_TRUE(kit_testing::Click(window_, kIgnoreCaseCheckBoxName));
@@ -125,8 +132,11 @@ TEST_F(EndToEndTest, SearchesATreeWithItsOptions)
         Type(kFileScopeTextName, "h cpp");
         Search();
         EXPECT_EQ(Rows(), (std::vector<std::string>{
-                              tree_.path("src/deep/er/y.cpp"), "\t   1   needle needle", "\t   1   needle needle",
-                              tree_.path("src/util.h"), "\t   3   int needle_count;",
+                              tree_.path("src/deep/er/y.cpp"),
+                              "\t   1   needle needle",
+                              "\t   1   needle needle",
+                              tree_.path("src/util.h"),
+                              "\t   3   int needle_count;",
                           }));
 
         ASSERT_TRUE(kit_testing::Click(window_, kSubdirectoryCheckBoxName));
@@ -159,9 +169,11 @@ TEST_F(EndToEndTest, CancelStopsALargeSearchWithAConsistentList)
         ASSERT_TRUE(kit_testing::RunGuiUntil(
             [&] { return kit_testing::GuiRowCount(listwindow, kResultListName) > 10; }));
         // While it runs, the status line follows it: counts so far and the folder being searched.
-        const std::regex running("[0-9,]+ files? searched, [0-9,]+ hits? so far: " + tree_.path("big") + "/.*");
+        const std::regex running(
+            "[0-9,]+ files? searched, [0-9,]+ hits? so far: " + tree_.path("big") + "/.*");
         EXPECT_TRUE(kit_testing::RunGuiUntil([&] {
-            return std::regex_match(kit_testing::Inspect(listwindow, kStatusViewName).text, running);
+            return std::regex_match(kit_testing::Inspect(listwindow, kStatusViewName).text,
+                                    running);
         })) << kit_testing::Inspect(listwindow, kStatusViewName).text;
         ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
         ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonReads("Begin"); }));
@@ -170,12 +182,14 @@ TEST_F(EndToEndTest, CancelStopsALargeSearchWithAConsistentList)
         kit_testing::FlushGui();
         std::vector<GuiRow> rows = kit_testing::GuiRows(listwindow, kResultListName);
         ASSERT_EQ(static_cast<int32_t>(rows.size()), num_items_in_list);
-        const auto file_rows = std::count_if(rows.begin(), rows.end(), [](const GuiRow& r) { return r.level == 0; });
-        const std::string cancelled = "Cancelled: " + std::to_string(rows.size() - file_rows) + " hits in " +
-                                      std::to_string(file_rows) + " files so far";
-        EXPECT_TRUE(kit_testing::RunGuiUntil(
-            [&] { return kit_testing::Inspect(listwindow, kStatusViewName).text == cancelled; }))
-            << kit_testing::Inspect(listwindow, kStatusViewName).text << " instead of " << cancelled;
+        const auto file_rows =
+            std::count_if(rows.begin(), rows.end(), [](const GuiRow& r) { return r.level == 0; });
+        const std::string cancelled = "Cancelled: " + std::to_string(rows.size() - file_rows) +
+                                      " hits in " + std::to_string(file_rows) + " files so far";
+        EXPECT_TRUE(kit_testing::RunGuiUntil([&] {
+            return kit_testing::Inspect(listwindow, kStatusViewName).text == cancelled;
+        })) << kit_testing::Inspect(listwindow, kStatusViewName).text
+            << " instead of " << cancelled;
         for (size_t i = 0; i < rows.size(); ++i) {
             ASSERT_NE(match_list[i], nullptr);
             EXPECT_EQ(rows[i].text, match_list[i]->item.Text()) << i;
@@ -197,7 +211,8 @@ TEST_F(EndToEndTest, EscapeInEitherWindowCancelsARunningSearch)
     Run([&] {
         Type(kSearchTextName, "needle");
         Type(kDirectoryTextName, tree_.path("slow"));
-        for (BWindow* window : {static_cast<BWindow*>(listwindow), static_cast<BWindow*>(window_)}) {
+        for (BWindow* window :
+             {static_cast<BWindow*>(listwindow), static_cast<BWindow*>(window_)}) {
             ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
             ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonReads("Cancel"); }));
             const char* view = window == listwindow ? kResultListName : kBeginButtonName;

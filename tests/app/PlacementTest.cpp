@@ -23,10 +23,10 @@ testing::AssertionResult WhollyOnScreen(BWindow* window)
     if (outer.left >= screen.left && outer.top >= screen.top && outer.right <= screen.right + 1 &&
         outer.bottom <= screen.bottom + 1)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << window->Title() << " at (" << outer.left << ", " << outer.top
-                                       << ")-(" << outer.right << ", " << outer.bottom << ") on a screen of ("
-                                       << screen.left << ", " << screen.top << ")-(" << screen.right << ", "
-                                       << screen.bottom << ")";
+    return testing::AssertionFailure()
+           << window->Title() << " at (" << outer.left << ", " << outer.top << ")-(" << outer.right
+           << ", " << outer.bottom << ") on a screen of (" << screen.left << ", " << screen.top
+           << ")-(" << screen.right << ", " << screen.bottom << ")";
 }
 
 TEST(PlacementTest, EveryWindowLiesWhollyOnTheScreenAtAScaleOf1_5)
@@ -36,7 +36,8 @@ TEST(PlacementTest, EveryWindowLiesWhollyOnTheScreenAtAScaleOf1_5)
     HWindowControl* options = app->control_window;
     kit_testing::RunOnGuiSoon([&] {
         kit_testing::FlushGui();
-        EXPECT_LT(kit_testing::ScreenFrame(listwindow).right, 800) << "the screen is smaller than the frames";
+        EXPECT_LT(kit_testing::ScreenFrame(listwindow).right, 800)
+            << "the screen is smaller than the frames";
         EXPECT_TRUE(WhollyOnScreen(listwindow));
         EXPECT_TRUE(WhollyOnScreen(options));
         // The kit's frame follows where the window went. The move reaches the window's thread as

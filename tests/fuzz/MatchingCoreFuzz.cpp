@@ -61,7 +61,8 @@ TROVEX_REFERENCE char fold(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-TROVEX_REFERENCE bool same_at(std::string_view text, size_t at, std::string_view needle, bool ignore_case)
+TROVEX_REFERENCE bool same_at(std::string_view text, size_t at, std::string_view needle,
+                              bool ignore_case)
 {
     for (size_t i = 0; i < needle.size(); ++i) {
         if (ignore_case ? fold(text[at + i]) != fold(needle[i]) : text[at + i] != needle[i])
@@ -113,7 +114,8 @@ TROVEX_REFERENCE Hit shown(int64_t number, std::string_view line, size_t at, siz
     return {number, text, at, text_column};
 }
 
-TROVEX_REFERENCE std::vector<Hit> reference(std::string_view input, std::string_view needle, bool ignore_case)
+TROVEX_REFERENCE std::vector<Hit> reference(std::string_view input, std::string_view needle,
+                                            bool ignore_case)
 {
     std::vector<Hit> hits;
     if (needle.empty() || needle.find('\n') != std::string_view::npos ||
@@ -178,13 +180,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool ignore_case = (flags & 1) != 0;
     const std::string text = (flags & 2) != 0 ? decode_runs(rest) : std::string(rest);
     const unsigned block_code = (flags >> 2) & 7;
-    const size_t block_size = block_code == 0 ? TextSearcher::kDefaultBlockSize : block_code * 5 - 4;
+    const size_t block_size =
+        block_code == 0 ? TextSearcher::kDefaultBlockSize : block_code * 5 - 4;
     const size_t max_chunk = ((flags >> 5) & 7) * 3;  // 0: no limit
 
     // The matcher: every kernel finds the leftmost occurrence, as a byte-by-byte search does.
     LiteralMatcher matcher(needle, ignore_case);
-    const size_t expected_at = needle.empty() ? LiteralMatcher::npos
-                                              : naive_find(text, needle, ignore_case);
+    const size_t expected_at =
+        needle.empty() ? LiteralMatcher::npos : naive_find(text, needle, ignore_case);
     for (SimdLevel level : {SimdLevel::kScalar, SimdLevel::kSse2, SimdLevel::kAvx2}) {
         if (SimdLevelSupported(level) &&
             matcher.find(text.data(), text.size(), level) != expected_at)

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -40,7 +40,8 @@ class BeginCancelStressTest : public testing::Test {
                 tree_.file(name, f % 3 == 0 ? "x\nneedle " + name + "\nNEEDLE\n" : "nothing\n");
             }
             for (int f = 0; f < 40; ++f)
-                tree_.file("d" + std::to_string(d) + "/notes" + std::to_string(f) + ".txt", "needle\n");
+                tree_.file("d" + std::to_string(d) + "/notes" + std::to_string(f) + ".txt",
+                           "needle\n");
         }
         // And a file of 16 MiB of zeros (a hole, no disk) with no hit, which every search reads.
         const std::string zeros = tree_.file("zeros.c", "nothing\n");

@@ -66,11 +66,12 @@ class OptionsCommandsTest : public testing::Test {
     {
         std::vector<bool> states;
         EXPECT_TRUE(window_->Lock());
-        states = {window_->history_bar->IsEnabled(),         window_->search_text->IsEnabled(),
-                  window_->directory_text->IsEnabled(),      window_->subdirectory_checkbox->IsEnabled(),
-                  window_->ignore_case_checkbox->IsEnabled(), window_->directory_button->IsEnabled(),
-                  window_->limit_scope_checkbox->IsEnabled(), window_->file_scope_text->IsEnabled(),
-                  window_->begin_button->IsEnabled()};
+        states = {
+            window_->history_bar->IsEnabled(),          window_->search_text->IsEnabled(),
+            window_->directory_text->IsEnabled(),       window_->subdirectory_checkbox->IsEnabled(),
+            window_->ignore_case_checkbox->IsEnabled(), window_->directory_button->IsEnabled(),
+            window_->limit_scope_checkbox->IsEnabled(), window_->file_scope_text->IsEnabled(),
+            window_->begin_button->IsEnabled()};
         window_->Unlock();
         return states;
     }
@@ -141,7 +142,8 @@ TEST_F(OptionsCommandsTest, RefusesSearchStringsThatDoNotFit)
 TEST_F(OptionsCommandsTest, WhileSearchingOnlyCancelIsEnabledAndCancelComesBack)
 {
     std::string huge = tree_.file("huge/zeros.c", "needle\n");
-    ASSERT_EQ(truncate(huge.c_str(), 1LL << 40) == 0 || truncate(huge.c_str(), 64LL << 30) == 0, true);
+    ASSERT_EQ(truncate(huge.c_str(), 1LL << 40) == 0 || truncate(huge.c_str(), 64LL << 30) == 0,
+              true);
     Type(kSearchTextName, "needle");
     Type(kDirectoryTextName, tree_.path("huge"));
     ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
@@ -159,9 +161,9 @@ TEST_F(OptionsCommandsTest, WhileSearchingOnlyCancelIsEnabledAndCancelComesBack)
     Type(kDirectoryTextName, tree_.root() + "/sub");
     ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
     ASSERT_TRUE(WaitForIdle());
-    EXPECT_EQ(harness_.KitRows(), (std::vector<std::string>{tree_.path("sub/b.h"),
-                                                             "\t   1   two needle needle",
-                                                             "\t   1   two needle needle"}));
+    EXPECT_EQ(harness_.KitRows(),
+              (std::vector<std::string>{tree_.path("sub/b.h"), "\t   1   two needle needle",
+                                        "\t   1   two needle needle"}));
 }
 
 TEST_F(OptionsCommandsTest, AFullListIsReportedOnceWhenTheSearchEnds)
@@ -212,7 +214,8 @@ TEST_F(OptionsCommandsTest, AChosenDirectoryReplacesTheFieldAndLeavesTheHistory)
 TEST_F(OptionsCommandsTest, AStartFolderThatCannotBeOpenedIsReportedOnceWhenTheSearchEnds)
 {
     // A path too long for one line keeps its start and its end.
-    std::string long_missing = tree_.root() + "/" + std::string(40, 'x') + "/" + std::string(40, 'y') + "/gone";
+    std::string long_missing =
+        tree_.root() + "/" + std::string(40, 'x') + "/" + std::string(40, 'y') + "/gone";
     struct Case {
         const char* what;
         std::string typed;

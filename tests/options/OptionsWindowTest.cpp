@@ -73,9 +73,11 @@ TEST_F(OptionsWindowTest, BuildsEveryChildInOrder)
         {"Search Text", "Enter Search String:", kMsgSearchTextCommitted, 0, true, "test"},
         {"Directory Text", "", 0, 0, true, default_start_directory()},
         {"Directory Button", "Directory", kMsgShowChooser, 0, true, nullptr},
-        {"Subdirectory CheckBox", "Search subdirectories", kMsgSubdirectoriesToggled, 1, true, nullptr},
+        {"Subdirectory CheckBox", "Search subdirectories", kMsgSubdirectoriesToggled, 1, true,
+         nullptr},
         {"IgnoreCase CheckBox", "Ignore Case", kMsgIgnoreCaseToggled, 1, true, nullptr},
-        {"LimitFileScope CheckBox", "Limit File Scope (following extensions)", kMsgLimitScopeToggled, 0, true, nullptr},
+        {"LimitFileScope CheckBox", "Limit File Scope (following extensions)",
+         kMsgLimitScopeToggled, 0, true, nullptr},
         {"File Scope", "", 0, 0, false, "c cpp cc h hpp"},
         {"Begin Button", "Begin", kMsgBeginOrCancel, 0, true, nullptr},
     };
@@ -84,7 +86,8 @@ TEST_F(OptionsWindowTest, BuildsEveryChildInOrder)
     EXPECT_STREQ(window_->Title(), "Trovex Options");
     EXPECT_EQ(window_->Flags(), B_NOT_ZOOMABLE | B_NOT_RESIZABLE);
     ASSERT_EQ(window_->CountChildren(), 2);
-    EXPECT_EQ(window_->ChildAt(0), window_->history_bar) << "the bar is added before the background";
+    EXPECT_EQ(window_->ChildAt(0), window_->history_bar)
+        << "the bar is added before the background";
     EXPECT_EQ(window_->ChildAt(1), window_->background_view);
     EXPECT_STREQ(window_->history_bar->Name(), "DirHistory");
     EXPECT_STREQ(window_->background_view->Name(), "Hoveth-ViewControl");
@@ -135,8 +138,8 @@ TEST_F(OptionsWindowTest, LaysOutEveryControlInsideTheWindowWithoutOverlaps)
     window_->Unlock();
 
     auto inside = [&](const BRect& r) {
-        return r.IsValid() && r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right &&
-               r.bottom <= bounds.bottom;
+        return r.IsValid() && r.left >= bounds.left && r.top >= bounds.top &&
+               r.right <= bounds.right && r.bottom <= bounds.bottom;
     };
     auto overlap = [](const BRect& a, const BRect& b) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -147,7 +150,8 @@ TEST_F(OptionsWindowTest, LaysOutEveryControlInsideTheWindowWithoutOverlaps)
         EXPECT_TRUE(inside(frame)) << name << " leaves the window";
         EXPECT_FALSE(overlap(frame, bar)) << name << " lies under the history bar";
         for (size_t j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(overlap(frame, controls[j].second)) << name << " and " << controls[j].first;
+            EXPECT_FALSE(overlap(frame, controls[j].second))
+                << name << " and " << controls[j].first;
     }
 }
 
@@ -157,10 +161,10 @@ TEST_F(OptionsWindowTest, ShowsEveryLabelWholeAndTheHistoryBarOnTop)
     EXPECT_FALSE(kit_testing::HasZoomControl(window_));
     EXPECT_FALSE(kit_testing::IsResizable(window_));
     EXPECT_EQ(kit_testing::ShownTitle(window_), "Trovex Options");
-    for (const char* name : {kSearchTextName, kDirectoryTextName, kDirectoryButtonName,
-                             kSubdirectoryCheckBoxName, kIgnoreCaseCheckBoxName,
-                             kLimitScopeCheckBoxName, kFileScopeTextName, kBeginButtonName,
-                             kHistoryBarName}) {
+    for (const char* name :
+         {kSearchTextName, kDirectoryTextName, kDirectoryButtonName, kSubdirectoryCheckBoxName,
+          kIgnoreCaseCheckBoxName, kLimitScopeCheckBoxName, kFileScopeTextName, kBeginButtonName,
+          kHistoryBarName}) {
         kit_testing::WidgetInfo info = kit_testing::Inspect(window_, name);
         EXPECT_TRUE(info.exists) << name;
         EXPECT_TRUE(info.visible) << name;
@@ -200,16 +204,17 @@ TEST_F(OptionsWindowTest, OpensReadyToTypeAndTabReachesEveryControl)
         at = kit_testing::FocusedView(window_);
     }
     std::sort(reached.begin(), reached.end());
-    std::vector<std::string> every{kSearchTextName, kDirectoryTextName, kDirectoryButtonName,
-                                   kSubdirectoryCheckBoxName, kIgnoreCaseCheckBoxName,
-                                   kLimitScopeCheckBoxName, kFileScopeTextName, kBeginButtonName,
-                                   kHistoryBarName};
+    std::vector<std::string> every{
+        kSearchTextName,           kDirectoryTextName,      kDirectoryButtonName,
+        kSubdirectoryCheckBoxName, kIgnoreCaseCheckBoxName, kLimitScopeCheckBoxName,
+        kFileScopeTextName,        kBeginButtonName,        kHistoryBarName};
     std::sort(every.begin(), every.end());
     EXPECT_EQ(reached, every);
 
     // Tabbed to, the history menu opens from the keyboard.
     ASSERT_TRUE(kit_testing::PressKey(window_, kHistoryBarName, kit_testing::Key::Down));
-    EXPECT_TRUE(kit_testing::RunGuiUntil([] { return !kit_testing::OpenContextMenuLabels().empty(); }, 2000))
+    EXPECT_TRUE(kit_testing::RunGuiUntil(
+        [] { return !kit_testing::OpenContextMenuLabels().empty(); }, 2000))
         << "the history menu opened";
     ASSERT_TRUE(kit_testing::PressKey(window_, kHistoryBarName, kit_testing::Key::Escape));
 }

@@ -38,7 +38,9 @@ class AlertTest : public testing::Test {
         auto* window = new KitWindowProbe(BRect(50, 50, 249, 149), "asker");
         window->on_message = [this](BMessage* message) {
             if (message->what == kAsk)
-                answer_ = (new BAlert("Question", "Go on?", "No", "Yes", nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))->Go();
+                answer_ = (new BAlert("Question", "Go on?", "No", "Yes", nullptr, B_WIDTH_AS_USUAL,
+                                      B_INFO_ALERT))
+                              ->Go();
         };
         windows_.push_back(window);
         window->Show();
@@ -65,7 +67,8 @@ TEST_F(AlertTest, GoOnAWindowThreadWaitsForTheButtonWhileOtherWindowsWorkOn)
     EXPECT_EQ(open[0].buttons, (std::vector<std::string>{"No", "Yes"}));
     kit_internal::AlertDialog* dialog = kit_internal::AlertDialog::Open().back();
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
-    ASSERT_NE(dialog->findChild<QLabel*>("alert icon"), nullptr) << "an information alert shows its icon";
+    ASSERT_NE(dialog->findChild<QLabel*>("alert icon"), nullptr)
+        << "an information alert shows its icon";
     EXPECT_FALSE(dialog->findChild<QLabel*>("alert icon")->pixmap().isNull());
     const std::vector<std::string> titles = kit_testing::OnScreenWindowTitles();
     EXPECT_NE(std::find(titles.begin(), titles.end(), "Question"), titles.end());

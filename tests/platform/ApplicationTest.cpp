@@ -34,8 +34,8 @@ class RecordingApp : public BApplication {
             paths.push_back(ref.FullPath());
         refs.push_back(paths);
     }
-    bool running = false;             // main thread only
-    bool note_while_running = false;  // main thread only
+    bool running = false;                        // main thread only
+    bool note_while_running = false;             // main thread only
     std::vector<std::vector<std::string>> refs;  // main thread only
 };
 

@@ -30,7 +30,8 @@ class ControlsTest : public testing::Test {
     void SetUp() override
     {
         kit_testing::EnsureGui();
-        window_ = new KitWindowProbe(BRect(20, 230, 330, 420), "controls", B_NOT_ZOOMABLE | B_NOT_RESIZABLE);
+        window_ = new KitWindowProbe(BRect(20, 230, 330, 420), "controls",
+                                     B_NOT_ZOOMABLE | B_NOT_RESIZABLE);
     }
     void TearDown() override
     {
@@ -56,14 +57,18 @@ TEST_F(ControlsTest, ASmallFormShowsEveryLabelWhole)
     auto* menu = new BMenu("V");
     menu->AddItem(new BMenuItem("", new BMessage(kOpen)));
     bar->AddItem(menu);
-    auto* background = Add(new BView(BRect(0, 0, 280, 160), "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
+    auto* background =
+        Add(new BView(BRect(0, 0, 280, 160), "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
     background->SetViewColor(255, 224, 192);
-    background->AddChild(new BTextControl(BRect(10, 10, 210, 40), "search", "Enter Search String:", "", nullptr));
+    background->AddChild(
+        new BTextControl(BRect(10, 10, 210, 40), "search", "Enter Search String:", "", nullptr));
     auto* directory = new BTextControl(BRect(10, 45, 210, 75), "directory", "", "/home", nullptr);
     directory->SetDivider(0);
     background->AddChild(directory);
-    background->AddChild(new BButton(BRect(215, 45, 260, 75), "directory button", "Folder", nullptr));
-    background->AddChild(new BCheckBox(BRect(10, 80, 140, 100), "subdirectories", "Search subdirectories", nullptr));
+    background->AddChild(
+        new BButton(BRect(215, 45, 260, 75), "directory button", "Folder", nullptr));
+    background->AddChild(
+        new BCheckBox(BRect(10, 80, 140, 100), "subdirectories", "Search subdirectories", nullptr));
     background->AddChild(new BCheckBox(BRect(10, 100, 90, 120), "case", "Ignore Case", nullptr));
     background->AddChild(new BButton(BRect(200, 110, 260, 150), "begin", "Begin", nullptr));
     window_->Show();
@@ -73,9 +78,12 @@ TEST_F(ControlsTest, ASmallFormShowsEveryLabelWhole)
         BRect frame;
     };
     const Expected views[] = {
-        {"search", BRect(10, 10, 210, 40)},           {"directory", BRect(10, 45, 210, 75)},
-        {"directory button", BRect(215, 45, 260, 75)}, {"subdirectories", BRect(10, 80, 140, 100)},
-        {"case", BRect(10, 100, 90, 120)},             {"begin", BRect(200, 110, 260, 150)},
+        {"search", BRect(10, 10, 210, 40)},
+        {"directory", BRect(10, 45, 210, 75)},
+        {"directory button", BRect(215, 45, 260, 75)},
+        {"subdirectories", BRect(10, 80, 140, 100)},
+        {"case", BRect(10, 100, 90, 120)},
+        {"begin", BRect(200, 110, 260, 150)},
     };
     for (const Expected& e : views) {
         const kit_testing::WidgetInfo info = kit_testing::Inspect(window_, e.name);
@@ -89,7 +97,8 @@ TEST_F(ControlsTest, ASmallFormShowsEveryLabelWhole)
     const kit_testing::WidgetInfo shown_bar = kit_testing::Inspect(window_, "bar");
     EXPECT_TRUE(shown_bar.label_fits);
     EXPECT_EQ(shown_bar.text, "V");
-    EXPECT_EQ(kit_testing::ViewNameAt(window_, shown_bar.x + shown_bar.width / 2, shown_bar.y + shown_bar.height / 2),
+    EXPECT_EQ(kit_testing::ViewNameAt(window_, shown_bar.x + shown_bar.width / 2,
+                                      shown_bar.y + shown_bar.height / 2),
               "bar")
         << "a menu bar lies over a later sibling";
 
@@ -104,7 +113,8 @@ TEST_F(ControlsTest, ASmallFormShowsEveryLabelWhole)
 
 TEST_F(ControlsTest, TypedTextAndThenAClickArriveInThatOrder)
 {
-    auto* field = Add(new BTextControl(BRect(10, 10, 209, 39), "field", "Text:", "", new BMessage(kCommitted)));
+    auto* field = Add(
+        new BTextControl(BRect(10, 10, 209, 39), "field", "Text:", "", new BMessage(kCommitted)));
     Add(new BButton(BRect(10, 50, 109, 79), "button", "Go", new BMessage(kPressed)));
     std::string text_at_click;
     window_->on_message = [&](BMessage* message) {
@@ -199,10 +209,12 @@ TEST_F(ControlsTest, PickingAMenuItemPostsItsMessageUnlessDisabled)
     bar->AddItem(menu);
     window_->Show();
 
-    EXPECT_EQ(kit_testing::MenuItemLabels(window_, "bar", 0), (std::vector<std::string>{"Open & Go", "Gone"}));
+    EXPECT_EQ(kit_testing::MenuItemLabels(window_, "bar", 0),
+              (std::vector<std::string>{"Open & Go", "Gone"}));
     ASSERT_TRUE(kit_testing::PickMenuItem(window_, "bar", 0, 0));
     EXPECT_EQ(window_->Codes(), std::vector<uint32>{kOpen});
-    EXPECT_FALSE(kit_testing::PickMenuItem(window_, "bar", 0, 1)) << "a disabled item cannot be picked";
+    EXPECT_FALSE(kit_testing::PickMenuItem(window_, "bar", 0, 1))
+        << "a disabled item cannot be picked";
 
     ASSERT_TRUE(window_->Lock());
     open->SetLabel("Renamed");

@@ -109,7 +109,7 @@ std::vector<std::string> ShownTexts(BWindow* window)
 }
 
 const std::vector<std::string> kRootListing = {
-    ".hidden-dir/", "Zeta/", "alpha/", "beta/", "link-to-alpha/",
+    ".hidden-dir/", "Zeta/", "alpha/", "beta/",       "link-to-alpha/",
     ".dotfile",     "A.txt", "b.txt",  "broken-link", "c.txt",
 };
 const std::vector<std::string> kAlphaListing = {"sub/", "inner.txt"};
@@ -277,8 +277,8 @@ TEST_F(FilePanelTest, TypedPathGoesToAFolderOrSelectsAFileAndABadPathChangesNoth
     EXPECT_TRUE(target_->Messages().empty());
     EXPECT_TRUE(kit_testing::IsOnScreen(window_));
 
-    for (const std::string& bad : {tree_.path("missing"), tree_.path("broken-link"),
-                                   std::string("no/such/place")}) {
+    for (const std::string& bad :
+         {tree_.path("missing"), tree_.path("broken-link"), std::string("no/such/place")}) {
         SCOPED_TRACE(bad);
         TypePath(bad);
         Settle();
@@ -293,8 +293,8 @@ TEST_F(FilePanelTest, TypedPathGoesToAFolderOrSelectsAFileAndABadPathChangesNoth
     const size_t selections_before = panel_->Selections().size();
     TypePath(tree_.path("b.txt"));
     ASSERT_TRUE(WaitForRows(kRootListing));
-    ASSERT_TRUE(kit_testing::RunGuiUntil(
-        [&] { return panel_->Selections().size() > selections_before; }));
+    ASSERT_TRUE(
+        kit_testing::RunGuiUntil([&] { return panel_->Selections().size() > selections_before; }));
     EXPECT_EQ(panel_->Selections().back().paths, std::vector<std::string>{tree_.path("b.txt")});
     EXPECT_EQ(ShownPath(), tree_.root());
 }
@@ -378,8 +378,8 @@ TEST_F(FilePanelTest, AFileChooserEntersAChosenFolderAndDeliversAChosenFile)
 
     const size_t selections_before = panel_->Selections().size();
     ASSERT_TRUE(kit_testing::ClickRow(window_, kList, 1));  // inner.txt
-    ASSERT_TRUE(kit_testing::RunGuiUntil(
-        [&] { return panel_->Selections().size() > selections_before; }));
+    ASSERT_TRUE(
+        kit_testing::RunGuiUntil([&] { return panel_->Selections().size() > selections_before; }));
     ASSERT_TRUE(kit_testing::Click(window_, "default button"));
     EXPECT_EQ(WaitForChoice(1), std::vector<std::string>{tree_.path("alpha/inner.txt")});
 }

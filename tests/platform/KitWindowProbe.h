@@ -14,7 +14,8 @@ constexpr uint32 kBlockHere = 'blck';  // the handler waits until Release()
 
 class KitWindowProbe : public BWindow {
   public:
-    KitWindowProbe(BRect frame, const char* title, uint32 flags = 0, std::atomic<bool>* deleted = nullptr)
+    KitWindowProbe(BRect frame, const char* title, uint32 flags = 0,
+                   std::atomic<bool>* deleted = nullptr)
         : BWindow(frame, title, B_TITLED_WINDOW, flags), deleted_(deleted)
     {
     }

@@ -17,7 +17,10 @@ constexpr uint32 kRecord = 'rcrd';
 // Records every kRecord message's "source" and "n", and answers QuitRequested as told.
 class RecordingLooper : public BLooper {
   public:
-    explicit RecordingLooper(std::atomic<bool>* deleted = nullptr) : BLooper("recorder"), deleted_(deleted) {}
+    explicit RecordingLooper(std::atomic<bool>* deleted = nullptr)
+        : BLooper("recorder"), deleted_(deleted)
+    {
+    }
     ~RecordingLooper() override
     {
         if (deleted_ != nullptr)
@@ -170,7 +173,8 @@ TEST_F(LooperTest, QuitRequestedDecidesWhetherAQuitRequestEndsTheLooper)
     looper->allow_quit = true;
     ASSERT_EQ(looper->PostMessage(B_QUIT_REQUESTED), B_OK);
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return deleted.load(); }));
-    EXPECT_FALSE(kit_testing::WaitForLooper(looper, 100)) << "a looper that has gone answers nothing";
+    EXPECT_FALSE(kit_testing::WaitForLooper(looper, 100))
+        << "a looper that has gone answers nothing";
 }
 
 class Counter : public BHandler {

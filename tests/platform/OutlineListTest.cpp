@@ -98,7 +98,8 @@ class ListTest : public ::testing::Test {
 
 TEST_F(ListTest, AddUnderMakesTheLastChild)
 {
-    EXPECT_EQ(KitRows(list, false), (std::vector<std::string>{"a", "  a1", "  a2", "    a2x", "b", "c", "  c1"}));
+    EXPECT_EQ(KitRows(list, false),
+              (std::vector<std::string>{"a", "  a1", "  a2", "    a2x", "b", "c", "  c1"}));
     EXPECT_EQ(list.Superitem(a), nullptr);
     EXPECT_EQ(list.Superitem(a2), a);
     EXPECT_EQ(list.Superitem(a2x), a2);
@@ -132,7 +133,8 @@ TEST_F(ListTest, ShownPositionsSkipCollapsedRows)
         int32 row;    // FullListIndexOf
         int32 shown;  // IndexOf
     };
-    for (const Case& k : {Case{a, 0, 0}, Case{a1, 1, -1}, Case{a2x, 3, -1}, Case{b, 4, 1}, Case{c1, 6, 3}}) {
+    for (const Case& k :
+         {Case{a, 0, 0}, Case{a1, 1, -1}, Case{a2x, 3, -1}, Case{b, 4, 1}, Case{c1, 6, 3}}) {
         SCOPED_TRACE(TextOf(k.item));
         EXPECT_EQ(list.FullListIndexOf(k.item), k.row);
         EXPECT_EQ(list.IndexOf(k.item), k.shown);
@@ -363,7 +365,8 @@ TEST_F(ListWindowTest, QtRowsMatchTheKitAfterAFlush)
             files.push_back(file);
             list.AddItem(file);
             for (int h = 0; h < 3; ++h)
-                list.AddUnder(items.Make("hit " + std::to_string(f) + "." + std::to_string(h)), file);
+                list.AddUnder(items.Make("hit " + std::to_string(f) + "." + std::to_string(h)),
+                              file);
         }
         list.RemoveItem(files[49]);  // added and removed in one batch
         list.RemoveItem(list.FullListIndexOf(files[10]));
@@ -421,7 +424,8 @@ TEST_F(ListWindowTest, DoubleClickPostsTheInvocationAfterTheSelection)
     kit_testing::FlushGui();
     ASSERT_TRUE(kit_testing::DoubleClickRow(window, "list", 2));
     ASSERT_TRUE(kit_testing::WaitForLooper(window));
-    EXPECT_EQ(window->TakeLog(), (std::vector<std::pair<uint32, int32>>{{kSelected, 2}, {kInvoked, 2}}));
+    EXPECT_EQ(window->TakeLog(),
+              (std::vector<std::pair<uint32, int32>>{{kSelected, 2}, {kInvoked, 2}}));
 
     // Enter on the selected row invokes it too.
     ASSERT_TRUE(kit_testing::PressKey(window, "list", kit_testing::Key::Enter));
@@ -445,7 +449,8 @@ TEST_F(ListWindowTest, AClickNamesTheRowNotItsPosition)
     FromThread([](BOutlineListView& list) { list.RemoveItem(static_cast<int32>(0)); });
     ASSERT_TRUE(kit_testing::ClickRow(window, "list", 2));
     ASSERT_TRUE(kit_testing::WaitForLooper(window));
-    FromThread([&](BOutlineListView& list) { EXPECT_EQ(list.ItemAt(list.CurrentSelection()), rows[2]); });
+    FromThread(
+        [&](BOutlineListView& list) { EXPECT_EQ(list.ItemAt(list.CurrentSelection()), rows[2]); });
     EXPECT_EQ(window->TakeLog(), (std::vector<std::pair<uint32, int32>>{{kSelected, 1}}));
 
     // The selection stays on its row while rows come and go around it.
@@ -476,7 +481,8 @@ TEST_F(ListWindowTest, UserCollapseAndExpandReachTheKit)
     // shown position the kit reports is the one the user saw.
     ASSERT_TRUE(kit_testing::DoubleClickRow(window, "list", 1));
     ASSERT_TRUE(kit_testing::WaitForLooper(window));
-    EXPECT_EQ(window->TakeLog(), (std::vector<std::pair<uint32, int32>>{{kSelected, 1}, {kInvoked, 1}}));
+    EXPECT_EQ(window->TakeLog(),
+              (std::vector<std::pair<uint32, int32>>{{kSelected, 1}, {kInvoked, 1}}));
     FromThread([&](BOutlineListView& list) {
         EXPECT_FALSE(file->IsExpanded());
         EXPECT_EQ(list.CountItems(), 2);
@@ -524,13 +530,13 @@ TEST_F(ListWindowTest, KeysMoveTheSelectionAndFoldRows)
         int32 shown;     // rows shown afterwards
     };
     const Step steps[] = {
-        {Key::Down, 1, 6},      {Key::End, 5, 6},     {Key::Home, 0, 6},
-        {Key::Left, -1, 4},     // f0 collapses
-        {Key::Down, 1, 4},      // f1
-        {Key::Right, 2, 4},     // f1 is expanded already: on to its first row
-        {Key::Left, 1, 4},      // a row without rows under it: up to its parent
-        {Key::Left, -1, 3},     {Key::Right, -1, 4},  // f1 collapses and expands again
-        {Key::PageDown, 3, 4},  {Key::PageUp, 0, 4},  {Key::Up, -1, 4},  // stays on the first row
+        {Key::Down, 1, 6},     {Key::End, 5, 6},    {Key::Home, 0, 6},
+        {Key::Left, -1, 4},  // f0 collapses
+        {Key::Down, 1, 4},   // f1
+        {Key::Right, 2, 4},  // f1 is expanded already: on to its first row
+        {Key::Left, 1, 4},   // a row without rows under it: up to its parent
+        {Key::Left, -1, 3},    {Key::Right, -1, 4},  // f1 collapses and expands again
+        {Key::PageDown, 3, 4}, {Key::PageUp, 0, 4}, {Key::Up, -1, 4},  // stays on the first row
     };
     ASSERT_TRUE(kit_testing::WaitForLooper(window));
     window->TakeLog();
@@ -577,7 +583,9 @@ TEST_F(ListWindowTest, TheScrollBarSpansTheShownRows)
     ASSERT_TRUE(kit_testing::ClickRow(window, "list", 99));
     ASSERT_TRUE(kit_testing::WaitForLooper(window));
     EXPECT_EQ(kit_testing::ListScrollState(window, "list").value, collapsed.maximum);
-    FromThread([&](BOutlineListView& list) { EXPECT_EQ(list.ItemAt(list.CurrentSelection()), files[99]); });
+    FromThread([&](BOutlineListView& list) {
+        EXPECT_EQ(list.ItemAt(list.CurrentSelection()), files[99]);
+    });
 
     FromThread([](BOutlineListView& list) { list.MakeEmpty(); });
     kit_testing::FlushGui();
@@ -608,7 +616,9 @@ TEST_F(ListWindowTest, InputAboutRowsOfAnEmptiedListNamesNoRow)
     kit_testing::FlushGui();
     ASSERT_TRUE(kit_testing::ClickRow(window, "list", 2));
     ASSERT_TRUE(kit_testing::WaitForLooper(window));
-    FromThread([](BOutlineListView& list) { EXPECT_EQ(TextOf(list.ItemAt(list.CurrentSelection())), "new 2"); });
+    FromThread([](BOutlineListView& list) {
+        EXPECT_EQ(TextOf(list.ItemAt(list.CurrentSelection())), "new 2");
+    });
 }
 
 TEST_F(ListWindowTest, ARemovedRowsTextLastsUntilTheViewLetsGoOfIt)

@@ -34,7 +34,8 @@ std::string read_file(const std::string& path)
 // Points PATH somewhere else for one test.
 class PathOverride {
   public:
-    explicit PathOverride(const std::string& path) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "")
+    explicit PathOverride(const std::string& path)
+        : saved_(std::getenv("PATH") ? std::getenv("PATH") : "")
     {
         setenv("PATH", path.c_str(), 1);
     }
@@ -74,24 +75,26 @@ TEST_F(RosterTest, TheOpenerGetsThePathAsOneArgumentAndIsNotWaitedFor)
     const std::string out = tree_.path("args.txt");
     const std::string gate = tree_.fifo("gate");
     // The opener writes its arguments, one a line, then waits at the gate until the test opens it.
-    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << out
-                                     << ".part'\n/bin/mv '" << out << ".part' '" << out
-                                     << "'\nread line < '" << gate << "'\n";
+    std::ofstream(bin + "/xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << out << ".part'\n/bin/mv '" << out << ".part' '"
+        << out << "'\nread line < '" << gate << "'\n";
     // Whatever happens below, the gate opens at the end, so no opener is left waiting.
     struct OpenGate {
         std::string gate;
         ~OpenGate()
         {
             // The opener may be a moment from reaching the gate: wait for it, within reason.
-            kit_testing::RunGuiUntil([this] {
-                const int fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK);
-                if (fd < 0)
-                    return false;  // nobody reading yet
-                ssize_t ignored = write(fd, "go\n", 3);
-                static_cast<void>(ignored);
-                close(fd);
-                return true;
-            }, 5000);
+            kit_testing::RunGuiUntil(
+                [this] {
+                    const int fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK);
+                    if (fd < 0)
+                        return false;  // nobody reading yet
+                    ssize_t ignored = write(fd, "go\n", 3);
+                    static_cast<void>(ignored);
+                    close(fd);
+                    return true;
+                },
+                5000);
         }
     } open_gate{gate};
     chmod((bin + "/xdg-open").c_str(), 0755);

@@ -83,8 +83,8 @@ TEST(RowTextLayoutTest, MarkedRowsKeepTheirOccurrenceInView)
         {std::string(60, 'a') + "mutex" + std::string(60, 'b'), "mutex", 30,
          "  12   {…}aaaaa[mutex]bbbbbbbbbbb{…}"},
         // Far out behind tabs and text (only the end is laid out): the same as near.
-        {std::string(40, '\t') + std::string(300, 'a') + "mutex" + std::string(60, 'b'), "mutex", 30,
-         "  12   {…}aaaaa[mutex]bbbbbbbbbbb{…}"},
+        {std::string(40, '\t') + std::string(300, 'a') + "mutex" + std::string(60, 'b'), "mutex",
+         30, "  12   {…}aaaaa[mutex]bbbbbbbbbbb{…}"},
         {std::string(300, 'a') + "\tmutex", "mutex", 30, "  12   {…}a    [mutex]"},
         // An occurrence wider than the room: as much of it as fits.
         {std::string(30, 'a') + std::string(40, 'm'), std::string(40, 'm'), 20,
@@ -92,7 +92,8 @@ TEST(RowTextLayoutTest, MarkedRowsKeepTheirOccurrenceInView)
     };
     for (const auto& c : cases) {
         std::string storage;
-        const std::vector<RowRun> runs = lay_out_row_text(hit(12, c.line, c.needle, c.width, &storage));
+        const std::vector<RowRun> runs =
+            lay_out_row_text(hit(12, c.line, c.needle, c.width, &storage));
         EXPECT_EQ(sketch(runs), c.shown) << c.line;
         if (c.width > 0) {
             EXPECT_LE(columns(runs), c.width) << c.line;
@@ -107,9 +108,11 @@ TEST(RowTextLayoutTest, BytesThatAreNotTextShowAsEscapes)
         std::string shown;
     } cases[] = {
         {"caf\xc3\xa9", "café"},
-        {"a\xff" "b", "a{\\xFF}b"},
-        {"bad\xc3", "bad{\\xC3}"},                 // a sequence cut short
-        {"\xc0\xaf", "{\\xC0\\xAF}"},          // an overlong form
+        {"a\xff"
+         "b",
+         "a{\\xFF}b"},
+        {"bad\xc3", "bad{\\xC3}"},              // a sequence cut short
+        {"\xc0\xaf", "{\\xC0\\xAF}"},           // an overlong form
         {"\xed\xa0\x80", "{\\xED\\xA0\\x80}"},  // a surrogate
         {"two\nlines", "two{↵}lines"},
         {"esc\x1b[0m", "esc{\\x1B}[0m"},
@@ -123,7 +126,8 @@ TEST(RowTextLayoutTest, BytesThatAreNotTextShowAsEscapes)
     EXPECT_EQ(visible_row_text("a\tb\xff\nc", 0), "a       b\\xFF↵c");
     EXPECT_EQ(visible_row_text("abcdefgh", 5), "abcde…");
     EXPECT_EQ(visible_row_text("abcde", 5), "abcde");
-    EXPECT_EQ(visible_row_text("  12   ab\tc", 0, true), "  12   ab      c") << "tabs as in a marked row";
+    EXPECT_EQ(visible_row_text("  12   ab\tc", 0, true), "  12   ab      c")
+        << "tabs as in a marked row";
 }
 
 TEST(RowTextLayoutTest, PathsAreCutInTheMiddleWithTheStartFolderQuieter)

@@ -291,9 +291,10 @@ TEST_F(StorageTest, DirectoryListsEachEntryOnce)
         EXPECT_EQ(dir.GetNextEntry(&entry), B_ENTRY_NOT_FOUND);
         // Traversed, the links stand for their targets, except the broken one.
         const std::multiset<std::string> expected =
-            traverse ? std::multiset<std::string>{"file.txt", "file.txt", "other.c", "sub", "sub", "broken"}
-                     : std::multiset<std::string>{"file.txt", "other.c", "sub", "link-to-file",
-                                                  "link-to-dir", "broken"};
+            traverse ? std::multiset<std::string>{"file.txt", "file.txt", "other.c",
+                                                  "sub",      "sub",      "broken"}
+                     : std::multiset<std::string>{"file.txt",     "other.c",     "sub",
+                                                  "link-to-file", "link-to-dir", "broken"};
         EXPECT_EQ(names, expected);
         EXPECT_EQ(links, traverse ? 1 : 3);
     }

@@ -32,7 +32,8 @@ int32 record(void* data)
 TEST(ThreadTest, SpawnsSuspendedRunsOnResumeAndGivesItsExitValue)
 {
     Probe probe;
-    const thread_id id = spawn_thread(record, "a kit thread with a rather long name", B_NORMAL_PRIORITY, &probe);
+    const thread_id id =
+        spawn_thread(record, "a kit thread with a rather long name", B_NORMAL_PRIORITY, &probe);
     ASSERT_GT(id, 0);
     EXPECT_FALSE(probe.ran) << "suspended until resumed";
     EXPECT_EQ(find_thread("a kit thread with a rather long name"), id) << "the name is kept whole";
@@ -110,8 +111,8 @@ TEST(DiscardTest, FreesInOrderOnAThreadOfItsOwn)
 {
     struct Noted {
         std::mutex lock;
-        std::vector<int> order;                 // guarded by lock
-        std::set<std::thread::id> threads;      // guarded by lock
+        std::vector<int> order;             // guarded by lock
+        std::set<std::thread::id> threads;  // guarded by lock
     };
     auto noted = std::make_shared<Noted>();
     struct Thing {

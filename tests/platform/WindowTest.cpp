@@ -90,7 +90,8 @@ TEST_F(WindowTest, AWindowBlockedInAHandlerDoesNotFreezeAnother)
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return busy->blocked.load(); }));
 
     ASSERT_TRUE(kit_testing::Click(free, "button"));
-    EXPECT_EQ(free->Codes(), std::vector<uint32>{kPressed}) << "the free window answered its button";
+    EXPECT_EQ(free->Codes(), std::vector<uint32>{kPressed})
+        << "the free window answered its button";
     ASSERT_TRUE(free->Lock());
     free->SetTitle("still alive");
     free->Unlock();
@@ -189,7 +190,7 @@ TEST_F(WindowTest, ChildrenFollowTheirParentsSizeAsTheirResizingModesSay)
 
     kit_testing::FlushGui();
     const kit_testing::WidgetInfo all = kit_testing::Inspect(window, "all sides");
-    EXPECT_EQ(all.width, 225);  // 150 units
+    EXPECT_EQ(all.width, 225);   // 150 units
     EXPECT_EQ(all.height, 120);  // 80 units
 }
 

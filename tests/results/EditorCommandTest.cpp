@@ -19,7 +19,8 @@ TEST(EditorCommandTest, SplitsCommandLinesAsAShellWithoutExpandingAnything)
         {"", {}},
         {"  code  --goto\t{file}:{line} ", {"code", "--goto", "{file}:{line}"}},
         {"'/opt/My Editor/ed' +{line} {file}", {"/opt/My Editor/ed", "+{line}", "{file}"}},
-        {R"("/opt/My \"Best\" Ed" a\ b $HOME ~ *)", {"/opt/My \"Best\" Ed", "a b", "$HOME", "~", "*"}},
+        {R"("/opt/My \"Best\" Ed" a\ b $HOME ~ *)",
+         {"/opt/My \"Best\" Ed", "a b", "$HOME", "~", "*"}},
         {R"(ed "" x)", {"ed", "", "x"}},
         {R"(ed 'it''s')", {"ed", "its"}},
     };
@@ -35,14 +36,16 @@ TEST(EditorCommandTest, SplitsCommandLinesAsAShellWithoutExpandingAnything)
 
 TEST(EditorCommandTest, TheUsersTemplateComesFirstAndKeepsEveryArgumentWhole)
 {
-    const std::string path = "/src/my dir/a {line}.c";  // blanks, and a placeholder's text, in the path
+    const std::string path =
+        "/src/my dir/a {line}.c";  // blanks, and a placeholder's text, in the path
     const struct {
         const char* editor;
         Words argv;
     } cases[] = {
         {"code --goto {file}:{line}", {"code", "--goto", path + ":42"}},
         {"'/opt/My Editor/ed' +{line} {file}", {"/opt/My Editor/ed", "+42", path}},
-        {"gvim --remote-silent +{line}", {"gvim", "--remote-silent", "+42", path}},  // {file} added last
+        {"gvim --remote-silent +{line}",
+         {"gvim", "--remote-silent", "+42", path}},  // {file} added last
         {"ed --at={file}#L{line}", {"ed", "--at=" + path + "#L42"}},
     };
     for (const auto& c : cases) {
@@ -61,7 +64,8 @@ TEST(EditorCommandTest, PassesTheLineToEachKnownEditorTheDesktopPrefers)
         const char* exec;
         Words argv;
     } cases[] = {
-        {"/usr/share/code/code --unity-launch %F", {"/usr/share/code/code", "--unity-launch", "--goto", path + ":7"}},
+        {"/usr/share/code/code --unity-launch %F",
+         {"/usr/share/code/code", "--unity-launch", "--goto", path + ":7"}},
         {"codium %F", {"codium", "--goto", path + ":7"}},
         {"kate -b %U", {"kate", "-b", "--line", "7", path}},
         {"kwrite %U", {"kwrite", "--line", "7", path}},
@@ -70,10 +74,12 @@ TEST(EditorCommandTest, PassesTheLineToEachKnownEditorTheDesktopPrefers)
         {"emacsclient -c -a emacs %F", {"emacsclient", "-c", "-a", "emacs", "+7", path}},
         {"subl %F", {"subl", path + ":7"}},
         {"/opt/idea/bin/idea.sh %f", {"/opt/idea/bin/idea.sh", "--line", "7", path}},
-        {"env GDK_BACKEND=x11 /usr/bin/gedit %U", {"env", "GDK_BACKEND=x11", "/usr/bin/gedit", "+7", path}},
+        {"env GDK_BACKEND=x11 /usr/bin/gedit %U",
+         {"env", "GDK_BACKEND=x11", "/usr/bin/gedit", "+7", path}},
         {"gedit", {"gedit", "+7", path}},  // no file code: the file goes last
         {"flatpak run --branch=stable --command=code com.visualstudio.code --new %F",
-         {"flatpak", "run", "--branch=stable", "--command=code", "com.visualstudio.code", "--new", "--goto", path + ":7"}},
+         {"flatpak", "run", "--branch=stable", "--command=code", "com.visualstudio.code", "--new",
+          "--goto", path + ":7"}},
         {"/usr/bin/flatpak run --branch=stable org.gnome.gedit %U",
          {"/usr/bin/flatpak", "run", "--branch=stable", "org.gnome.gedit", "+7", path}},
         {"gedit --name=100%% %i %U", {"gedit", "--name=100%", "+7", path}},

@@ -99,7 +99,7 @@ class HListWindowTest : public testing::Test {
     std::string a_, b_;
     std::vector<std::string> rows_;
     std::mutex lock_;
-    std::vector<std::string> opened_;  // guarded by lock_
+    std::vector<std::string> opened_;                 // guarded by lock_
     std::vector<std::vector<std::string>> commands_;  // guarded by lock_
 };
 
@@ -191,7 +191,8 @@ TEST_F(HListWindowTest, TheContextMenuActsOnTheRowClicked)
     ASSERT_TRUE(kit_testing::OpenRowContextMenu(listwindow, kResultListName, row));
     std::vector<std::string> labels = kit_testing::OpenContextMenuLabels();
     ASSERT_EQ(labels.size(), 4u);
-    const char* expected[] = {"Open\t", "Open at Line\tCtrl+", "Copy\tCtrl+C", "Copy Path\tCtrl+Shift+C"};
+    const char* expected[] = {"Open\t", "Open at Line\tCtrl+", "Copy\tCtrl+C",
+                              "Copy Path\tCtrl+Shift+C"};
     for (size_t i = 0; i < labels.size(); ++i)
         EXPECT_EQ(labels[i].rfind(expected[i], 0), 0u) << labels[i];
 
@@ -269,19 +270,23 @@ TEST_F(HListWindowTest, ALaunchThatFailsSaysSoInTheStatusLine)
     Select(RowOf("\t   1   hit one"));
     Shortcut(B_ENTER, B_COMMAND_KEY);
     kit_testing::FlushGui();
-    EXPECT_EQ(kit_testing::Inspect(listwindow, kStatusViewName).text, "Cannot start no-such-editor");
+    EXPECT_EQ(kit_testing::Inspect(listwindow, kStatusViewName).text,
+              "Cannot start no-such-editor");
 
     BRoster::SetCommandLauncher({});  // the real one: no such program in PATH
     setenv("TROVEX_EDITOR", "trovex-no-such-editor-here {file}", 1);
     Shortcut(B_ENTER, B_COMMAND_KEY);
     kit_testing::FlushGui();
-    EXPECT_EQ(kit_testing::Inspect(listwindow, kStatusViewName).text.rfind("Cannot start trovex-no-such-editor-here: ", 0), 0u)
+    EXPECT_EQ(kit_testing::Inspect(listwindow, kStatusViewName)
+                  .text.rfind("Cannot start trovex-no-such-editor-here: ", 0),
+              0u)
         << kit_testing::Inspect(listwindow, kStatusViewName).text;
 
     std::remove(a_.c_str());
     Invoke(RowOf(a_));
     kit_testing::FlushGui();
-    EXPECT_EQ(kit_testing::Inspect(listwindow, kStatusViewName).text, "Cannot open " + a_ + ": it is no longer there");
+    EXPECT_EQ(kit_testing::Inspect(listwindow, kStatusViewName).text,
+              "Cannot open " + a_ + ": it is no longer there");
 }
 
 }  // namespace

@@ -122,12 +122,13 @@ TEST(ShortenAroundTest, KeepsTheOccurrenceAndMarksTheCuts)
         const char* expected;
     };
     const Case cases[] = {
-        {"short line", 6, 4, 20, "short line"},                      // fits: untouched
+        {"short line", 6, 4, 20, "short line"},  // fits: untouched
         {"0123456789NEEDLE0123456789", 10, 6, 18, "...789NEEDLE012..."},
-        {"NEEDLE0123456789abcdef", 0, 6, 16, "NEEDLE0123..."},       // nothing cut before
-        {"0123456789abcdefNEEDLE", 16, 6, 16, "...cdefNEEDLE"},       // nor after
-        {"0123456789NEEDLE0123456789", 10, 6, 4, "...NEEDLE..."},      // the occurrence stays whole
-        {"\xc3\xa9\xc3\xa9\xc3\xa9NEEDLE\xc3\xa9\xc3\xa9\xc3\xa9", 6, 6, 15, "...NEEDLE\xc3\xa9..."},  // no é split
+        {"NEEDLE0123456789abcdef", 0, 6, 16, "NEEDLE0123..."},     // nothing cut before
+        {"0123456789abcdefNEEDLE", 16, 6, 16, "...cdefNEEDLE"},    // nor after
+        {"0123456789NEEDLE0123456789", 10, 6, 4, "...NEEDLE..."},  // the occurrence stays whole
+        {"\xc3\xa9\xc3\xa9\xc3\xa9NEEDLE\xc3\xa9\xc3\xa9\xc3\xa9", 6, 6, 15,
+         "...NEEDLE\xc3\xa9..."},  // no é split
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

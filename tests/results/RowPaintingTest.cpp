@@ -39,7 +39,8 @@ class RowPaintingTest : public testing::Test {
         EXPECT_TRUE(kit_testing::WaitForLooper(listwindow));
         kit_testing::FlushGui();
         std::vector<std::vector<RowRun>> all;
-        const int count = static_cast<int>(kit_testing::ShownGuiRows(listwindow, kResultListName).size());
+        const int count =
+            static_cast<int>(kit_testing::ShownGuiRows(listwindow, kResultListName).size());
         for (int i = 0; i < count; ++i)
             all.push_back(kit_testing::ShownRowLayout(listwindow, kResultListName, i));
         return all;
@@ -51,8 +52,9 @@ class RowPaintingTest : public testing::Test {
 
 TEST_F(RowPaintingTest, EachHitRowShowsItsOwnOccurrence)
 {
-    const std::string far = "SEQCOUNT_LOCKNAME(raw_spinlock, raw_spinlock_t, false, s->lock, raw_spin, "
-                            "raw_spin_lock(s->lock)) /* the needle */";
+    const std::string far =
+        "SEQCOUNT_LOCKNAME(raw_spinlock, raw_spinlock_t, false, s->lock, raw_spin, "
+        "raw_spin_lock(s->lock)) /* the needle */";
     tree_.file("a.c", "\t\t\t\t\t\t\tif (needle(&m))\n" + far + "\nneedle and needle\n");
     ASSERT_TRUE(harness_.Run("needle", tree_.root()));
     const std::vector<std::vector<RowRun>> rows = Layouts();
@@ -101,12 +103,14 @@ TEST_F(RowPaintingTest, AnExcerptOfAVeryLongLineShowsItsOccurrence)
     const std::vector<std::vector<RowRun>> rows = Layouts();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(text_of(rows[1], Style::kMark), "needle") << joined_runs(rows[1]);
-    EXPECT_EQ(joined_runs(rows[1]).rfind("   1   " + std::string(kRowCutMark), 0), 0u) << joined_runs(rows[1]);
+    EXPECT_EQ(joined_runs(rows[1]).rfind("   1   " + std::string(kRowCutMark), 0), 0u)
+        << joined_runs(rows[1]);
 }
 
 TEST_F(RowPaintingTest, FileRowsKeepTheirNameAndShowNamesThatAreNotText)
 {
-    const std::string deep = "a-rather-long-folder-name/another-long-folder-name/and-one-more-level";
+    const std::string deep =
+        "a-rather-long-folder-name/another-long-folder-name/and-one-more-level";
     tree_.file(deep + "/first_file_with_a_name.c", "needle\n");
     tree_.file(deep + "/second_file_with_a_name.c", "needle\n");
     tree_.file("bad\xff\nname.c", "needle\n");
@@ -140,7 +144,8 @@ TEST_F(RowPaintingTest, ANewSearchStartsAtTheTop)
         tree_.file("f" + std::to_string(100 + i) + ".c", "needle\nneedle\n");
     ASSERT_TRUE(harness_.Run("needle", tree_.root()));
     kit_testing::FlushGui();
-    const int last = static_cast<int>(kit_testing::ShownGuiRows(listwindow, kResultListName).size()) - 1;
+    const int last =
+        static_cast<int>(kit_testing::ShownGuiRows(listwindow, kResultListName).size()) - 1;
     ASSERT_TRUE(kit_testing::ClickRow(listwindow, kResultListName, last));
     ASSERT_TRUE(kit_testing::WaitForLooper(listwindow));
     ASSERT_GT(kit_testing::ListScrollState(listwindow, kResultListName).value, 0);
@@ -148,7 +153,8 @@ TEST_F(RowPaintingTest, ANewSearchStartsAtTheTop)
     ASSERT_TRUE(harness_.Run("needle", tree_.root()));
     kit_testing::FlushGui();
     EXPECT_EQ(kit_testing::ListScrollState(listwindow, kResultListName).value, 0);
-    EXPECT_EQ(kit_testing::ShownGuiRows(listwindow, kResultListName).size(), static_cast<size_t>(last + 1));
+    EXPECT_EQ(kit_testing::ShownGuiRows(listwindow, kResultListName).size(),
+              static_cast<size_t>(last + 1));
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ class StatusLineTest : public testing::Test {
     // the status line begins, and the status line ends at the window's bottom.
     void ExpectStatusUnderTheList()
     {
-        const kit_testing::WidgetInfo scroll = kit_testing::Inspect(listwindow, kResultScrollViewName);
+        const kit_testing::WidgetInfo scroll =
+            kit_testing::Inspect(listwindow, kResultScrollViewName);
         const kit_testing::WidgetInfo status = kit_testing::Inspect(listwindow, kStatusViewName);
         const BRect window = kit_testing::ShownFrame(listwindow);
         ASSERT_TRUE(status.visible);
@@ -54,8 +55,9 @@ TEST_F(StatusLineTest, LiesAlongTheBottomUnderTheListAndFollowsTheWindow)
     ASSERT_TRUE(listwindow->Lock());
     listwindow->ResizeTo(500, 400);
     listwindow->Unlock();
-    ASSERT_TRUE(kit_testing::RunGuiUntil(
-        [&] { return kit_testing::Inspect(listwindow, kResultScrollViewName).height > before.height; }));
+    ASSERT_TRUE(kit_testing::RunGuiUntil([&] {
+        return kit_testing::Inspect(listwindow, kResultScrollViewName).height > before.height;
+    }));
     ExpectStatusUnderTheList();
 }
 

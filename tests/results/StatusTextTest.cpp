@@ -32,8 +32,14 @@ TEST(StatusTextTest, GroupsThousands)
         int64_t value;
         const char* text;
     } cases[] = {
-        {0, "0"},         {7, "7"},           {999, "999"},           {1000, "1,000"},
-        {12345, "12,345"}, {999999, "999,999"}, {1000000, "1,000,000"}, {-1234, "-1,234"},
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {12345, "12,345"},
+        {999999, "999,999"},
+        {1000000, "1,000,000"},
+        {-1234, "-1,234"},
         {LLONG_MIN, "-9,223,372,036,854,775,808"},
     };
     for (const auto& c : cases)
@@ -49,19 +55,26 @@ TEST(StatusTextTest, SaysHowASearchStandsAndHowItEnded)
         {progress(Phase::kIdle, 0, 0, 0, 0, 0), ""},
         {progress(Phase::kRunning, 1234, 56, 7, 0, 0.3, "/usr/include/linux"),
          "1,234 files searched, 56 hits so far: /usr/include/linux"},
-        {progress(Phase::kRunning, 1, 1, 1, 2, 0.3, "/src"), "1 file searched, 1 hit so far, 2 unreadable: /src"},
+        {progress(Phase::kRunning, 1, 1, 1, 2, 0.3, "/src"),
+         "1 file searched, 1 hit so far, 2 unreadable: /src"},
         {progress(Phase::kDone, 73412, 1234567, 2345, 0, 12.34),
          "1,234,567 hits in 2,345 files (73,412 files searched, 12.3 s)"},
         {progress(Phase::kDone, 3, 1, 1, 0, 0.042), "1 hit in 1 file (3 files searched, 0.04 s)"},
-        {progress(Phase::kDone, 3, 2, 1, 2, 0.5), "2 hits in 1 file (3 files searched, 2 unreadable, 0.50 s)"},
+        {progress(Phase::kDone, 3, 2, 1, 2, 0.5),
+         "2 hits in 1 file (3 files searched, 2 unreadable, 0.50 s)"},
         {progress(Phase::kDone, 4512, 0, 0, 0, 1.25), "No matches (4,512 files searched, 1.2 s)"},
-        {progress(Phase::kDone, 0, 0, 0, 1, 0.001), "No matches (0 files searched, 1 unreadable, 0.00 s)"},
-        {progress(Phase::kCancelled, 900, 1500, 40, 0, 2, "/x"), "Cancelled: 1,500 hits in 40 files so far"},
-        {progress(Phase::kCancelled, 900, 0, 0, 3, 2), "Cancelled: 0 hits in 0 files so far, 3 unreadable"},
+        {progress(Phase::kDone, 0, 0, 0, 1, 0.001),
+         "No matches (0 files searched, 1 unreadable, 0.00 s)"},
+        {progress(Phase::kCancelled, 900, 1500, 40, 0, 2, "/x"),
+         "Cancelled: 1,500 hits in 40 files so far"},
+        {progress(Phase::kCancelled, 900, 0, 0, 3, 2),
+         "Cancelled: 0 hits in 0 files so far, 3 unreadable"},
         {progress(Phase::kTruncated, 50000, 990000, 10000, 0, 9),
          "Stopped at 1,000,000 rows: 990,000 hits in 10,000 files"},
-        {progress(Phase::kTruncated, 5, 3, 1, 1, 9), "Stopped at 1,000,000 rows: 3 hits in 1 file, 1 unreadable"},
-        {progress(Phase::kNoFolder, 0, 0, 0, 0, 0, "/no/such dir"), "Cannot open folder: /no/such dir"},
+        {progress(Phase::kTruncated, 5, 3, 1, 1, 9),
+         "Stopped at 1,000,000 rows: 3 hits in 1 file, 1 unreadable"},
+        {progress(Phase::kNoFolder, 0, 0, 0, 0, 0, "/no/such dir"),
+         "Cannot open folder: /no/such dir"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(status_text(c.progress), c.text);

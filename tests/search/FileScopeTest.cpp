@@ -38,13 +38,13 @@ TEST_F(FileScopeTest, AnswersTable)
 {
     const ScopeCase cases[] = {
         {"c cpp cc h hpp", "/x/main.cpp", true},
-        {"c cpp cc h hpp", "/x/main.CPP", false},        // case counts
-        {"c cpp cc h hpp", "/x/Makefile", false},        // no full stop
-        {"c cpp cc h hpp", "/x/my.dir/Makefile", false}, // extension "dir/Makefile"
-        {"c cpp cc h hpp", "/x/pack.tar.h", true},       // only the last full stop counts
+        {"c cpp cc h hpp", "/x/main.CPP", false},         // case counts
+        {"c cpp cc h hpp", "/x/Makefile", false},         // no full stop
+        {"c cpp cc h hpp", "/x/my.dir/Makefile", false},  // extension "dir/Makefile"
+        {"c cpp cc h hpp", "/x/pack.tar.h", true},        // only the last full stop counts
         {"c cpp cc h hpp", "/x/.h", true},
-        {"c cpp cc h hpp", "/x/name.", false},           // empty extension
-        {"c cpp cc h hpp", "/x/main.cp", false},         // a prefix of a token is not a token
+        {"c cpp cc h hpp", "/x/name.", false},    // empty extension
+        {"c cpp cc h hpp", "/x/main.cp", false},  // a prefix of a token is not a token
         {"*.c, *.h", "/x/a.c", true},
         {"*.c, *.h", "/x/a.h", true},
         {"*.c, *.h", "/x/a.cc", false},
@@ -52,7 +52,7 @@ TEST_F(FileScopeTest, AnswersTable)
         {"tar.gz", "/x/a.tar", true},
         {"tar.gz", "/x/a.tar.gz", true},
         {"tar.gz", "/x/a.zip", false},
-        {"*.*", "/x/a.c", false},                        // only delimiters: no token
+        {"*.*", "/x/a.c", false},  // only delimiters: no token
         {" , ", "/x/a.c", false},
         {" cc ,  hpp ", "/x/a.hpp", true},
         {" cc ,  hpp ", "/x/a.cc", true},

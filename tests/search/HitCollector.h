@@ -18,15 +18,17 @@ struct CollectedHit {
     size_t column;
     size_t text_column;
 
-    bool operator==(const CollectedHit& other) const {
+    bool operator==(const CollectedHit& other) const
+    {
         return std::tie(line, text, column, text_column) ==
                std::tie(other.line, other.text, other.column, other.text_column);
     }
 };
 
-inline std::ostream& operator<<(std::ostream& out, const CollectedHit& hit) {
-    out << "{line " << hit.line << ", column " << hit.column << ", text_column "
-        << hit.text_column << ", text '";
+inline std::ostream& operator<<(std::ostream& out, const CollectedHit& hit)
+{
+    out << "{line " << hit.line << ", column " << hit.column << ", text_column " << hit.text_column
+        << ", text '";
     for (char c : hit.text.substr(0, 80)) {
         if (c >= 0x20 && c < 0x7f) {
             out << c;
@@ -34,13 +36,13 @@ inline std::ostream& operator<<(std::ostream& out, const CollectedHit& hit) {
             out << "\\x" << std::hex << (static_cast<unsigned>(c) & 0xff) << std::dec;
         }
     }
-    return out << (hit.text.size() > 80 ? "...'" : "'") << " (" << hit.text.size()
-               << " bytes)}";
+    return out << (hit.text.size() > 80 ? "...'" : "'") << " (" << hit.text.size() << " bytes)}";
 }
 
 class HitCollector : public HitSink {
   public:
-    void OnHit(const TextHit& hit) override {
+    void OnHit(const TextHit& hit) override
+    {
         hits.push_back({hit.line_number, std::string(hit.text), hit.column, hit.text_column});
     }
 
@@ -49,8 +51,9 @@ class HitCollector : public HitSink {
 
 // Searches text for needle with the given block and read sizes (0 = no limit on reads).
 inline std::vector<CollectedHit> SearchText(std::string_view text, std::string_view needle,
-                                            bool ignore_case, size_t block_size,
-                                            size_t max_chunk, bool* found = nullptr) {
+                                            bool ignore_case, size_t block_size, size_t max_chunk,
+                                            bool* found = nullptr)
+{
     TextSearcher searcher(needle, ignore_case, block_size);
     MemorySource source(text, max_chunk);
     HitCollector collector;

@@ -10,7 +10,8 @@
 
 namespace {
 
-size_t Count(const std::string& s) {
+size_t Count(const std::string& s)
+{
     return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
 }
 
@@ -21,7 +22,8 @@ INSTANTIATE_SIMD_LEVELS(LineScanTest);
 
 // Runs of newlines long enough to fill every per-lane counter to its limit (255 rounds
 // of 16 or 32 bytes), and random mixes at every alignment.
-TEST_P(LineScanTest, CountsEveryNewline) {
+TEST_P(LineScanTest, CountsEveryNewline)
+{
     for (size_t size : {0u, 1u, 15u, 16u, 33u, 4080u, 4096u, 8160u, 8192u, 20000u}) {
         const std::string all(size, '\n');
         EXPECT_EQ(line_scan::CountNewlines(all.data(), all.size(), level()), size);
@@ -38,7 +40,8 @@ TEST_P(LineScanTest, CountsEveryNewline) {
     }
 }
 
-TEST_P(LineScanTest, StopsAtTheFirstNewlineOrNul) {
+TEST_P(LineScanTest, StopsAtTheFirstNewlineOrNul)
+{
     struct Case {
         std::string text;
         size_t expected;

@@ -11,11 +11,13 @@
 
 namespace {
 
-char Fold(char c) {
+char Fold(char c)
+{
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
 }
 
-size_t NaiveFind(std::string_view hay, std::string_view needle, bool ignore_case) {
+size_t NaiveFind(std::string_view hay, std::string_view needle, bool ignore_case)
+{
     if (needle.empty() || hay.size() < needle.size()) {
         return LiteralMatcher::npos;
     }
@@ -34,7 +36,8 @@ size_t NaiveFind(std::string_view hay, std::string_view needle, bool ignore_case
 
 // The matcher only gets a heap block of exactly the haystack's size, so that a read past
 // either end shows up under AddressSanitizer.
-size_t FindInExactBlock(const LiteralMatcher& matcher, std::string_view hay, SimdLevel level) {
+size_t FindInExactBlock(const LiteralMatcher& matcher, std::string_view hay, SimdLevel level)
+{
     std::unique_ptr<char[]> block(new char[hay.size() + 1]);
     hay.copy(block.get(), hay.size());
     return matcher.find(block.get(), hay.size(), level);
@@ -51,7 +54,8 @@ struct FindCase {
     size_t expected;
 };
 
-TEST_P(LiteralMatcherKernelTest, FindsTheLeftmostOccurrence) {
+TEST_P(LiteralMatcherKernelTest, FindsTheLeftmostOccurrence)
+{
     constexpr size_t npos = LiteralMatcher::npos;
     const FindCase cases[] = {
         {"", "abc", false, npos},
@@ -82,7 +86,8 @@ TEST_P(LiteralMatcherKernelTest, FindsTheLeftmostOccurrence) {
     }
 }
 
-TEST(LiteralMatcherTest, StoresTheNeedleFoldedWhenIgnoringCase) {
+TEST(LiteralMatcherTest, StoresTheNeedleFoldedWhenIgnoringCase)
+{
     EXPECT_EQ(LiteralMatcher("MiXed_1", true).needle(), "mixed_1");
     EXPECT_EQ(LiteralMatcher("MiXed_1", false).needle(), "MiXed_1");
     EXPECT_FALSE(LiteralMatcher("", false).valid());
@@ -91,7 +96,8 @@ TEST(LiteralMatcherTest, StoresTheNeedleFoldedWhenIgnoringCase) {
 // Haystack lengths up to a few vector widths reach each kernel's main loop, its
 // overlapping last vector and its hand-off to the narrower kernel for short input; a
 // small alphabet makes near-misses frequent.
-TEST_P(LiteralMatcherKernelTest, AgreesWithNaiveSearchOnRandomInput) {
+TEST_P(LiteralMatcherKernelTest, AgreesWithNaiveSearchOnRandomInput)
+{
     std::mt19937 rng(20240611);
     const std::string alphabet = "abAB_\xC1\xE1";
     auto random_text = [&](size_t size) {
@@ -111,7 +117,8 @@ TEST_P(LiteralMatcherKernelTest, AgreesWithNaiveSearchOnRandomInput) {
     }
 }
 
-TEST_P(LiteralMatcherKernelTest, FindsEveryPlacementInALongHaystack) {
+TEST_P(LiteralMatcherKernelTest, FindsEveryPlacementInALongHaystack)
+{
     const std::string needle = "Quux";
     for (bool ignore_case : {false, true}) {
         LiteralMatcher matcher(needle, ignore_case);

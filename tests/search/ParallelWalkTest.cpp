@@ -41,7 +41,8 @@ void files_with_hits(const std::string& dir, const std::string& needle,
         if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;  // a link to a folder, which is not followed
         std::ifstream file(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
         if (text.find(needle) != std::string::npos)
             out->push_back(path);
     }
@@ -189,7 +190,8 @@ void make_huge_files(TempTree& tree, int count)
 {
     for (int i = 0; i < count; ++i) {
         std::string path = tree.file("huge/h" + std::to_string(i) + ".c", "needle\n");
-        ASSERT_TRUE(truncate(path.c_str(), 1LL << 40) == 0 || truncate(path.c_str(), 64LL << 30) == 0);
+        ASSERT_TRUE(truncate(path.c_str(), 1LL << 40) == 0 ||
+                    truncate(path.c_str(), 64LL << 30) == 0);
     }
 }
 

@@ -11,7 +11,8 @@
 // the machine cannot run is skipped, so that the log shows what was not covered.
 class SimdLevelTest : public ::testing::TestWithParam<SimdLevel> {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (!SimdLevelSupported(GetParam())) {
             GTEST_SKIP() << "this machine has no kernels of this level";
         }
@@ -19,7 +20,8 @@ class SimdLevelTest : public ::testing::TestWithParam<SimdLevel> {
     SimdLevel level() const { return GetParam(); }
 };
 
-inline const char* SimdLevelName(SimdLevel level) {
+inline const char* SimdLevelName(SimdLevel level)
+{
     switch (level) {
     case SimdLevel::kScalar:
         return "Scalar";
@@ -32,16 +34,17 @@ inline const char* SimdLevelName(SimdLevel level) {
 }
 
 // Names the level in test names and failure messages.
-inline std::string SimdLevelName(const ::testing::TestParamInfo<SimdLevel>& info) {
+inline std::string SimdLevelName(const ::testing::TestParamInfo<SimdLevel>& info)
+{
     return SimdLevelName(info.param);
 }
-inline void PrintTo(SimdLevel level, std::ostream* out) {
+inline void PrintTo(SimdLevel level, std::ostream* out)
+{
     *out << SimdLevelName(level);
 }
 
 // INSTANTIATE_SIMD_LEVELS(Suite) runs every TEST_P of Suite once per level.
-#define INSTANTIATE_SIMD_LEVELS(suite)                                                   \
-    INSTANTIATE_TEST_SUITE_P(Levels, suite,                                               \
-                             ::testing::Values(SimdLevel::kScalar, SimdLevel::kSse2,     \
-                                               SimdLevel::kAvx2),                        \
-                             [](const auto& info) { return SimdLevelName(info); })
+#define INSTANTIATE_SIMD_LEVELS(suite)                                                             \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Levels, suite, ::testing::Values(SimdLevel::kScalar, SimdLevel::kSse2, SimdLevel::kAvx2),  \
+        [](const auto& info) { return SimdLevelName(info); })

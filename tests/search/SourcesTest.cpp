@@ -13,7 +13,8 @@
 
 namespace {
 
-TEST(MemorySourceTest, ServesItsBytesInChunksOfAtMostTheLimit) {
+TEST(MemorySourceTest, ServesItsBytesInChunksOfAtMostTheLimit)
+{
     MemorySource source("abcdefg", 3);
     char buf[8] = {};
     EXPECT_EQ(source.Read(buf, sizeof buf), 3);
@@ -25,7 +26,8 @@ TEST(MemorySourceTest, ServesItsBytesInChunksOfAtMostTheLimit) {
 }
 
 // A pipe delivers the stream in whatever pieces the writer produced.
-TEST(FdSourceTest, FeedsTheSearcherFromAPipe) {
+TEST(FdSourceTest, FeedsTheSearcherFromAPipe)
+{
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     std::string text;
@@ -35,7 +37,8 @@ TEST(FdSourceTest, FeedsTheSearcherFromAPipe) {
     std::thread writer([&] {
         size_t done = 0;
         while (done < text.size()) {
-            ssize_t n = write(fds[1], text.data() + done, std::min<size_t>(4093, text.size() - done));
+            ssize_t n =
+                write(fds[1], text.data() + done, std::min<size_t>(4093, text.size() - done));
             if (n <= 0) {
                 break;
             }
@@ -55,7 +58,8 @@ TEST(FdSourceTest, FeedsTheSearcherFromAPipe) {
     EXPECT_EQ(collector.hits[0].text, "a needle here");
 }
 
-TEST(FdSourceTest, ReportsAReadErrorAsMinusOne) {
+TEST(FdSourceTest, ReportsAReadErrorAsMinusOne)
+{
     FdSource source(-1);
     char byte;
     EXPECT_EQ(source.Read(&byte, 1), -1);

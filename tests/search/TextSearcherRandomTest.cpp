@@ -15,11 +15,13 @@ namespace {
 
 using namespace std::string_view_literals;
 
-char Fold(char c) {
+char Fold(char c)
+{
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
 }
 
-bool SameAt(std::string_view text, size_t at, std::string_view needle, bool ignore_case) {
+bool SameAt(std::string_view text, size_t at, std::string_view needle, bool ignore_case)
+{
     for (size_t i = 0; i < needle.size(); ++i) {
         char a = text[at + i];
         char b = needle[i];
@@ -33,7 +35,8 @@ bool SameAt(std::string_view text, size_t at, std::string_view needle, bool igno
 // Obviously correct: split into lines, cut each at its first NUL, scan left to right and
 // skip past each occurrence.
 std::vector<CollectedHit> Reference(std::string_view input, std::string_view needle,
-                                    bool ignore_case) {
+                                    bool ignore_case)
+{
     std::vector<CollectedHit> hits;
     int64_t line_number = 0;
     size_t start = 0;
@@ -62,7 +65,8 @@ class Generator {
 
     size_t Below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
 
-    std::string Input(size_t size) {
+    std::string Input(size_t size)
+    {
         // Mostly needle letters; line ends, NULs and carriage returns now and then.
         static constexpr std::string_view kBytes = "aaaabbbAAB\n\n\r\0 "sv;
         std::string s(size, ' ');
@@ -72,7 +76,8 @@ class Generator {
         return s;
     }
 
-    std::string Needle() {
+    std::string Needle()
+    {
         static constexpr std::string_view kLetters = "aabAB";
         std::string s(1 + Below(4), ' ');
         for (char& c : s) {
@@ -85,7 +90,8 @@ class Generator {
     std::mt19937 rng_;
 };
 
-TEST(TextSearcherRandomTest, MatchesTheReferenceInEverySplitOfTheStream) {
+TEST(TextSearcherRandomTest, MatchesTheReferenceInEverySplitOfTheStream)
+{
     Generator gen(7);
     for (int round = 0; round < 10000; ++round) {
         const std::string input = gen.Input(gen.Below(300));
@@ -100,16 +106,17 @@ TEST(TextSearcherRandomTest, MatchesTheReferenceInEverySplitOfTheStream) {
         const std::vector<CollectedHit> hits =
             SearchText(input, needle, ignore_case, block_size, max_chunk, &found);
         const std::vector<CollectedHit> expected = Reference(input, needle, ignore_case);
-        ASSERT_EQ(hits, expected) << "round " << round << " needle '" << needle
-                                  << "' ignore_case " << ignore_case << " block "
-                                  << block_size << " chunk " << max_chunk;
+        ASSERT_EQ(hits, expected) << "round " << round << " needle '" << needle << "' ignore_case "
+                                  << ignore_case << " block " << block_size << " chunk "
+                                  << max_chunk;
         ASSERT_EQ(found, !expected.empty()) << "round " << round;
     }
 }
 
 // Inputs holding lines longer than a shown line: positions must match the reference and
 // each excerpt must be a correctly placed, bounded piece of its line.
-TEST(TextSearcherRandomTest, PlacesExcerptsOfLongLinesCorrectly) {
+TEST(TextSearcherRandomTest, PlacesExcerptsOfLongLinesCorrectly)
+{
     const size_t kMark = TextSearcher::kCutMark.size();
     Generator gen(11);
     for (int round = 0; round < 12; ++round) {

@@ -26,11 +26,12 @@ struct ReadPlan {
 
 // Every expectation must hold however the stream is cut into reads.
 const ReadPlan kReadPlans[] = {
-    {TextSearcher::kDefaultBlockSize, 0}, {1, 0}, {3, 0}, {TextSearcher::kDefaultBlockSize, 2},
-    {5, 3},
+    {TextSearcher::kDefaultBlockSize, 0}, {1, 0}, {3, 0},
+    {TextSearcher::kDefaultBlockSize, 2}, {5, 3},
 };
 
-CollectedHit Whole(int64_t line, std::string text, size_t column) {
+CollectedHit Whole(int64_t line, std::string text, size_t column)
+{
     return {line, std::move(text), column, column};
 }
 
@@ -42,7 +43,8 @@ struct SemanticsCase {
     std::vector<CollectedHit> expected;
 };
 
-TEST(TextSearcherTest, ReportsEveryOccurrenceWithItsLine) {
+TEST(TextSearcherTest, ReportsEveryOccurrenceWithItsLine)
+{
     const SemanticsCase cases[] = {
         {"overlap start", "aab", "ab", false, {Whole(1, "aab", 1)}},
         {"longer overlap", "aaab", "aab", false, {Whole(1, "aaab", 1)}},
@@ -50,29 +52,40 @@ TEST(TextSearcherTest, ReportsEveryOccurrenceWithItsLine) {
         {"non-overlapping", "aaaa", "aa", false, {Whole(1, "aaaa", 0), Whole(1, "aaaa", 2)}},
         {"odd run", "aaa", "aa", false, {Whole(1, "aaa", 0)}},
         {"same line twice", "abxab", "ab", false, {Whole(1, "abxab", 0), Whole(1, "abxab", 3)}},
-        {"lines", "foo\nbar foo\n\nfoo",
+        {"lines",
+         "foo\nbar foo\n\nfoo",
          "foo",
          false,
          {Whole(1, "foo", 0), Whole(2, "bar foo", 4), Whole(4, "foo", 0)}},
         {"needle across a newline", "ab\ncd", "b\nc", false, {}},
         {"needle with NUL", "a\0b"sv, "a\0b"sv, false, {}},
-        {"NUL ends the text", "foo\0foo\nxfoo\0"sv,
+        {"NUL ends the text",
+         "foo\0foo\nxfoo\0"sv,
          "foo",
          false,
          {Whole(1, "foo", 0), Whole(2, "xfoo", 1)}},
         {"nothing before NUL", "\0foo\nfoo"sv, "foo", false, {Whole(2, "foo", 0)}},
         {"match up to NUL", "ab\0"sv, "ab", false, {Whole(1, "ab", 0)}},
-        {"carriage return stays", "foo\r\nfoo\r", "foo", false,
+        {"carriage return stays",
+         "foo\r\nfoo\r",
+         "foo",
+         false,
          {Whole(1, "foo\r", 0), Whole(2, "foo\r", 0)}},
         {"last line without newline", "x\nfoo", "foo", false, {Whole(2, "foo", 0)}},
         {"empty lines count", "\n\nfoo\n", "foo", false, {Whole(3, "foo", 0)}},
         {"empty stream", "", "foo", false, {}},
         {"only newlines", "\n\n\n", "a", false, {}},
-        {"ignore case shows the line as it is", "FOO Foo xffoo", "foo", true,
+        {"ignore case shows the line as it is",
+         "FOO Foo xffoo",
+         "foo",
+         true,
          {Whole(1, "FOO Foo xffoo", 0), Whole(1, "FOO Foo xffoo", 4),
           Whole(1, "FOO Foo xffoo", 10)}},
         {"case sensitive", "FOO Foo xffoo", "Foo", false, {Whole(1, "FOO Foo xffoo", 4)}},
-        {"ignore case leaves high bytes", "\xC3\x84 \xC3\xA4", "\xC3\xA4", true,
+        {"ignore case leaves high bytes",
+         "\xC3\x84 \xC3\xA4",
+         "\xC3\xA4",
+         true,
          {Whole(1, "\xC3\x84 \xC3\xA4", 3)}},
         {"empty needle", "abc", "", false, {}},
         {"single byte", "a\nba\n", "a", false, {Whole(1, "a", 0), Whole(2, "ba", 1)}},
@@ -80,9 +93,8 @@ TEST(TextSearcherTest, ReportsEveryOccurrenceWithItsLine) {
     for (const SemanticsCase& c : cases) {
         for (const ReadPlan& plan : kReadPlans) {
             bool found = false;
-            std::vector<CollectedHit> hits =
-                SearchText(c.input, c.needle, c.ignore_case, plan.block_size, plan.max_chunk,
-                           &found);
+            std::vector<CollectedHit> hits = SearchText(c.input, c.needle, c.ignore_case,
+                                                        plan.block_size, plan.max_chunk, &found);
             EXPECT_EQ(hits, c.expected)
                 << c.what << " (block " << plan.block_size << ", chunk " << plan.max_chunk << ")";
             EXPECT_EQ(found, !c.expected.empty()) << c.what;
@@ -90,14 +102,15 @@ TEST(TextSearcherTest, ReportsEveryOccurrenceWithItsLine) {
     }
 }
 
-TEST(TextSearcherTest, ShowsALineOfTheLongestShownLengthWhole) {
+TEST(TextSearcherTest, ShowsALineOfTheLongestShownLengthWhole)
+{
     std::string line(kMaxShown, 'x');
     line.replace(0, 3, "foo");
     line.replace(kMaxShown - 3, 3, "foo");
-    for (const ReadPlan& plan : {ReadPlan{TextSearcher::kDefaultBlockSize, 0},
-                                 ReadPlan{4096, 0}, ReadPlan{1000, 77}}) {
-        std::vector<CollectedHit> hits = SearchText(line + "\nfoo", "foo", false,
-                                                    plan.block_size, plan.max_chunk);
+    for (const ReadPlan& plan :
+         {ReadPlan{TextSearcher::kDefaultBlockSize, 0}, ReadPlan{4096, 0}, ReadPlan{1000, 77}}) {
+        std::vector<CollectedHit> hits =
+            SearchText(line + "\nfoo", "foo", false, plan.block_size, plan.max_chunk);
         std::vector<CollectedHit> expected = {Whole(1, line, 0), Whole(1, line, kMaxShown - 3),
                                               Whole(2, "foo", 0)};
         EXPECT_EQ(hits, expected) << "block " << plan.block_size;
@@ -106,7 +119,8 @@ TEST(TextSearcherTest, ShowsALineOfTheLongestShownLengthWhole) {
 
 // One byte longer than a shown line: hits near either end come as excerpts, cut on the
 // far side only, and the lines after it are still found.
-TEST(TextSearcherTest, ShowsALongerLineAsExcerptsAroundItsHits) {
+TEST(TextSearcherTest, ShowsALongerLineAsExcerptsAroundItsHits)
+{
     const size_t size = kMaxShown + 1;
     std::string line(size, 'x');
     line.replace(10, 3, "foo");
@@ -114,11 +128,11 @@ TEST(TextSearcherTest, ShowsALongerLineAsExcerptsAroundItsHits) {
     const std::string input = "before\n" + line + "\r\nfoo";
 
     const CollectedHit near_start{2, line.substr(0, 13 + kContext) + kMark, 10, 10};
-    const CollectedHit near_end{2, kMark + line.substr(size - 3 - kContext) + "\r",
-                                size - 3, kMark.size() + kContext};
+    const CollectedHit near_end{2, kMark + line.substr(size - 3 - kContext) + "\r", size - 3,
+                                kMark.size() + kContext};
     const std::vector<CollectedHit> expected = {near_start, near_end, Whole(3, "foo", 0)};
-    for (const ReadPlan& plan : {ReadPlan{TextSearcher::kDefaultBlockSize, 0},
-                                 ReadPlan{4096, 0}, ReadPlan{700, 0}, ReadPlan{64, 5}}) {
+    for (const ReadPlan& plan : {ReadPlan{TextSearcher::kDefaultBlockSize, 0}, ReadPlan{4096, 0},
+                                 ReadPlan{700, 0}, ReadPlan{64, 5}}) {
         EXPECT_EQ(SearchText(input, "foo", false, plan.block_size, plan.max_chunk), expected)
             << "block " << plan.block_size << ", chunk " << plan.max_chunk;
     }
@@ -126,7 +140,8 @@ TEST(TextSearcherTest, ShowsALongerLineAsExcerptsAroundItsHits) {
 
 // A minified file: one line of several megabytes with thousands of hits. Every hit gets
 // an excerpt of bounded size whose text around the occurrence is the line's.
-TEST(TextSearcherTest, HandlesThousandsOfHitsOnOneHugeLine) {
+TEST(TextSearcherTest, HandlesThousandsOfHitsOnOneHugeLine)
+{
     const size_t size = 6u << 20;
     const size_t every = 1499;
     std::string line(size, 'y');
@@ -156,7 +171,8 @@ TEST(TextSearcherTest, HandlesThousandsOfHitsOnOneHugeLine) {
 }
 
 // Cuts move inward rather than split a UTF-8 sequence.
-TEST(TextSearcherTest, CutsExcerptsBetweenUtf8Characters) {
+TEST(TextSearcherTest, CutsExcerptsBetweenUtf8Characters)
+{
     std::string line;
     while (line.size() < kMaxShown + 1000) {
         line += "\xC3\xA9";  // two bytes
@@ -181,9 +197,12 @@ TEST(TextSearcherTest, CutsExcerptsBetweenUtf8Characters) {
 class EndlessLineSource : public ByteSource {
   public:
     EndlessLineSource(std::atomic<bool>* keep_going, size_t stop_after)
-        : keep_going_(keep_going), stop_after_(stop_after) {}
+        : keep_going_(keep_going), stop_after_(stop_after)
+    {
+    }
 
-    ssize_t Read(char* buf, size_t cap) override {
+    ssize_t Read(char* buf, size_t cap) override
+    {
         for (size_t i = 0; i < cap; ++i) {
             buf[i] = (served_ + i) % 100000 == 0 ? 'Z' : 'a';
         }
@@ -202,7 +221,8 @@ class EndlessLineSource : public ByteSource {
     size_t served_ = 0;
 };
 
-TEST(TextSearcherTest, StopsWithinABlockEvenInsideOneLine) {
+TEST(TextSearcherTest, StopsWithinABlockEvenInsideOneLine)
+{
     std::atomic<bool> keep_going{true};
     EndlessLineSource source(&keep_going, 8u << 20);
     TextSearcher searcher("Za", false);
@@ -215,7 +235,8 @@ TEST(TextSearcherTest, StopsWithinABlockEvenInsideOneLine) {
 class StopAfterFirstHit : public HitCollector {
   public:
     explicit StopAfterFirstHit(std::atomic<bool>* keep_going) : keep_going_(keep_going) {}
-    void OnHit(const TextHit& hit) override {
+    void OnHit(const TextHit& hit) override
+    {
         HitCollector::OnHit(hit);
         keep_going_->store(false);
     }
@@ -224,7 +245,8 @@ class StopAfterFirstHit : public HitCollector {
     std::atomic<bool>* keep_going_;
 };
 
-TEST(TextSearcherTest, DeliversNoHitAfterTheStop) {
+TEST(TextSearcherTest, DeliversNoHitAfterTheStop)
+{
     std::atomic<bool> keep_going{true};
     StopAfterFirstHit sink(&keep_going);
     TextSearcher searcher("x", false);
@@ -245,7 +267,8 @@ TEST(TextSearcherTest, DeliversNoHitAfterTheStop) {
 class FailingSource : public ByteSource {
   public:
     explicit FailingSource(std::string_view text) : text_(text) {}
-    ssize_t Read(char* buf, size_t cap) override {
+    ssize_t Read(char* buf, size_t cap) override
+    {
         if (text_.empty()) {
             return -1;
         }
@@ -258,7 +281,8 @@ class FailingSource : public ByteSource {
     std::string_view text_;
 };
 
-TEST(TextSearcherTest, KeepsTheHitsBeforeAReadError) {
+TEST(TextSearcherTest, KeepsTheHitsBeforeAReadError)
+{
     TextSearcher searcher("foo", false);
     FailingSource source("foo\nbar foo");
     HitCollector collector;
@@ -271,7 +295,8 @@ TEST(TextSearcherTest, KeepsTheHitsBeforeAReadError) {
     EXPECT_FALSE(searcher.Search(empty, none));
 }
 
-TEST(TextSearcherTest, CanBeReusedForManyStreams) {
+TEST(TextSearcherTest, CanBeReusedForManyStreams)
+{
     TextSearcher searcher("needle", true, 7);
     for (int round = 0; round < 3; ++round) {
         MemorySource source("hay\nNEEDLE\n");
@@ -288,7 +313,8 @@ TEST(TextSearcherTest, CanBeReusedForManyStreams) {
 class AlignmentProbe : public ByteSource {
   public:
     explicit AlignmentProbe(std::string_view data) : source_(data) {}
-    ssize_t Read(char* buf, size_t cap) override {
+    ssize_t Read(char* buf, size_t cap) override
+    {
         const ssize_t got = source_.Read(buf, cap);
         if (got > 0) {  // a read that copies nothing may land anywhere
             misaligned += reinterpret_cast<uintptr_t>(buf) % 64 != 0;
@@ -303,7 +329,8 @@ class AlignmentProbe : public ByteSource {
     MemorySource source_;
 };
 
-TEST(TextSearcherTest, ReadsIntoAlignedDestinations) {
+TEST(TextSearcherTest, ReadsIntoAlignedDestinations)
+{
     // Lines of odd lengths and a line longer than the shown limit make every kind of carry-over.
     std::string text;
     for (int i = 0; i < 5000; ++i) {

@@ -63,8 +63,8 @@ class WalkTest : public testing::Test {
         tree_.file("sub/inner.h", "x\nNEEDLE twice: needle\n");
         tree_.file("sub/deeper/deep.cpp", "// needle\n");
         tree_.file("sub/notes.txt", "needle in text\n");
-        tree_.link("sub-link", tree_.path("sub"));          // a link to a folder: not followed
-        tree_.link("top-link.c", tree_.path("top.c"));      // a link to a file: searched
+        tree_.link("sub-link", tree_.path("sub"));      // a link to a folder: not followed
+        tree_.link("top-link.c", tree_.path("top.c"));  // a link to a file: searched
     }
 
     SearchHarness harness_;
@@ -101,9 +101,11 @@ TEST_F(WalkTest, HonoursTheOptions)
     SearchOptions icase;
     icase.ignore_case = true;
     ASSERT_TRUE(harness_.Run("NEEDLE", tree_.root(), icase));
-    EXPECT_EQ(group_rows(harness_.KitRows())[tree_.path("sub/inner.h")],
-              (std::vector<std::string>{"   2   NEEDLE twice: needle", "   2   NEEDLE twice: needle"}));
-    EXPECT_STREQ(search_string, "needle") << "the search string is lowered before the thread starts";
+    EXPECT_EQ(
+        group_rows(harness_.KitRows())[tree_.path("sub/inner.h")],
+        (std::vector<std::string>{"   2   NEEDLE twice: needle", "   2   NEEDLE twice: needle"}));
+    EXPECT_STREQ(search_string, "needle")
+        << "the search string is lowered before the thread starts";
 
     SearchOptions flat;
     flat.subdirectories = false;

@@ -14,17 +14,11 @@
 class ScopedSearchGlobals {
   public:
     ScopedSearchGlobals()
-        : subdirectory_(htvx_subdirectory_flag),
-          ignore_case_(htvx_ignore_case_flag),
+        : subdirectory_(htvx_subdirectory_flag), ignore_case_(htvx_ignore_case_flag),
           limit_file_scope_(htvx_limit_file_scope_flag),
-          in_progress_(search_in_progress_flag.load()),
-          search_string_(search_string),
-          file_scope_tokens_(file_scope_tokens),
-          filename_(filename),
-          file_buffer_(file_buffer),
-          start_path_(TVX_start_path),
-          settings_(search_settings),
-          halt_target_(search_halt_target),
+          in_progress_(search_in_progress_flag.load()), search_string_(search_string),
+          file_scope_tokens_(file_scope_tokens), filename_(filename), file_buffer_(file_buffer),
+          start_path_(TVX_start_path), settings_(search_settings), halt_target_(search_halt_target),
           report_(search_report)
     {
         std::lock_guard<std::mutex> guard(selected_path_lock);
@@ -70,7 +64,7 @@ class ScopedSearchGlobals {
     char* const file_buffer_;        // not owned
     const BPath start_path_;
     const SearchSettings settings_;
-    BLooper* const halt_target_;     // not owned
-    SearchReport* const report_;     // not owned
+    BLooper* const halt_target_;  // not owned
+    SearchReport* const report_;  // not owned
     BPath selected_path_;
 };

@@ -97,7 +97,8 @@ class SearchHarness {
     }
 
     // Starts a search as "Begin" does and returns at once.
-    void Start(const std::string& needle, const std::string& directory, const SearchOptions& options = {})
+    void Start(const std::string& needle, const std::string& directory,
+               const SearchOptions& options = {})
     {
         htvx_ignore_case_flag = options.ignore_case;
         htvx_subdirectory_flag = options.subdirectories;
@@ -112,7 +113,8 @@ class SearchHarness {
     }
 
     // Runs a search to its end. False when no 'halt' came in time.
-    bool Run(const std::string& needle, const std::string& directory, const SearchOptions& options = {})
+    bool Run(const std::string& needle, const std::string& directory,
+             const SearchOptions& options = {})
     {
         Start(needle, directory, options);
         return WaitForHalt();

@@ -13,7 +13,8 @@ class TempTree {
   public:
     TempTree()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trovex-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "trovex-test-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
         root_ = made ? made : "";
     }
