@@ -208,7 +208,10 @@ bool OrderedDelivery::AwaitDone(const WalkItem& item, Clock::time_point deadline
     bool done = false;
     for (;;) {
         done = item.state.load() == TaskState::kDone;
-        if (done || Clock::now() >= deadline)
+        // A live file's worker waits once it has handed over this much.
+        const bool hits_waiting = item.live.load(std::memory_order_relaxed) && item.hits &&
+                                  item.hits->Bytes() >= pool_.LiveCap();
+        if (done || hits_waiting || Clock::now() >= deadline)
             break;
         guard.unlock();
         const bool going = KeepGoing();
@@ -367,6 +370,7 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
             if (item.hits) {
                 taken.Append(*item.hits);
                 item.hits.reset();
+                pool_.work_.notify_all();  // its worker may wait for them to be taken
             }
         }
         if (!taken.hits.empty()) {

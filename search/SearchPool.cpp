@@ -97,6 +97,11 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
             });
         }
         if (item_.live.load(std::memory_order_relaxed)) {
+            // The search thread takes what was handed over and wakes this worker; a stop wakes
+            // it too.
+            pool_.work_.wait(guard, [&] {
+                return !pool_.Running() || !item_.hits || item_.hits->Bytes() < pool_.LiveCap();
+            });
             HandOver();
             pool_.delivery_.notify_one();
         }
@@ -119,8 +124,14 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
             return;
         if (!item_.hits)
             item_.hits = std::make_unique<FileHits>();
+        // Appending may grow the item's buffers while the cleared local ones keep theirs.
+        const size_t before = local_.Bytes() + item_.hits->Bytes();
         item_.hits->Append(local_);
+        pool_.ChangeAhead(before, local_.Bytes() + item_.hits->Bytes());
     }
+
+    // What the local buffers still hold leaves the count with them.
+    ~WorkerHits() override { pool_.TakeAhead(local_.Bytes()); }
 
     bool HasHits() const { return !local_.hits.empty(); }
 

@@ -9,6 +9,7 @@
 // Threads: the constructor, Begin, Start and the destructor run on the search thread; workers run
 // WorkerLoop. Members say what guards them.
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -104,6 +105,18 @@ class SearchPool {
     // Adds to / takes from the bytes held ahead; taking wakes workers waiting for room.
     void AddAhead(size_t bytes) { ahead_.fetch_add(bytes, std::memory_order_relaxed); }
     void TakeAhead(size_t bytes);
+    // Books the change from `before` to `after` bytes held.
+    void ChangeAhead(size_t before, size_t after)
+    {
+        if (after >= before)
+            AddAhead(after - before);
+        else
+            TakeAhead(before - after);
+    }
+    // Most bytes of hits a live file's worker hands over before the search thread has taken
+    // them: it shows them as fast as the list takes them, and a file of dense hits must not pile
+    // them up meanwhile.
+    size_t LiveCap() const { return std::max<size_t>(options_.ahead_cap / 8, 1); }
     bool OverCap() const { return ahead_.load(std::memory_order_relaxed) >= options_.ahead_cap; }
 
     // Frees a folder the search thread has finished with, or leaves it to the worker that pops

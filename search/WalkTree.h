@@ -30,8 +30,13 @@ struct FileHits {
     std::vector<Hit> hits;
     std::string text;
 
-    // What the hits hold in memory, as counted against the look-ahead cap.
-    size_t Bytes() const { return text.size() + hits.size() * sizeof(Hit); }
+    // What the hits hold in memory, as counted against the look-ahead cap: what is allocated, not
+    // what is used, since both vectors grow by doubling and a cleared one keeps its block.
+    // An empty string's own capacity lives inside it, so a new FileHits counts 0.
+    size_t Bytes() const
+    {
+        return text.capacity() - std::string().capacity() + hits.capacity() * sizeof(Hit);
+    }
     void Add(int64_t line_number, std::string_view line, size_t mark_offset);
     void Append(FileHits& more);  // moves the hits of `more` after these; `more` is left empty
     std::string_view TextOf(const Hit& hit) const { return {text.data() + hit.offset, hit.length}; }
@@ -92,7 +97,10 @@ struct WalkFolder {
 
     const char* NameOf(const WalkItem& item) const { return names.data() + item.name_offset; }
     // What the listing holds in memory, as counted against the look-ahead cap.
-    size_t Bytes() const { return sizeof(WalkFolder) + names.size() + count * sizeof(WalkItem); }
+    size_t Bytes() const
+    {
+        return sizeof(WalkFolder) + names.capacity() + count * sizeof(WalkItem);
+    }
 };
 
 // The full path of `folder`, built from the names up to the start folder.

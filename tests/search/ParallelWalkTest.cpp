@@ -163,6 +163,22 @@ TEST_F(ParallelWalkTest, RowsAreThoseOfTheSearchThreadAloneInTheWalksOrder)
         EXPECT_EQ(RunWith(workers, tree_.root()), alone) << workers << " workers, small cap";
 }
 
+TEST_F(ParallelWalkTest, AFileOfDenseHitsShownWhileSearchedKeepsEveryHitInOrder)
+{
+    // Big enough that its worker is still on it when the search thread gets there, so it shows
+    // while searched; the cap then makes the worker wait at every few hits until they are taken.
+    std::string dense;
+    const std::string filler(400, 'f');
+    for (int i = 0; i < 50000; ++i)
+        dense += "needle " + std::to_string(i) + "\n" + filler + "\n";
+    tree_.file("live/dense.c", dense);
+    const std::vector<std::string> alone = RunWith(0, tree_.path("live"));
+    ASSERT_EQ(alone.size(), 50001u);
+    set_search_ahead_cap(4096);
+    for (int workers : {1, 3})
+        EXPECT_EQ(RunWith(workers, tree_.path("live")), alone) << workers << " workers";
+}
+
 TEST_F(ParallelWalkTest, ATreeDeeperThanTheOpenFileLimitIsSearchedWhole)
 {
     constexpr int kDepth = 300;
