@@ -208,9 +208,10 @@ bool OrderedDelivery::AwaitDone(const WalkItem& item, Clock::time_point deadline
     bool done = false;
     for (;;) {
         done = item.state.load() == TaskState::kDone;
-        // A live file's worker waits once it has handed over this much.
+        // A live file's hits are taken at half the most its worker hands over, so the worker goes
+        // on scanning while they are shown instead of waiting for them.
         const bool hits_waiting = item.live.load(std::memory_order_relaxed) && item.hits &&
-                                  item.hits->Bytes() >= pool_.LiveCap();
+                                  item.hits->Bytes() >= pool_.LiveCap() / 2;
         if (done || hits_waiting || Clock::now() >= deadline)
             break;
         guard.unlock();

@@ -114,9 +114,9 @@ class SearchPool {
             TakeAhead(before - after);
     }
     // Most bytes of hits a live file's worker hands over before the search thread has taken
-    // them: it shows them as fast as the list takes them, and a file of dense hits must not pile
-    // them up meanwhile.
-    size_t LiveCap() const { return std::max<size_t>(options_.ahead_cap / 8, 1); }
+    // them: a file of dense hits is scanned faster than its rows are shown and must not pile them
+    // up meanwhile.
+    size_t LiveCap() const { return std::max<size_t>(options_.ahead_cap / 2, 1); }
     bool OverCap() const { return ahead_.load(std::memory_order_relaxed) >= options_.ahead_cap; }
 
     // Frees a folder the search thread has finished with, or leaves it to the worker that pops
