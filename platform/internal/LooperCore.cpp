@@ -200,6 +200,7 @@ bool LooperCore::StartThread(const std::string& name)
     if (id < 0)
         return false;
     thread_.store(id);
+    own_thread_.store(true);
     has_thread_.store(true);
     ThreadRegistry::Resume(id);
     return true;
@@ -255,12 +256,23 @@ bool LooperCore::HasEnded() const
 
 void LooperCore::WaitUntilEnded()
 {
+    // Ended means that a thread of the looper's own has returned too, not only torn the looper
+    // down: only then is it gone from the thread and looper registries that callers look at next.
+    // An adopted thread (the main thread) goes on after its loop, so only the loop is waited for.
+    const bool own = own_thread_.load();
+    const thread_id thread = thread_.load();
     if (IsGuiThread()) {
-        WaitRunningGui([this] { return HasEnded(); });
+        WaitRunningGui([this, own, thread] {
+            return HasEnded() && (!own || ThreadRegistry::HasReturned(thread));
+        });
         return;
     }
-    std::unique_lock<std::mutex> guard(queue_mutex_);
-    queue_changed_.wait(guard, [this] { return ended_; });
+    {
+        std::unique_lock<std::mutex> guard(queue_mutex_);
+        queue_changed_.wait(guard, [this] { return ended_; });
+    }
+    if (own)
+        ThreadRegistry::WaitReturned(thread);
 }
 
 void LooperCore::MarkGone()

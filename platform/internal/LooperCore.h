@@ -112,6 +112,8 @@ class LooperCore : public std::enable_shared_from_this<LooperCore> {
     // Set once by StartThread/AdoptCallingThread before the loop runs; read by any thread.
     std::atomic<thread_id> thread_{-1};
     std::atomic<bool> has_thread_{false};
+    // The thread is one StartThread made, not an adopted one (the application's main thread).
+    std::atomic<bool> own_thread_{false};
 
     // The owning looper; cleared when it is deleted. Guarded by lock_mutex_.
     BLooper* owner_;

@@ -1,5 +1,7 @@
 #include "platform/internal/ThreadRegistry.h"
 
+#include "platform/internal/GuiQueue.h"
+
 #include <pthread.h>
 
 #include <atomic>
@@ -68,9 +70,12 @@ void thread_main(thread_id id, std::shared_ptr<ThreadRecord> record)
     std::lock_guard<std::mutex> guard(reg.mutex);
     record->finished = true;
     record->exit_value = result;
-    if (record->forget_on_exit)
+    const bool forgotten = record->forget_on_exit;
+    if (forgotten)
         reg.threads.erase(id);
     reg.changed.notify_all();
+    if (forgotten)
+        WakeGuiWaits();  // a looper's quitter may be waiting on the GUI thread for this return
 }
 
 }  // namespace
@@ -146,6 +151,24 @@ status_t ThreadRegistry::Wait(thread_id thread, status_t* exit_value)
     if (exit_value != nullptr)
         *exit_value = record->exit_value;
     return B_OK;
+}
+
+bool ThreadRegistry::HasReturned(thread_id thread)
+{
+    Registry& reg = registry();
+    std::lock_guard<std::mutex> guard(reg.mutex);
+    auto it = reg.threads.find(thread);
+    return it == reg.threads.end() || it->second->finished;
+}
+
+void ThreadRegistry::WaitReturned(thread_id thread)
+{
+    Registry& reg = registry();
+    std::unique_lock<std::mutex> guard(reg.mutex);
+    reg.changed.wait(guard, [&] {
+        auto it = reg.threads.find(thread);
+        return it == reg.threads.end() || it->second->finished;
+    });
 }
 
 thread_id ThreadRegistry::Current()

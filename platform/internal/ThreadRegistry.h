@@ -19,6 +19,11 @@ class ThreadRegistry {
     static thread_id Spawn(const char* name, std::function<int32()> body, bool forget_on_exit);
     static status_t Resume(thread_id thread);
     static status_t Wait(thread_id thread, status_t* exit_value);
+    // True once `thread` has returned from its body, or when it is no kit thread at all. Unlike
+    // Wait it takes nothing, so it also serves threads that are forgotten on exit.
+    static bool HasReturned(thread_id thread);
+    // Blocks until HasReturned(thread). Not for the thread itself.
+    static void WaitReturned(thread_id thread);
 
     // The calling thread's id; threads the kit did not make get one on first use.
     static thread_id Current();
