@@ -58,6 +58,17 @@ QPoint RowCentre(OutlineView* view, int shown_row)
                                            : QPoint((left + rect.right()) / 2, rect.center().y());
 }
 
+// The list and, in `*at`, the centre of its shown row, for a click there; null when either is
+// missing.
+OutlineView* FindShownRow(BWindow* window, const char* list_view_name, int shown_row, QPoint* at)
+{
+    OutlineView* view = FindList(window, list_view_name);
+    if (view == nullptr)
+        return nullptr;
+    *at = RowCentre(view, shown_row);
+    return at->isNull() ? nullptr : view;
+}
+
 }  // namespace
 
 std::vector<GuiRow> GuiRows(BWindow* window, const char* list_view_name)
@@ -90,11 +101,9 @@ std::vector<GuiRow> ShownGuiRows(BWindow* window, const char* list_view_name)
 
 bool ClickRow(BWindow* window, const char* list_view_name, int shown_row)
 {
-    OutlineView* view = FindList(window, list_view_name);
+    QPoint at;
+    OutlineView* view = FindShownRow(window, list_view_name, shown_row, &at);
     if (view == nullptr)
-        return false;
-    const QPoint at = RowCentre(view, shown_row);
-    if (at.isNull())
         return false;
     SendMouse(view->viewport(), QEvent::MouseButtonPress, at);
     SendMouse(view->viewport(), QEvent::MouseButtonRelease, at);
@@ -103,11 +112,9 @@ bool ClickRow(BWindow* window, const char* list_view_name, int shown_row)
 
 bool DoubleClickRow(BWindow* window, const char* list_view_name, int shown_row)
 {
-    OutlineView* view = FindList(window, list_view_name);
+    QPoint at;
+    OutlineView* view = FindShownRow(window, list_view_name, shown_row, &at);
     if (view == nullptr)
-        return false;
-    const QPoint at = RowCentre(view, shown_row);
-    if (at.isNull())
         return false;
     // What a window system delivers for a double-click: a click, then a second press that is
     // reported as the double-click.
@@ -120,11 +127,9 @@ bool DoubleClickRow(BWindow* window, const char* list_view_name, int shown_row)
 
 bool OpenRowContextMenu(BWindow* window, const char* list_view_name, int shown_row)
 {
-    OutlineView* view = FindList(window, list_view_name);
+    QPoint at;
+    OutlineView* view = FindShownRow(window, list_view_name, shown_row, &at);
     if (view == nullptr)
-        return false;
-    const QPoint at = RowCentre(view, shown_row);
-    if (at.isNull())
         return false;
     // What a window system delivers for a right click: press, release, then the menu request.
     QWidget* viewport = view->viewport();
