@@ -233,7 +233,7 @@ int main(int argc, char** argv)
     long file_rows = 0;
     long hit_rows = 0;
     for (int32_t i = 0; i < num_items_in_list; ++i)
-        (match_list[i]->is_file ? file_rows : hit_rows) += 1;
+        (match_list[i]->is_file() ? file_rows : hit_rows) += 1;
     if (args.rows) {
         for (const kit_testing::GuiRow& row : kit_testing::GuiRows(listwindow, kResultListName))
             printf("%s%s\n", row.level > 0 ? "\t" : "",

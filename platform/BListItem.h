@@ -18,12 +18,8 @@ class BListItem {
     void SetExpanded(bool expanded) { expanded_ = expanded; }
     bool IsSelected() const { return selected_; }
 
-    // A number no other item of the process ever had.
-    uint64 Id() const { return id_; }
-
   private:
     friend class BOutlineListView;
-    const uint64 id_;
     // The rest is set by the list that holds the item and guarded by its window's lock.
     // The list's current epoch while the item is in it; anything else means "in no list". A list
     // takes a new epoch when it is emptied, so emptying it touches none of its items.

@@ -97,10 +97,10 @@ size_t StoredSize(size_t length)
 }  // namespace
 
 const RowText* TextArena::Store(std::string_view prefix, std::string_view text, size_t mark_offset,
-                                size_t mark_length, std::string_view tail)
+                                size_t mark_length, std::string_view tail, bool tag)
 {
     const size_t length = prefix.size() + text.size();
-    if (length > INT32_MAX || alone_)
+    if (length > kRowTextMaxLength || tail.size() > kRowTextMaxLength || alone_)
         return nullptr;
     const size_t need = StoredSize(length + (tail.empty() ? 0 : tail.size() + 1));
     // A text must start within its block's first kBlockSize bytes (see AddBlock).
@@ -116,8 +116,8 @@ const RowText* TextArena::Store(std::string_view prefix, std::string_view text, 
         mark_offset = mark_length = 0;
     mark_length = std::min({mark_length, length - mark_offset, size_t{kRowTextMaxMarkLength}});
     auto* stored =
-        new (at) RowText{static_cast<uint32>(length), 0, static_cast<uint32>(mark_offset),
-                         static_cast<uint32>(mark_length)};
+        new (at) RowText{static_cast<uint32>(length), 0, tag ? 1u : 0u,
+                         static_cast<uint32>(mark_offset), static_cast<uint32>(mark_length)};
     char* bytes = at + sizeof(RowText);
     if (!prefix.empty())
         std::memcpy(bytes, prefix.data(), prefix.size());
@@ -131,10 +131,10 @@ const RowText* TextArena::Store(std::string_view prefix, std::string_view text, 
     return stored;
 }
 
-TextArenaRef TextArena::CreateFor(std::string_view text, const RowText** stored)
+TextArenaRef TextArena::CreateFor(std::string_view text, const RowText** stored, bool tag)
 {
     *stored = nullptr;
-    if (text.size() > INT32_MAX)
+    if (text.size() > kRowTextMaxLength)
         return TextArenaRef();
     void* memory = std::malloc(sizeof(TextArena) + StoredSize(text.size()));
     if (memory == nullptr)
@@ -142,7 +142,7 @@ TextArenaRef TextArena::CreateFor(std::string_view text, const RowText** stored)
     auto* arena = new (memory) TextArena;
     arena->alone_ = true;
     auto* at = static_cast<char*>(memory) + sizeof(TextArena);
-    auto* header = new (at) RowText{static_cast<uint32>(text.size()), 1, 0, 0};
+    auto* header = new (at) RowText{static_cast<uint32>(text.size()), 1, tag ? 1u : 0u, 0, 0};
     if (!text.empty())
         std::memcpy(at + sizeof(RowText), text.data(), text.size());
     at[sizeof(RowText) + text.size()] = '\0';

@@ -167,8 +167,8 @@ bool HListWindow::SelectedEntries(const MatchEntry** file, const MatchEntry** hi
     };
     *file = entry_of(file_row);
     *hit = is_hit ? entry_of(row) : nullptr;
-    return *file != nullptr && (*file)->is_file &&
-           (!is_hit || (*hit != nullptr && !(*hit)->is_file));
+    return *file != nullptr && (*file)->is_file() &&
+           (!is_hit || (*hit != nullptr && !(*hit)->is_file()));
 }
 
 void HListWindow::OpenSelectedFile()
@@ -210,7 +210,7 @@ void HListWindow::OpenAtLine()
     if (editor == nullptr || editor[0] == '\0')
         be_roster->FindApp(&ref, &preferred);  // none found: opened as "Open" opens it
     std::vector<std::string> command;
-    if (!open_at_line_command(editor, preferred, path, hit->line_number, &command)) {
+    if (!open_at_line_command(editor, preferred, path, hit->line_number(), &command)) {
         ShowNote("TROVEX_EDITOR has a quote that is not closed");
         return;
     }
@@ -232,7 +232,7 @@ void HListWindow::CopySelected(bool path_only)
     std::string text = file->text();
     // A hit as grep and compilers print it, so editors and terminals can follow it.
     if (!path_only && hit != nullptr)
-        text += ":" + std::to_string(hit->line_number) + ":" + hit->text();
+        text += ":" + std::to_string(hit->line_number()) + ":" + hit->text();
     be_clipboard->SetText(text);
 }
 

@@ -2,6 +2,12 @@
 // One row of a search's results: a file row (the file's path) or a hit row (one occurrence).
 // Entries are made only by the match list, which keeps them in large chunks; the row's text is
 // stored once in the search's text arena and shared by the entry, its row item and the widget.
+//
+// An entry is its row item and nothing more, since a million of them are kept: what else it
+// knows is read back from the row's stored text, which the match list writes in one of three
+// forms. A file row's text has its tag set and is either the path, stored alone, or the path as
+// shown followed, after its NUL, by the path as given. A hit row's text is the line number as
+// "%4d", three spaces and the line.
 
 #include <cstdint>
 
@@ -10,26 +16,19 @@
 struct MatchEntry {
     // `label` is stored in the search's arena, which outlives the entry, or alone in `own`,
     // which the entry's row then keeps.
-    MatchEntry(const RowText* label, uint32_t text_offset, int64_t line, bool file,
-               TextArenaRef own = {})
-        : item(label, std::move(own), 0, true), line_number(line), text_offset_(text_offset),
-          is_file(file)
+    explicit MatchEntry(const RowText* label, TextArenaRef own = {})
+        : item(label, std::move(own), 0, true)
     {
     }
 
     // The text given to add_to_list (the path for a file row, the line for a hit row), as the row
     // keeps it: a hit's line may have been shortened to fit the search's text budget.
-    const char* text() const { return item.Text() + text_offset_; }
+    const char* text() const;
+    // The line of the hit, from 1; 0 for a file row.
+    int64_t line_number() const;
+    bool is_file() const { return item.StoredText() != nullptr && item.StoredText()->tag; }
 
     // The row that shows this entry. Whoever frees an entry has taken its row out of the result
     // list first.
     BStringItem item;
-    // The line of the hit, from 1; 0 for a file row.
-    int64_t line_number = 0;
-
-  private:
-    uint32_t text_offset_;  // where text() starts within the item's text
-
-  public:
-    bool is_file = false;
 };

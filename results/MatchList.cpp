@@ -21,6 +21,8 @@ namespace {
 constexpr int32_t kChunkEntries = 4096;
 constexpr int32_t kMaxChunks = (kMatchListCapacity + kChunkEntries - 1) / kChunkEntries;
 constexpr size_t kChunkBytes = sizeof(MatchEntry) * kChunkEntries;
+// A million rows are kept: an entry is its row item and no more.
+static_assert(sizeof(MatchEntry) == sizeof(BStringItem));
 
 // A chunk's entries hold the only reference to a file row's own text (TextArena::CreateFor,
 // taken from the allocator). The leak checker does not look inside memory mapped straight from
@@ -156,16 +158,16 @@ bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_
             BPath normal(path.c_str(), nullptr, false);
             const char* shown = normal.Path() != nullptr ? normal.Path() : path.c_str();
             if (path == shown) {
-                TextArenaRef own = TextArena::CreateFor(path, &label);
+                TextArenaRef own = TextArena::CreateFor(path, &label, true);
                 if (label == nullptr)
                     return false;
-                new (slot) MatchEntry(label, 0, 0, true, std::move(own));
+                new (slot) MatchEntry(label, std::move(own));
             } else {
                 // The entry keeps the text it was given, right after the row's own.
-                label = search.arena->Store({}, shown, 0, 0, path);
+                label = search.arena->Store({}, shown, 0, 0, path, true);
                 if (label == nullptr)
                     return false;
-                new (slot) MatchEntry(label, label->length + 1, 0, true);
+                new (slot) MatchEntry(label);
             }
         } else {
             char number[32];
@@ -187,7 +189,7 @@ bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_
             }
             if (label == nullptr)
                 return false;
-            new (slot) MatchEntry(label, static_cast<uint32_t>(prefix.size()), line_number, false);
+            new (slot) MatchEntry(label);
         }
         // Complete before it is counted: a reader that sees the count sees the entry.
         search.count.store(num_items_in_list + 1, std::memory_order_release);

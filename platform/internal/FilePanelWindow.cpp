@@ -254,6 +254,7 @@ bool FilePanelWindow::GoTo(const std::string& folder, const std::string& select_
         Row& row = rows_[i];
         const std::string text = row.is_folder ? row.name + "/" : row.name;
         row.item = std::make_unique<BStringItem>(text.c_str());
+        row.id = next_row_id_++;
         list_->AddItem(row.item.get());
         if (!select_name.empty() && row.name == select_name)
             to_select = static_cast<int32>(i);
@@ -363,7 +364,7 @@ void FilePanelWindow::NoteSelection()
 {
     std::vector<uint64> selected;
     for (int32 row : SelectedRows())
-        selected.push_back(rows_[row].item->Id());
+        selected.push_back(rows_[row].id);
     if (selected == last_selection_)
         return;
     last_selection_ = std::move(selected);

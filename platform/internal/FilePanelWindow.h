@@ -64,6 +64,7 @@ class FilePanelWindow : public BWindow {
         std::string name;
         bool is_folder = false;             // a folder, or a link that leads to one
         std::unique_ptr<BStringItem> item;  // shown in list_ while the row is listed
+        uint64 id = 0;                      // no other row of this window ever had it
     };
 
     void BuildViews(bool allow_multiple_selection);
@@ -97,7 +98,8 @@ class FilePanelWindow : public BWindow {
     std::string folder_;                  // absolute path of the folder listed
     std::vector<Row> rows_;               // rows_[i] is row i of list_
     int32 cursor_ = 0;                    // the selection walk's next index
-    std::vector<uint64> last_selection_;  // ids of the items the panel object last heard of
+    std::vector<uint64> last_selection_;  // ids of the rows the panel object last heard of
+    uint64 next_row_id_ = 1;
 
     // Views of this window, owned by it through the view tree.
     BTextControl* path_field_ = nullptr;

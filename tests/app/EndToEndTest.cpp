@@ -193,7 +193,7 @@ TEST_F(EndToEndTest, CancelStopsALargeSearchWithAConsistentList)
         for (size_t i = 0; i < rows.size(); ++i) {
             ASSERT_NE(match_list[i], nullptr);
             EXPECT_EQ(rows[i].text, match_list[i]->item.Text()) << i;
-            EXPECT_EQ(rows[i].level == 0, match_list[i]->is_file) << i;
+            EXPECT_EQ(rows[i].level == 0, match_list[i]->is_file()) << i;
             if (rows[i].level == 0) {
                 ASSERT_LT(i + 1, rows.size()) << "a file row left without hits: " << rows[i].text;
                 EXPECT_EQ(rows[i + 1].level, 1) << "a file row left without hits: " << rows[i].text;

@@ -256,27 +256,6 @@ TEST_F(ListTest, EmptyingOrDestroyingAListSetsItsItemsFree)
     EXPECT_EQ(KitRows(list, false), (std::vector<std::string>{"a", "  a1", "c"}));
 }
 
-TEST(ListItemTest, IdsAreUniqueAcrossThreads)
-{
-    constexpr int kThreads = 4;
-    constexpr int kEach = 2000;
-    std::vector<std::vector<uint64>> ids(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&ids, t] {
-            for (int i = 0; i < kEach; ++i)
-                ids[t].push_back(BStringItem("x").Id());
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    std::set<uint64> all;
-    for (const auto& some : ids)
-        all.insert(some.begin(), some.end());
-    EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
-    EXPECT_EQ(all.count(0), 0u);
-}
-
 // --- Through a window and its Qt view ---------------------------------------------------------
 
 // Records the list's selection and invocation messages, with their "index", in arrival order.

@@ -48,12 +48,12 @@ TEST_F(MatchListTest, AppendsCompleteEntriesAndRemovesThemFromTheEnd)
     const MatchEntry* file = match_list[0];
     EXPECT_STREQ(file->text(), "/src/a.c");
     EXPECT_STREQ(file->item.Text(), "/src/a.c");
-    EXPECT_TRUE(file->is_file);
-    EXPECT_EQ(file->line_number, 0);
+    EXPECT_TRUE(file->is_file());
+    EXPECT_EQ(file->line_number(), 0);
     const MatchEntry* hit = match_list[1];
     EXPECT_STREQ(hit->text(), "int x;");
     EXPECT_STREQ(hit->item.Text(), "   7   int x;");
-    EXPECT_FALSE(hit->is_file);
+    EXPECT_FALSE(hit->is_file());
 
     remove_last_list_item();
     EXPECT_EQ(num_items_in_list, 1);
@@ -65,6 +65,36 @@ TEST_F(MatchListTest, AppendsCompleteEntriesAndRemovesThemFromTheEnd)
     EXPECT_EQ(num_items_in_list, 0);
     ASSERT_TRUE(add_to_list("/src/b.c", 0, true));
     EXPECT_STREQ(match_list[0]->text(), "/src/b.c");
+}
+
+// An entry keeps nothing beside its row: its kind, line number and text are read back from the
+// row's text, whatever the line itself looks like.
+TEST_F(MatchListTest, EntriesReadTheirFieldsBackFromTheirRows)
+{
+    struct Case {
+        const char* text;
+        int64_t line;
+        bool is_file;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/src/a.c", 0, true, "/src/a.c"},
+        {"/src/./x/../b.c", 0, true, "/src/b.c"},  // shown normalised, given text kept
+        {"int x;", 7, false, "   7   int x;"},
+        {"   12   looks like a label", 3, false, "   3      12   looks like a label"},
+        {"9", 12345, false, "12345   9"},
+        {"big", 3000000000LL, false, "3000000000   big"},
+        {"neg", -5, false, "  -5   neg"},
+        {" ", 1, false, "   1    "},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(add_to_list(c.text, c.line, c.is_file)) << c.text;
+        const MatchEntry* entry = match_list[num_items_in_list - 1];
+        EXPECT_EQ(entry->is_file(), c.is_file) << c.text;
+        EXPECT_EQ(entry->line_number(), c.line) << c.text;
+        EXPECT_STREQ(entry->text(), c.text);
+        EXPECT_STREQ(entry->item.Text(), c.shown);
+    }
 }
 
 TEST_F(MatchListTest, AFullListAppendsNothing)

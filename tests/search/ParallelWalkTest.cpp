@@ -64,8 +64,8 @@ void expect_rows_match_entries(const std::vector<std::string>& rows)
     ASSERT_EQ(static_cast<int32_t>(rows.size()), num_items_in_list);
     for (int32_t i = 0; i < num_items_in_list; ++i) {
         const MatchEntry* entry = match_list[i];
-        EXPECT_EQ(entry->is_file, rows[i][0] != '\t') << "row " << i;
-        EXPECT_EQ(entry->is_file ? rows[i] : rows[i].substr(1), std::string(entry->item.Text()))
+        EXPECT_EQ(entry->is_file(), rows[i][0] != '\t') << "row " << i;
+        EXPECT_EQ(entry->is_file() ? rows[i] : rows[i].substr(1), std::string(entry->item.Text()))
             << "row " << i;
     }
 }

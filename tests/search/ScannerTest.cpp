@@ -53,8 +53,8 @@ TEST_F(ScannerTest, RecordsEachHitUnderTheFileRowWithTheLineAsInTheFile)
     EXPECT_EQ(harness_.KitRows(), expected);
     ASSERT_EQ(num_items_in_list, 5);
     EXPECT_STREQ(match_list[1]->text(), "FOO Foo xffoo\r");
-    EXPECT_EQ(match_list[1]->line_number, 3);
-    EXPECT_FALSE(match_list[1]->is_file);
+    EXPECT_EQ(match_list[1]->line_number(), 3);
+    EXPECT_FALSE(match_list[1]->is_file());
     EXPECT_EQ(harness_.GuiRows(), expected);
 }
 
@@ -128,7 +128,7 @@ TEST_F(ScannerTest, LongLinesAreSearchedAndTheLinesAfterThem)
     EXPECT_LT(excerpt.size(), kFileBufferSize);
     EXPECT_NE(excerpt.find("needle"), std::string::npos);
     EXPECT_STREQ(match_list[2]->text(), "needle after");
-    EXPECT_EQ(match_list[2]->line_number, 2);
+    EXPECT_EQ(match_list[2]->line_number(), 2);
 }
 
 }  // namespace

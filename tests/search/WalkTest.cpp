@@ -48,9 +48,9 @@ void expect_rows_match_entries(const SearchHarness& harness)
     ASSERT_EQ(static_cast<int32_t>(rows.size()), num_items_in_list);
     for (int32_t i = 0; i < num_items_in_list; ++i) {
         const MatchEntry* entry = match_list[i];
-        std::string shown = entry->is_file ? rows[i] : rows[i].substr(1);
+        std::string shown = entry->is_file() ? rows[i] : rows[i].substr(1);
         EXPECT_EQ(shown, std::string(entry->item.Text())) << "row " << i;
-        EXPECT_EQ(entry->is_file, rows[i][0] != '\t') << "row " << i;
+        EXPECT_EQ(entry->is_file(), rows[i][0] != '\t') << "row " << i;
     }
 }
 
