@@ -75,10 +75,8 @@ void BOutlineListView::QueueInsert(const BListItem* item, int32 row)
     TextArena* arena = TextArena::OwnerOf(text);
     if (arena != nullptr && arena != arena_sent_) {
         // The GUI copy keeps the text's arena alive for as long as it may paint the row.
-        ListOp keep{ListOp::Kind::kKeepText};
-        keep.keep = TextArenaRef(arena);
         arena_sent_ = arena;
-        batch_->Push(std::move(keep));
+        batch_->Push(ListOp::KeepText(TextArenaRef(arena)));
     }
     ListOp op{ListOp::Kind::kInsert};
     op.row = row;
@@ -521,8 +519,9 @@ std::unique_ptr<kit_internal::ViewMirror> BOutlineListView::MakeMirror() const
             snapshot.arenas.push_back(TextArenaRef(arena));
             arena_sent_ = arena;
         }
-        snapshot.rows.push_back(
-            OutlineRows::Row{text, item->serial_, item->level_, item->expanded_, false});
+        snapshot.rows.Insert(
+            snapshot.rows.Count(),
+            OutlineRows::NewRow{text, item->serial_, item->level_, item->expanded_});
     }
     for (const BListItem* item : selected_)
         snapshot.selection.push_back(FindRow(item));

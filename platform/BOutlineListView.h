@@ -7,7 +7,7 @@
 // CountItems, ItemAt, IndexOf, CurrentSelection and Select use shown positions.
 //
 // The list's state lives here, guarded by its window's lock. The GUI shows it through a view
-// that keeps a flat copy of the rows (16 bytes a row, texts shared with the items) and paints
+// that keeps a flat copy of the rows (8 bytes a row, texts shared with the items) and paints
 // only the rows on screen; the copy is updated from a queue of changes, a frame's worth at a
 // time, so that a million rows streaming in keep the window responsive. The user's selecting,
 // collapsing and expanding reach the window's thread as messages before any invocation that

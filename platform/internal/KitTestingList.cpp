@@ -30,9 +30,9 @@ OutlineView* FindList(BWindow* window, const char* name)
 
 GuiRow RowOf(const OutlineRows& rows, int32 row)
 {
-    const OutlineRows::Row& line = rows.At(row);
-    return GuiRow{line.level, line.text != nullptr ? std::string(line.text->View()) : std::string(),
-                  line.expanded};
+    const RowText* text = rows.Text(row);
+    return GuiRow{rows.Level(row), text != nullptr ? std::string(text->View()) : std::string(),
+                  rows.Expanded(row)};
 }
 
 void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at)
@@ -157,13 +157,13 @@ bool SetRowExpanded(BWindow* window, const char* list_view_name, int full_row, b
     const int32 shown = rows.ShownOfRow(full_row);
     if (shown < 0)
         return false;  // the row is not shown
-    if (rows.At(full_row).expanded == expanded)
+    if (rows.Expanded(full_row) == expanded)
         return true;
     view->ScrollToShown(shown);
     const QPoint at = view->DisclosureRect(shown).center();
     SendMouse(view->viewport(), QEvent::MouseButtonPress, at);
     SendMouse(view->viewport(), QEvent::MouseButtonRelease, at);
-    return rows.At(full_row).expanded == expanded;
+    return rows.Expanded(full_row) == expanded;
 }
 
 ListScroll ListScrollState(BWindow* window, const char* list_view_name)
@@ -188,7 +188,7 @@ std::string RowToolTipText(BWindow* window, const char* list_view_name, int show
         return {};
     QTextDocument document;
     document.setHtml(
-        kit_internal::RowToolTip(view->Rows().At(view->Rows().RowOfShown(shown_row)).text));
+        kit_internal::RowToolTip(view->Rows().Text(view->Rows().RowOfShown(shown_row))));
     return document.toPlainText().toStdString();
 }
 

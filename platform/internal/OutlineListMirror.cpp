@@ -17,25 +17,29 @@ namespace {
 constexpr size_t kDiscardAbove = 4096;
 
 // A row whose text is stored alone owns one reference to the text's arena (see Keep).
-void DropRowText(const OutlineRows::Row& row)
+void DropRowText(const RowText* text)
 {
-    if (row.text != nullptr && row.text->alone)
-        TextArenaRef::Adopt(TextArena::OwnerOf(row.text));
+    if (text != nullptr && text->alone)
+        TextArenaRef::Adopt(TextArena::OwnerOf(text));
 }
 
-void Release(OutlineRows::Store rows, std::vector<TextArenaRef> arenas)
+void DropRowTexts(const OutlineRows& rows)
 {
-    if (rows.size() <= kDiscardAbove && arenas.empty()) {
-        for (const OutlineRows::Row& row : rows)
-            DropRowText(row);
+    for (int32 row = 0; row < rows.Count(); ++row)
+        DropRowText(rows.Text(row));
+}
+
+void Release(OutlineRows rows, std::vector<TextArenaRef> arenas)
+{
+    if (rows.Count() <= static_cast<int32>(kDiscardAbove) && arenas.empty()) {
+        DropRowTexts(rows);
         return;
     }
     // An arena may hold a million texts; its blocks go back to the system off this thread.
     DiscardLater(
-        [rows = std::make_shared<OutlineRows::Store>(std::move(rows)),
+        [rows = std::make_shared<OutlineRows>(std::move(rows)),
          arenas = std::make_shared<std::vector<TextArenaRef>>(std::move(arenas))]() mutable {
-            for (const OutlineRows::Row& row : *rows)
-                DropRowText(row);
+            DropRowTexts(*rows);
             rows.reset();
             arenas.reset();
         });
@@ -78,7 +82,7 @@ QWidget* OutlineListMirror::CreateWidget(QWidget* parent)
     epoch_ = initial_.epoch;
     for (TextArenaRef& arena : initial_.arenas)
         Keep(std::move(arena));
-    view->Rows() = OutlineRows(std::move(initial_.rows));
+    view->Rows() = std::move(initial_.rows);
     view->SetQuietPrefix(std::move(initial_.quiet_prefix));
     for (size_t i = 0; i < initial_.selection.size(); ++i)
         SelectFromKit(initial_.selection[i], i > 0);
@@ -146,12 +150,12 @@ void OutlineListMirror::Apply(ListOp& op)
     OutlineRows& rows = view_->Rows();
     switch (op.kind) {
     case ListOp::Kind::kInsert:
-        rows.Insert(op.row, OutlineRows::Row{op.text, op.serial, op.level, op.flag, false});
+        rows.Insert(op.row, OutlineRows::NewRow{op.text, op.serial, op.level, op.flag});
         break;
     case ListOp::Kind::kRemove:
         if (op.row >= 0 && op.row < rows.Count()) {
             for (int32 row = op.row, end = rows.SubtreeEnd(op.row); row < end; ++row)
-                DropRowText(rows.At(row));
+                DropRowText(rows.Text(row));
         }
         rows.Remove(op.row);
         break;
@@ -159,7 +163,7 @@ void OutlineListMirror::Apply(ListOp& op)
         Clear(op.epoch);
         break;
     case ListOp::Kind::kKeepText:
-        Keep(std::move(op.keep));
+        Keep(op.TakeKeep());
         break;
     case ListOp::Kind::kSetExpanded:
         if (op.row >= 0 && op.row < rows.Count() && !op.flag) {
@@ -218,7 +222,7 @@ void OutlineListMirror::SelectFromKit(int32 row, bool add)
 
 void OutlineListMirror::AddRow(BMessage& input, int32 row) const
 {
-    input.AddInt64(kListSerialField, view_->Rows().At(row).serial);
+    input.AddInt64(kListSerialField, view_->Rows().Serial(row));
     input.AddInt32(kListHintField, row);
 }
 

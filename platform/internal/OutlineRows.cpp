@@ -1,17 +1,53 @@
 #include "platform/internal/OutlineRows.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace kit_internal {
 
-OutlineRows::OutlineRows(Store rows) : rows_(std::move(rows))
+namespace {
+
+// Orders serial runs by their first row.
+constexpr auto kRowBefore = [](int32 row, const auto& run) { return row < run.row; };
+constexpr auto kRunBefore = [](const auto& run, int32 row) { return run.row < row; };
+
+}  // namespace
+
+OutlineRows::Word OutlineRows::MakeWord(const RowText* text, uint16 level)
 {
-    for (int32 row = 0; row < Count(); ++row) {
-        rows_[static_cast<size_t>(row)].selected = false;
-        if (!At(row).expanded)
-            collapsed_.push_back(row);
-    }
-    hidden_dirty_ = !collapsed_.empty();
+    const auto address = static_cast<Word>(reinterpret_cast<uintptr_t>(text));
+    if ((address & ~kAddressMask) == 0 && (address & kFar) == 0)
+        return address | (Word{level} << kLevelShift);
+    far_.push_back(FarRow{text, level});
+    return (Word{far_.size() - 1} << 1) | kFar;
+}
+
+const RowText* OutlineRows::Text(int32 row) const
+{
+    const Word word = words_[static_cast<size_t>(row)];
+    if ((word & kFar) != 0)
+        return far_[word >> 1].text;
+    return reinterpret_cast<const RowText*>(static_cast<uintptr_t>(word & kAddressMask));
+}
+
+uint16 OutlineRows::Level(int32 row) const
+{
+    const Word word = words_[static_cast<size_t>(row)];
+    if ((word & kFar) != 0)
+        return far_[word >> 1].level;
+    return static_cast<uint16>(word >> kLevelShift);
+}
+
+uint32 OutlineRows::Serial(int32 row) const
+{
+    const auto run = RunOf(row);
+    return run->serial + static_cast<uint32>(row - run->row);
+}
+
+bool OutlineRows::Holds(const std::vector<int32>& positions, int32 row)
+{
+    return std::binary_search(positions.begin(), positions.end(), row);
 }
 
 void OutlineRows::Shift(std::vector<int32>& positions, int32 from, int32 by)
@@ -28,14 +64,54 @@ void OutlineRows::Drop(std::vector<int32>& positions, int32 begin, int32 end)
     positions.erase(first, last);
 }
 
-void OutlineRows::Insert(int32 at, Row row)
+std::vector<OutlineRows::SerialRun>::iterator OutlineRows::RunOf(int32 row)
+{
+    return std::prev(std::upper_bound(serials_.begin(), serials_.end(), row, kRowBefore));
+}
+
+std::vector<OutlineRows::SerialRun>::const_iterator OutlineRows::RunOf(int32 row) const
+{
+    return std::prev(std::upper_bound(serials_.begin(), serials_.end(), row, kRowBefore));
+}
+
+std::vector<OutlineRows::SerialRun>::iterator OutlineRows::SplitAt(int32 row)
+{
+    const auto run = RunOf(row);
+    if (run->row == row)
+        return run;
+    const uint32 serial = run->serial + static_cast<uint32>(row - run->row);
+    return serials_.insert(std::next(run), SerialRun{row, serial});
+}
+
+void OutlineRows::JoinWithPrevious(size_t index)
+{
+    if (index == 0 || index >= serials_.size())
+        return;
+    const SerialRun& before = serials_[index - 1];
+    const SerialRun& run = serials_[index];
+    if (before.serial + static_cast<uint32>(run.row - before.row) == run.serial)
+        serials_.erase(serials_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void OutlineRows::Insert(int32 at, const NewRow& row)
 {
     at = std::clamp(at, 0, Count());
-    row.selected = false;
     if (at == Count()) {
-        rows_.push_back(row);
+        // Streaming rows: the last run grows, or a new one starts.
+        if (serials_.empty() ||
+            serials_.back().serial + static_cast<uint32>(at - serials_.back().row) != row.serial)
+            serials_.push_back(SerialRun{at, row.serial});
+        words_.push_back(MakeWord(row.text, row.level));
     } else {
-        rows_.insert(rows_.begin() + at, row);
+        const auto split = SplitAt(at);  // may move the runs: begin() only after it
+        const auto index = static_cast<size_t>(split - serials_.begin());
+        for (size_t i = index; i < serials_.size(); ++i)
+            ++serials_[i].row;
+        serials_.insert(serials_.begin() + static_cast<std::ptrdiff_t>(index),
+                        SerialRun{at, row.serial});
+        JoinWithPrevious(index + 1);
+        JoinWithPrevious(index);
+        words_.insert(words_.begin() + at, MakeWord(row.text, row.level));
         Shift(collapsed_, at, 1);
         Shift(selected_, at, 1);
         if (current_ >= at)
@@ -61,28 +137,40 @@ int32 OutlineRows::Remove(int32 at)
         current_ -= count;
     else if (current_ >= at)
         current_ = -1;
-    rows_.erase(rows_.begin() + at, rows_.begin() + end);
+    if (end == Count()) {
+        serials_.erase(std::lower_bound(serials_.begin(), serials_.end(), at, kRunBefore),
+                       serials_.end());
+    } else {
+        // The rows from `end` on start a run of their own, which takes the place of the runs
+        // of the rows that leave.
+        const auto split = SplitAt(end);  // may move the runs: begin() only after it
+        const auto after = split - serials_.begin();
+        const auto first =
+            std::lower_bound(serials_.begin(), serials_.end(), at, kRunBefore) - serials_.begin();
+        serials_.erase(serials_.begin() + first, serials_.begin() + after);
+        for (auto i = static_cast<size_t>(first); i < serials_.size(); ++i)
+            serials_[i].row -= count;
+        JoinWithPrevious(static_cast<size_t>(first));
+    }
+    words_.erase(words_.begin() + at, words_.begin() + end);
     return count;
 }
 
-OutlineRows::Store OutlineRows::TakeAll()
+OutlineRows OutlineRows::TakeAll()
 {
-    Store taken;
-    taken.swap(rows_);
-    collapsed_.clear();
-    selected_.clear();
-    current_ = -1;
-    hidden_.clear();
-    hidden_dirty_ = false;
+    OutlineRows taken;
+    std::swap(taken, *this);
     return taken;
 }
 
 void OutlineRows::SetExpanded(int32 row, bool expanded)
 {
-    if (row < 0 || row >= Count() || At(row).expanded == expanded)
+    if (row < 0 || row >= Count())
         return;
-    rows_[static_cast<size_t>(row)].expanded = expanded;
     const auto at = std::lower_bound(collapsed_.begin(), collapsed_.end(), row);
+    const bool collapsed = at != collapsed_.end() && *at == row;
+    if (collapsed != expanded)
+        return;
     if (expanded)
         collapsed_.erase(at);
     else
@@ -92,9 +180,9 @@ void OutlineRows::SetExpanded(int32 row, bool expanded)
 
 int32 OutlineRows::SubtreeEnd(int32 row) const
 {
-    const uint16 level = At(row).level;
+    const uint16 level = Level(row);
     int32 end = row + 1;
-    while (end < Count() && At(end).level > level)
+    while (end < Count() && Level(end) > level)
         ++end;
     return end;
 }
@@ -103,9 +191,9 @@ int32 OutlineRows::Parent(int32 row) const
 {
     if (row < 0 || row >= Count())
         return -1;
-    const uint16 level = At(row).level;
+    const uint16 level = Level(row);
     for (int32 above = row - 1; above >= 0 && level > 0; --above) {
-        if (At(above).level < level)
+        if (Level(above) < level)
             return above;
     }
     return -1;
@@ -163,21 +251,16 @@ int32 OutlineRows::ShownOfRow(int32 row) const
 
 void OutlineRows::Select(int32 row, bool selected)
 {
-    if (row < 0 || row >= Count() || At(row).selected == selected)
+    if (row < 0 || row >= Count())
         return;
-    rows_[static_cast<size_t>(row)].selected = selected;
     const auto at = std::lower_bound(selected_.begin(), selected_.end(), row);
+    const bool was = at != selected_.end() && *at == row;
+    if (was == selected)
+        return;
     if (selected)
         selected_.insert(at, row);
     else
         selected_.erase(at);
-}
-
-void OutlineRows::ClearSelection()
-{
-    for (int32 row : selected_)
-        rows_[static_cast<size_t>(row)].selected = false;
-    selected_.clear();
 }
 
 }  // namespace kit_internal

@@ -60,7 +60,7 @@ QRect OutlineView::DisclosureRect(int32 shown) const
     if (row < 0)
         return QRect();
     const QRect line = ShownRowRect(shown);
-    return QRect(TextLeft(rows_.At(row).level) - indentation_, line.top(), indentation_,
+    return QRect(TextLeft(rows_.Level(row)) - indentation_, line.top(), indentation_,
                  line.height());
 }
 
@@ -102,21 +102,23 @@ void OutlineView::paintEvent(QPaintEvent* event)
     int32 row = first_row;
     for (int32 shown = first; shown <= last && shown < shown_count && row < rows_.Count();
          ++shown) {
-        const OutlineRows::Row& line = rows_.At(row);
+        const bool selected = rows_.IsSelected(row);
+        const bool expanded = rows_.Expanded(row);
+        const uint16 level = rows_.Level(row);
         const QRect rect = ShownRowRect(shown);
-        if (line.selected)
+        if (selected)
             painter.fillRect(rect,
                              palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive,
                                              QPalette::Highlight));
         if (rows_.HasChildren(row))
-            PaintDisclosure(painter, DisclosureRect(shown), line.expanded);
-        const int left = TextLeft(line.level);
+            PaintDisclosure(painter, DisclosureRect(shown), expanded);
+        const int left = TextLeft(level);
         painter_.Paint(painter, palette(),
                        OutlineRowPaint{
-                           line.text, line.level, line.selected,
+                           rows_.Text(row), level, selected,
                            QRect(left, rect.top(), std::max(0, rect.width() - left), rect.height()),
                            quiet_prefix_});
-        row = line.expanded ? row + 1 : rows_.SubtreeEnd(row);
+        row = expanded ? row + 1 : rows_.SubtreeEnd(row);
     }
 }
 
@@ -131,12 +133,11 @@ std::vector<RowRun> OutlineView::ShownRowLayout(int32 shown) const
     const int32 row = rows_.RowOfShown(shown);
     if (row < 0 || shown >= rows_.ShownCount())
         return {};
-    const OutlineRows::Row& line = rows_.At(row);
     const QRect rect = ShownRowRect(shown);
-    const int left = TextLeft(line.level);
+    const int left = TextLeft(rows_.Level(row));
     return OutlineRowPainter::Layout(
         font(),
-        OutlineRowPaint{line.text, line.level, line.selected,
+        OutlineRowPaint{rows_.Text(row), rows_.Level(row), rows_.IsSelected(row),
                         QRect(left, rect.top(), std::max(0, rect.width() - left), rect.height()),
                         quiet_prefix_});
 }
@@ -147,7 +148,7 @@ bool OutlineView::viewportEvent(QEvent* event)
         // The row's whole text, for a row the width cuts short.
         const auto* help = static_cast<QHelpEvent*>(event);
         const int32 row = RowAt(help->pos());
-        const QString tip = row >= 0 ? RowToolTip(rows_.At(row).text) : QString();
+        const QString tip = row >= 0 ? RowToolTip(rows_.Text(row)) : QString();
         if (tip.isEmpty())
             QToolTip::hideText();
         else
@@ -200,7 +201,7 @@ void OutlineView::scrollContentsBy(int, int)
 
 void OutlineView::UserSetExpanded(int32 row, bool expanded)
 {
-    if (row < 0 || !rows_.HasChildren(row) || rows_.At(row).expanded == expanded)
+    if (row < 0 || !rows_.HasChildren(row) || rows_.Expanded(row) == expanded)
         return;
     bool selection_changed = false;
     if (!expanded) {
@@ -229,7 +230,7 @@ void OutlineView::UserSelect(int32 row, Qt::KeyboardModifiers modifiers)
         return;
     const int32 anchor = rows_.Current();
     if (multiple_ && (modifiers & Qt::ControlModifier)) {
-        rows_.Select(row, !rows_.At(row).selected);
+        rows_.Select(row, !rows_.IsSelected(row));
     } else if (multiple_ && (modifiers & Qt::ShiftModifier) && anchor >= 0) {
         rows_.ClearSelection();
         const int32 from = std::min(rows_.ShownOfRow(anchor), rows_.ShownOfRow(row));
@@ -265,7 +266,7 @@ void OutlineView::mousePressEvent(QMouseEvent* event)
     const int32 shown = rows_.ShownOfRow(row);
     if (event->button() == Qt::LeftButton && rows_.HasChildren(row) &&
         DisclosureRect(shown).contains(at)) {
-        UserSetExpanded(row, !rows_.At(row).expanded);
+        UserSetExpanded(row, !rows_.Expanded(row));
         return;
     }
     UserSelect(row, event->button() == Qt::LeftButton ? event->modifiers() : Qt::NoModifier);
@@ -280,7 +281,7 @@ void OutlineView::mouseDoubleClickEvent(QMouseEvent* event)
     if (row < 0)
         return;
     if (rows_.HasChildren(row) && DisclosureRect(rows_.ShownOfRow(row)).contains(at)) {
-        UserSetExpanded(row, !rows_.At(row).expanded);  // a second click on the control
+        UserSetExpanded(row, !rows_.Expanded(row));  // a second click on the control
         return;
     }
     if (on_invoke_)
@@ -297,7 +298,7 @@ void OutlineView::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (current >= 0 && rows_.At(current).selected && on_invoke_)
+        if (current >= 0 && rows_.IsSelected(current) && on_invoke_)
             on_invoke_(current);
         event->accept();
         return;
@@ -322,7 +323,7 @@ void OutlineView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left:
         if (current < 0)
             break;
-        if (rows_.HasChildren(current) && rows_.At(current).expanded)
+        if (rows_.HasChildren(current) && rows_.Expanded(current))
             UserSetExpanded(current, false);
         else if (rows_.Parent(current) >= 0)
             target = rows_.ShownOfRow(rows_.Parent(current));
@@ -330,7 +331,7 @@ void OutlineView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right:
         if (current < 0 || !rows_.HasChildren(current))
             break;
-        if (!rows_.At(current).expanded)
+        if (!rows_.Expanded(current))
             UserSetExpanded(current, true);
         else
             target = shown + 1;

@@ -1,16 +1,23 @@
 // The GUI copy of an outline list's rows (shown positions worked out from the collapsed rows,
-// selection and current row following their rows), and the store that row texts live in.
+// selection and current row following their rows, serials and levels kept beside or packed into
+// the rows), the ops queued for it, and the store that row texts live in.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/TextArena.h"
+#include "platform/internal/ListOp.h"
 #include "platform/internal/OutlineRows.h"
 
 namespace {
 
+using kit_internal::ListOp;
 using kit_internal::OutlineRows;
 
 // Rows named by their serial; `levels` gives each row's level in order.
@@ -19,7 +26,7 @@ OutlineRows Make(const std::vector<uint16>& levels)
     OutlineRows rows;
     for (size_t i = 0; i < levels.size(); ++i)
         rows.Insert(static_cast<int32>(i),
-                    OutlineRows::Row{nullptr, static_cast<uint32>(i + 1), levels[i], true, false});
+                    OutlineRows::NewRow{nullptr, static_cast<uint32>(i + 1), levels[i], true});
     return rows;
 }
 
@@ -30,7 +37,7 @@ std::vector<uint32> Shown(const OutlineRows& rows)
     for (int32 shown = 0; shown < rows.ShownCount(); ++shown) {
         const int32 row = rows.RowOfShown(shown);
         EXPECT_EQ(rows.ShownOfRow(row), shown);
-        serials.push_back(rows.At(row).serial);
+        serials.push_back(rows.Serial(row));
     }
     EXPECT_EQ(rows.RowOfShown(rows.ShownCount()), -1);
     return serials;
@@ -88,19 +95,19 @@ TEST(OutlineRowsTest, RowsComingAndGoingMoveTheHiddenRunsSelectionAndCurrentRow)
     rows.SetCurrent(4);
 
     // A row joins under the collapsed last row: hidden too.
-    rows.Insert(7, OutlineRows::Row{nullptr, 8, 1, true, true});
+    rows.Insert(7, OutlineRows::NewRow{nullptr, 8, 1, true});
     EXPECT_EQ(Shown(rows), (std::vector<uint32>{1, 2, 3, 4, 5, 6}));
-    EXPECT_FALSE(rows.At(7).selected) << "a row comes in unselected";
+    EXPECT_FALSE(rows.IsSelected(7)) << "a row comes in unselected";
 
     // a with its three rows goes: everything after moves up four places.
     EXPECT_EQ(rows.Remove(0), 4);
     EXPECT_EQ(Shown(rows), (std::vector<uint32>{5, 6}));
     EXPECT_EQ(rows.Selected(), (std::vector<int32>{0, 2}));
     EXPECT_EQ(rows.Current(), 0);
-    EXPECT_EQ(rows.At(rows.Current()).serial, 5u);
+    EXPECT_EQ(rows.Serial(rows.Current()), 5u);
 
     // A row comes in above: positions move down one.
-    rows.Insert(0, OutlineRows::Row{nullptr, 9, 0, true, false});
+    rows.Insert(0, OutlineRows::NewRow{nullptr, 9, 0, true});
     EXPECT_EQ(Shown(rows), (std::vector<uint32>{9, 5, 6}));
     EXPECT_EQ(rows.Selected(), (std::vector<int32>{1, 3}));
     EXPECT_EQ(rows.Current(), 1);
@@ -112,24 +119,252 @@ TEST(OutlineRowsTest, RowsComingAndGoingMoveTheHiddenRunsSelectionAndCurrentRow)
     rows.SetExpanded(1, true);
     EXPECT_EQ(Shown(rows), (std::vector<uint32>{9, 6, 7, 8}));
 
-    const OutlineRows::Store old = rows.TakeAll();
-    EXPECT_EQ(old.size(), 4u);
+    const OutlineRows old = rows.TakeAll();
+    EXPECT_EQ(old.Count(), 4);
+    EXPECT_EQ(old.Serial(3), 8u);
     EXPECT_EQ(rows.Count(), 0);
     EXPECT_EQ(rows.ShownCount(), 0);
     EXPECT_TRUE(rows.Selected().empty());
 }
 
-TEST(OutlineRowsTest, ASnapshotKeepsItsCollapsedRowsAndNoSelection)
+TEST(OutlineRowsTest, RowsComeInCollapsedAsAsked)
 {
-    OutlineRows::Store store;
+    OutlineRows rows;
     for (uint16 level : kTree)
-        store.push_back(
-            OutlineRows::Row{nullptr, static_cast<uint32>(store.size() + 1), level, true, true});
-    store[0].expanded = false;
-    OutlineRows rows(std::move(store));
+        rows.Insert(rows.Count(),
+                    OutlineRows::NewRow{nullptr, static_cast<uint32>(rows.Count() + 1), level,
+                                        rows.Count() != 0});
     EXPECT_EQ(Shown(rows), (std::vector<uint32>{1, 5, 6, 7}));
+    EXPECT_FALSE(rows.Expanded(0));
+    EXPECT_TRUE(rows.Expanded(1));
     EXPECT_TRUE(rows.Selected().empty());
-    EXPECT_FALSE(rows.At(0).selected);
+}
+
+// A plain model of the rows: every field in every row, positions worked out by walking.
+struct ModelRow {
+    const RowText* text;
+    uint32 serial;
+    uint16 level;
+    bool expanded;
+    bool selected;
+};
+
+struct Model {
+    std::vector<ModelRow> rows;
+    int32 current = -1;
+
+    int32 Count() const { return static_cast<int32>(rows.size()); }
+    int32 SubtreeEnd(int32 row) const
+    {
+        int32 end = row + 1;
+        while (end < Count() && rows[end].level > rows[row].level)
+            ++end;
+        return end;
+    }
+    std::vector<int32> Shown() const
+    {
+        std::vector<int32> shown;
+        int hiding_below = -1;  // the level of the collapsed row whose subtree is being skipped
+        for (int32 row = 0; row < Count(); ++row) {
+            if (hiding_below >= 0 && rows[row].level > hiding_below)
+                continue;
+            hiding_below = rows[row].expanded ? -1 : rows[row].level;
+            shown.push_back(row);
+        }
+        return shown;
+    }
+};
+
+void ExpectSame(const OutlineRows& rows, const Model& model, const std::string& where)
+{
+    SCOPED_TRACE(where);
+    ASSERT_EQ(rows.Count(), model.Count());
+    std::vector<int32> selected;
+    for (int32 row = 0; row < model.Count(); ++row) {
+        const ModelRow& want = model.rows[row];
+        ASSERT_EQ(rows.Text(row), want.text) << "row " << row;
+        ASSERT_EQ(rows.Level(row), want.level) << "row " << row;
+        ASSERT_EQ(rows.Serial(row), want.serial) << "row " << row;
+        ASSERT_EQ(rows.Expanded(row), want.expanded) << "row " << row;
+        ASSERT_EQ(rows.IsSelected(row), want.selected) << "row " << row;
+        if (want.selected)
+            selected.push_back(row);
+    }
+    EXPECT_EQ(rows.Selected(), selected);
+    EXPECT_EQ(rows.Current(), model.current);
+    const std::vector<int32> shown = model.Shown();
+    ASSERT_EQ(rows.ShownCount(), static_cast<int32>(shown.size()));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(rows.RowOfShown(static_cast<int32>(i)), shown[i]);
+        ASSERT_EQ(rows.ShownOfRow(shown[i]), static_cast<int32>(i));
+    }
+}
+
+// Random changes, as the kit makes them (serials increasing as rows join, from 1 again after the
+// list is emptied), applied to the rows and to the model alike; after each the two must agree
+// on every row. The texts include addresses that do not fit beside a level.
+TEST(OutlineRowsTest, AgreesWithAPlainModelOverRandomChanges)
+{
+    const uintptr_t kAddresses[] = {
+        0,
+        0x7f12'3456'7890,
+        0x5555'0000'1004,
+        0x5555'0000'1001,                // odd
+        uintptr_t{0xa5} << 56 | 0x1000,  // a tag in the top byte
+        ~uintptr_t{0} & ~uintptr_t{3},   // every high bit set
+    };
+    const uint16 kLevels[] = {0, 1, 2, 1, 0, 3, 65535};
+    for (uint32 seed = 1; seed <= 24; ++seed) {
+        std::mt19937 random(seed);
+        auto below = [&](int32 n) {
+            return n <= 0 ? 0 : static_cast<int32>(random() % static_cast<uint32>(n));
+        };
+        OutlineRows rows;
+        Model model;
+        uint32 next_serial = 1;
+        for (int step = 0; step < 300; ++step) {
+            const int32 count = model.Count();
+            const int32 choice = below(100);
+            std::string what;
+            if (choice < 45 || count == 0) {
+                // Mostly at the end, as results stream in; now and then in the middle.
+                const int32 at = choice < 30 || count == 0 ? count : below(count + 1);
+                const ModelRow row{
+                    reinterpret_cast<const RowText*>(kAddresses[below(std::size(kAddresses))]),
+                    next_serial++, kLevels[below(std::size(kLevels))], below(4) != 0, false};
+                rows.Insert(at, OutlineRows::NewRow{row.text, row.serial, row.level, row.expanded});
+                model.rows.insert(model.rows.begin() + at, row);
+                if (model.current >= at && model.current != -1)
+                    ++model.current;
+                what = "insert at " + std::to_string(at);
+            } else if (choice < 60) {
+                const int32 at = choice < 52 ? count - 1 : below(count);
+                const int32 end = model.SubtreeEnd(at);
+                EXPECT_EQ(rows.Remove(at), end - at);
+                model.rows.erase(model.rows.begin() + at, model.rows.begin() + end);
+                if (model.current >= end)
+                    model.current -= end - at;
+                else if (model.current >= at)
+                    model.current = -1;
+                what = "remove " + std::to_string(at);
+            } else if (choice < 72) {
+                const int32 row = below(count);
+                const bool expanded = below(2) == 0;
+                rows.SetExpanded(row, expanded);
+                model.rows[row].expanded = expanded;
+                what = "expand " + std::to_string(row);
+            } else if (choice < 86) {
+                const int32 row = below(count);
+                const bool selected = below(3) != 0;
+                rows.Select(row, selected);
+                model.rows[row].selected = selected;
+                what = "select " + std::to_string(row);
+            } else if (choice < 90) {
+                rows.ClearSelection();
+                for (ModelRow& row : model.rows)
+                    row.selected = false;
+                what = "clear selection";
+            } else if (choice < 96) {
+                const int32 row = below(count + 1) - 1;
+                rows.SetCurrent(row);
+                model.current = row;
+                what = "current " + std::to_string(row);
+            } else if (choice < 98) {
+                // A new mirror's snapshot: the rows as the kit has them, nothing selected.
+                OutlineRows snapshot;
+                for (ModelRow& row : model.rows) {
+                    snapshot.Insert(snapshot.Count(), OutlineRows::NewRow{row.text, row.serial,
+                                                                          row.level, row.expanded});
+                    row.selected = false;
+                }
+                rows = std::move(snapshot);
+                model.current = -1;
+                what = "snapshot";
+            } else {
+                const OutlineRows old = rows.TakeAll();
+                EXPECT_EQ(old.Count(), count);
+                model = Model();
+                next_serial = 1;
+                what = "take all";
+            }
+            ExpectSame(rows, model,
+                       "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " +
+                           what);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Rows that join at the end one after another take one run of serials however many they are;
+// a row that comes or goes in the middle splits it, and taking that row out again joins it.
+TEST(OutlineRowsTest, SerialsOfRowsThatJoinInTurnTakeOneRun)
+{
+    OutlineRows rows;
+    for (uint32 serial = 1; serial <= 10000; ++serial)
+        rows.Insert(
+            rows.Count(),
+            OutlineRows::NewRow{nullptr, serial, static_cast<uint16>(serial % 10 == 1 ? 0 : 1)});
+    EXPECT_EQ(rows.SerialRuns(), 1u);
+
+    struct Step {
+        const char* what;
+        bool insert;  // a hit row with `serial` comes in at `at`; else the row at `at` goes
+        int32 at;
+        uint32 serial;
+        size_t runs;
+        std::vector<std::pair<int32, uint32>> serials;  // row, serial
+    };
+    const Step steps[] = {
+        {"the last row goes", false, 9999, 0, 1, {{9998, 9999}}},
+        {"a row joins at the end after it", true, 9999, 10001, 2, {{9998, 9999}, {9999, 10001}}},
+        {"a row joins in the middle",
+         true,
+         5000,
+         10002,
+         4,
+         {{4999, 5000}, {5000, 10002}, {5001, 5001}, {10000, 10001}}},
+        {"that row goes again", false, 5000, 0, 2, {{4999, 5000}, {5000, 5001}, {9999, 10001}}},
+        {"the first file row and its hits go", false, 0, 0, 2, {{0, 11}, {9989, 10001}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.insert)
+            rows.Insert(step.at, OutlineRows::NewRow{nullptr, step.serial, 1});
+        else
+            rows.Remove(step.at);
+        EXPECT_EQ(rows.SerialRuns(), step.runs);
+        for (const auto& [row, serial] : step.serials)
+            EXPECT_EQ(rows.Serial(row), serial) << "row " << row;
+    }
+    rows.TakeAll();
+    EXPECT_EQ(rows.SerialRuns(), 0u);
+}
+
+// The op that keeps an arena alive holds its reference wherever the op is moved, hands it over
+// once, and lets go of it when dropped unapplied.
+TEST(ListOpTest, AKeepTextOpOwnsItsArenaReference)
+{
+    const RowText* text = nullptr;
+    {
+        std::vector<ListOp> ops;
+        {
+            TextArenaRef arena = TextArena::Create();
+            ASSERT_TRUE(arena);
+            text = arena->Store("", "kept");
+            ops.push_back(ListOp::KeepText(std::move(arena)));
+        }
+        for (int i = 0; i < 100; ++i)  // moved as the vector grows
+            ops.push_back(ListOp(ListOp::Kind::kRemove));
+        ListOp moved = std::move(ops.front());
+        ops.front() = std::move(moved);
+        TextArenaRef taken = ops.front().TakeKeep();
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(TextArena::OwnerOf(text), taken.get());
+        EXPECT_EQ(text->View(), "kept");
+        EXPECT_FALSE(ops.front().TakeKeep()) << "handed over once";
+        ops.front() = ListOp::KeepText(std::move(taken));
+    }  // dropped unapplied: the sanitizers see the arena freed, not leaked
 }
 
 TEST(TextArenaTest, StoresTextsWithTheirMark)
