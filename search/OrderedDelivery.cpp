@@ -205,6 +205,8 @@ bool OrderedDelivery::AwaitDone(const WalkItem& item, Clock::time_point deadline
     last_flush_ = Clock::now();
     std::unique_lock<std::mutex> guard(pool_.lock_);
     pool_.awaited_.store(&item);
+    if (item.held_for_room)
+        pool_.work_.notify_all();  // its worker waits for room under the cap
     bool done = false;
     for (;;) {
         done = item.state.load() == TaskState::kDone;

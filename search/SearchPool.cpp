@@ -82,19 +82,27 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
     {
         const size_t before = local_.Bytes();
         local_.Add(hit.line_number, hit.text.substr(0, kFileBufferSize - 1), hit.text_column);
-        pool_.AddAhead(local_.Bytes() - before);
-        if (!item_.live.load(std::memory_order_acquire) && (!may_wait_ || !pool_.OverCap()))
+        // Booked only when a buffer grew: the count is shared by every worker.
+        if (local_.Bytes() != before)
+            pool_.AddAhead(local_.Bytes() - before);
+        if (!item_.live.load(std::memory_order_acquire) &&
+            (!may_wait_ || !pool_.OverCap() || pool_.awaited_.load() == &item_))
             return;
         std::unique_lock<std::mutex> guard(pool_.lock_);
-        if (may_wait_ && !item_.live.load(std::memory_order_relaxed) && pool_.OverCap()) {
+        if (may_wait_ && !item_.live.load(std::memory_order_relaxed) && pool_.OverCap() &&
+            pool_.awaited_.load() != &item_) {
             // The files taken after this one go back to the stack before the wait, so the search
             // thread is never left waiting for a file no one will start.
             if (batch_ != nullptr)
                 pool_.GiveBack(batch_);
+            // The search thread waiting for this very file gets it scanned whatever the cap:
+            // the rows ahead of it cannot be taken before it.
+            item_.held_for_room = true;
             pool_.work_.wait(guard, [&] {
                 return !pool_.Running() || item_.live.load(std::memory_order_relaxed) ||
-                       !pool_.OverCap();
+                       !pool_.OverCap() || pool_.awaited_.load() == &item_;
             });
+            item_.held_for_room = false;
         }
         if (item_.live.load(std::memory_order_relaxed)) {
             // The search thread takes what was handed over and wakes this worker; a stop wakes
@@ -495,7 +503,8 @@ void SearchPool::Publish(WalkItem& item)
 void SearchPool::TakeAhead(size_t bytes)
 {
     const size_t before = ahead_.fetch_sub(bytes, std::memory_order_relaxed);
-    if (before >= options_.ahead_cap && before - bytes < options_.ahead_cap) {
+    const size_t resume = ResumeLevel();
+    if (before >= resume && before - bytes < resume) {
         std::lock_guard<std::mutex> guard(lock_);
         work_.notify_all();
     }

@@ -118,6 +118,10 @@ class SearchPool {
     // up meanwhile.
     size_t LiveCap() const { return std::max<size_t>(options_.ahead_cap / 2, 1); }
     bool OverCap() const { return ahead_.load(std::memory_order_relaxed) >= options_.ahead_cap; }
+    // Workers waiting for room are woken once the bytes held fall below this, not as soon as they
+    // fall below the cap: each wake then has room for many hits, where waking them all at every
+    // file taken had them queue on the pool lock, each to scan a hit or two and wait again.
+    size_t ResumeLevel() const { return options_.ahead_cap - options_.ahead_cap / 4; }
 
     // Frees a folder the search thread has finished with, or leaves it to the worker that pops
     // its last stacked item.
@@ -126,8 +130,9 @@ class SearchPool {
     const Options options_;
 
     std::atomic<bool> running_{true};
-    std::atomic<size_t> ahead_{0};
-    std::atomic<int> descriptors_{0};  // folders holding a descriptor
+    // On a cache line of its own: every worker books on it, and every hit looks at it.
+    alignas(64) std::atomic<size_t> ahead_{0};
+    alignas(64) std::atomic<int> descriptors_{0};  // folders holding a descriptor
 
     // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of
     // a live file's hits.

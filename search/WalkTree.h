@@ -65,6 +65,8 @@ struct WalkItem {
     bool found = false;
     bool read = false;        // the file was opened and read
     bool unreadable = false;  // it could not be opened
+    // Pool lock: its worker waits in the middle of the file for room under the cap.
+    bool held_for_room = false;
     std::unique_ptr<FileHits> hits;
 
     // A folder: its listing, written by the thread running the task. The search thread takes it
