@@ -55,8 +55,7 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
             return;
         }
         if (begun_ && !delivery_.report_.Full())
-            delivery_.report_.AddHit(hit.line_number, text, hit.text_column,
-                                     delivery_.needle_length_);
+            delivery_.Add(hit.line_number, text, hit.text_column);
         delivery_.KeepGoing();
     }
 
@@ -94,8 +93,36 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
 OrderedDelivery::OrderedDelivery(SearchPool& pool, SearchReport& report, SearchCounters* counters)
     : pool_(pool), report_(report), counters_(counters),
       searcher_(pool.options_.needle, pool.options_.ignore_case),
-      needle_length_(pool.options_.needle.size()), last_flush_(Clock::now())
+      needle_length_(pool.options_.needle.size()), capacity_(report.Capacity()),
+      last_flush_(Clock::now())
 {
+    ShowRoom();
+}
+
+void OrderedDelivery::Add(int64_t line_number, std::string_view text, size_t mark_offset)
+{
+    if (report_.AddHit(line_number, text, mark_offset, needle_length_))
+        ++rows_;
+}
+
+void OrderedDelivery::End(bool keep)
+{
+    report_.EndFile(keep);
+    if (!keep)
+        --rows_;  // the file's row; a file that has hits always keeps it
+}
+
+void OrderedDelivery::Taken(const FileHits& hits)
+{
+    pool_.TakeAhead(hits.Bytes());
+    pool_.TakeRows(static_cast<int64_t>(hits.hits.size()));
+    ShowRoom();
+}
+
+void OrderedDelivery::ShowRoom()
+{
+    if (capacity_ > 0)
+        pool_.SetRowRoom(std::max<int64_t>(capacity_ - rows_, 0));
 }
 
 bool OrderedDelivery::KeepGoing()
@@ -156,6 +183,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
             if (path_.size() < kFilenameSize) {  // no buffer holds a longer one; skipped
                 DeliverFile(item);
                 Account(item);
+                ShowRoom();
             } else
                 Skip(item);
             path_.resize(length);
@@ -246,7 +274,7 @@ void OrderedDelivery::Skip(WalkItem& item)
     }
     WaitOut(item);  // its folder may go only once no worker uses it
     if (item.hits) {
-        pool_.TakeAhead(item.hits->Bytes());
+        Taken(*item.hits);
         item.hits.reset();
     }
 }
@@ -314,8 +342,10 @@ void OrderedDelivery::HelpWhileWaiting(const WalkItem& item)
 
 bool OrderedDelivery::Begin(bool live)
 {
-    if (report_.BeginFile(path_.c_str(), live))
+    if (report_.BeginFile(path_.c_str(), live)) {
+        ++rows_;
         return true;
+    }
     KeepGoing();  // a full list ends the search
     return false;
 }
@@ -327,7 +357,7 @@ void OrderedDelivery::ReportHits(const FileHits& hits)
             KeepGoing();  // a full list ends the search
             return;
         }
-        report_.AddHit(hit.line_number, hits.TextOf(hit), hit.mark_offset, needle_length_);
+        Add(hit.line_number, hits.TextOf(hit), hit.mark_offset);
     }
 }
 
@@ -337,9 +367,9 @@ void OrderedDelivery::DeliverFinished(WalkItem& item)
         return;
     if (Begin(false)) {
         ReportHits(*item.hits);
-        report_.EndFile(true);
+        End(true);
     }
-    pool_.TakeAhead(item.hits->Bytes());
+    Taken(*item.hits);
     item.hits.reset();
 }
 
@@ -380,14 +410,14 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
             // Hits found before a stop are shown too: a file keeps its row only with them.
             if (begun)
                 ReportHits(taken);
-            pool_.TakeAhead(taken.Bytes());
+            Taken(taken);
             report_.Flush();
         }
         if (done)
             break;
     }
     if (begun)
-        report_.EndFile(item.found);
+        End(item.found);
 }
 
 void OrderedDelivery::ScanHere(WalkItem& item, bool begun_live)
@@ -399,11 +429,11 @@ void OrderedDelivery::ScanHere(WalkItem& item, bool begun_live)
     pool_.Publish(item);
     if (hits.live()) {
         if (hits.begun())
-            report_.EndFile(found);
+            End(found);
         return;
     }
     if (found && Begin(false)) {
         ReportHits(hits.gathered());
-        report_.EndFile(true);
+        End(true);
     }
 }

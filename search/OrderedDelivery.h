@@ -59,6 +59,14 @@ class OrderedDelivery {
     void Account(const WalkItem& item);
     bool Begin(bool live);
     void ReportHits(const FileHits& hits);
+    // One hit row of the file begun last, and the end of that file: they keep the row count.
+    void Add(int64_t line_number, std::string_view text, size_t mark_offset);
+    void End(bool keep);
+    // The hits a worker held ahead are handed on or dropped: the pool no longer counts them.
+    void Taken(const FileHits& hits);
+    // Tells the pool how many more rows the report can take, so its workers scan no further
+    // ahead than can still be shown.
+    void ShowRoom();
     // Looks at the cancel flag and the report; stops the pool when either says so.
     bool KeepGoing();
     // Shows the gathered rows when the last showing is long enough ago.
@@ -69,6 +77,8 @@ class OrderedDelivery {
     SearchCounters* counters_;  // not owned; may be null
     TextSearcher searcher_;
     const size_t needle_length_;  // what each hit row marks at its occurrence
+    const int64_t capacity_;      // the rows the report can take (0: not known)
+    int64_t rows_ = 0;            // the rows recorded so far
     std::string path_;            // the folder being walked, then the file being handed on
     bool full_ = false;
     // The folder HelpWhileWaiting works in, and the index below which it looks next. Reset

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,25 +86,14 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
         // Booked only when a buffer grew: the count is shared by every worker.
         if (local_.Bytes() != before)
             pool_.AddAhead(local_.Bytes() - before);
+        ++unbooked_rows_;
         if (!item_.live.load(std::memory_order_acquire) &&
             (!may_wait_ || !pool_.OverCap() || pool_.awaited_.load() == &item_))
             return;
         std::unique_lock<std::mutex> guard(pool_.lock_);
         if (may_wait_ && !item_.live.load(std::memory_order_relaxed) && pool_.OverCap() &&
-            pool_.awaited_.load() != &item_) {
-            // The files taken after this one go back to the stack before the wait, so the search
-            // thread is never left waiting for a file no one will start.
-            if (batch_ != nullptr)
-                pool_.GiveBack(batch_);
-            // The search thread waiting for this very file gets it scanned whatever the cap:
-            // the rows ahead of it cannot be taken before it.
-            item_.held_for_room = true;
-            pool_.work_.wait(guard, [&] {
-                return !pool_.Running() || item_.live.load(std::memory_order_relaxed) ||
-                       !pool_.OverCap() || pool_.awaited_.load() == &item_;
-            });
-            item_.held_for_room = false;
-        }
+            pool_.awaited_.load() != &item_)
+            WaitForRoom(guard);
         if (item_.live.load(std::memory_order_relaxed)) {
             // The search thread takes what was handed over and wakes this worker; a stop wakes
             // it too.
@@ -118,6 +108,14 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
     // Hits found before the file went live are handed over at the next read at the latest.
     void BeforeRead() override
     {
+        BookRows();
+        if (may_wait_ && !item_.live.load(std::memory_order_acquire) && pool_.RowsFull() &&
+            pool_.awaited_.load() != &item_) {
+            std::unique_lock<std::mutex> guard(pool_.lock_);
+            if (!item_.live.load(std::memory_order_relaxed) && pool_.awaited_.load() != &item_ &&
+                !pool_.HasRoom())
+                WaitForRoom(guard);
+        }
         if (local_.hits.empty() || !item_.live.load(std::memory_order_acquire))
             return;
         std::lock_guard<std::mutex> guard(pool_.lock_);
@@ -125,9 +123,36 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
         pool_.delivery_.notify_one();
     }
 
+    // Waits until there is room ahead again, the file goes live, the search thread waits for
+    // it, or the search stops. Pool lock held.
+    void WaitForRoom(std::unique_lock<std::mutex>& guard)
+    {
+        // The files taken after this one go back to the stack before the wait, so the search
+        // thread is never left waiting for a file no one will start.
+        if (batch_ != nullptr)
+            pool_.GiveBack(batch_);
+        // The search thread waiting for this very file gets it scanned whatever the cap: the
+        // rows ahead of it cannot be taken before it.
+        item_.held_for_room = true;
+        pool_.work_.wait(guard, [&] {
+            return !pool_.Running() || item_.live.load(std::memory_order_relaxed) ||
+                   pool_.awaited_.load() == &item_ || pool_.HasRoom();
+        });
+        item_.held_for_room = false;
+    }
+
+    // The hits found since the last booking count as rows held ahead.
+    void BookRows()
+    {
+        if (unbooked_rows_ > 0)
+            pool_.BookRows(unbooked_rows_);
+        unbooked_rows_ = 0;
+    }
+
     // The hits not handed over yet go to the item. Pool lock held.
     void HandOver()
     {
+        BookRows();  // before the search thread can take them
         if (local_.hits.empty())
             return;
         if (!item_.hits)
@@ -149,6 +174,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
     const bool may_wait_;
     Batch* batch_;  // not owned; may be null
     FileHits local_;
+    int64_t unbooked_rows_ = 0;
 };
 
 SearchPool::SearchPool(const Options& options) : options_(options) {}
@@ -237,7 +263,7 @@ void SearchPool::WorkerLoop()
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
         ++idle_workers_;
-        work_.wait(guard, [&] { return !Running() || (!stack_.empty() && !OverCap()); });
+        work_.wait(guard, [&] { return !Running() || (!stack_.empty() && HasRoom()); });
         --idle_workers_;
         if (!Running())
             return;
@@ -507,6 +533,25 @@ void SearchPool::TakeAhead(size_t bytes)
     if (before >= resume && before - bytes < resume) {
         std::lock_guard<std::mutex> guard(lock_);
         work_.notify_all();
+    }
+}
+
+void SearchPool::SetRowRoom(int64_t room)
+{
+    row_room_.store(room);
+    if (!RowsFull()) {
+        if (rows_waited_.exchange(false)) {
+            std::lock_guard<std::mutex> guard(lock_);
+            work_.notify_all();
+        }
+        return;
+    }
+    // The rows held fill the report: the workers scan no more while what they held is handed on.
+    // Once most of it is, the memory it took goes back to the system, before the last rows bring
+    // the process to its peak: the workers' heaps would keep it otherwise.
+    if (!trimmed_ && room < kTrimRoom) {
+        trimmed_ = true;
+        malloc_trim(0);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -123,6 +124,28 @@ class SearchPool {
     // file taken had them queue on the pool lock, each to scan a hit or two and wait again.
     size_t ResumeLevel() const { return options_.ahead_cap - options_.ahead_cap / 4; }
 
+    // Rows held ahead, counted as their hits (a file's own row is left out, so the count never
+    // runs ahead of the truth): booked by workers as they scan, taken by the search thread as it
+    // hands them on. Scanning on once they would fill every row the report can still take is
+    // wasted, and holding them costs memory.
+    void BookRows(int64_t rows) { rows_ahead_.fetch_add(rows); }
+    void TakeRows(int64_t rows) { rows_ahead_.fetch_sub(rows); }
+    bool RowsFull() const { return rows_ahead_.load() >= row_room_.load(); }
+    // Search thread: the report can take `room` more rows. Wakes the workers that wait for rows
+    // once the rows held no longer fill it.
+    void SetRowRoom(int64_t room);
+    // Whether a worker may scan on. Pool lock held. A worker that finds the rows full notes it
+    // before it looks again, so SetRowRoom either sees the note or the worker sees the new room.
+    bool HasRoom()
+    {
+        if (OverCap())
+            return false;
+        if (!RowsFull())
+            return true;
+        rows_waited_.store(true);
+        return !RowsFull();
+    }
+
     // Frees a folder the search thread has finished with, or leaves it to the worker that pops
     // its last stacked item.
     void Retire(std::unique_ptr<WalkFolder> folder);
@@ -132,6 +155,14 @@ class SearchPool {
     std::atomic<bool> running_{true};
     // On a cache line of its own: every worker books on it, and every hit looks at it.
     alignas(64) std::atomic<size_t> ahead_{0};
+    alignas(64) std::atomic<int64_t> rows_ahead_{0};
+    alignas(64) std::atomic<int64_t> row_room_{
+        std::numeric_limits<int64_t>::max()};  // written by the search thread
+    std::atomic<bool> rows_waited_{false};     // a worker waits for rows (see HasRoom)
+    bool trimmed_ = false;                     // search thread: the heaps were trimmed once
+    // The heaps are trimmed once the report can take fewer rows than this and the rows held fill
+    // it: a megabyte or two of hits are left to hand on then.
+    static constexpr int64_t kTrimRoom = 16384;
     alignas(64) std::atomic<int> descriptors_{0};  // folders holding a descriptor
 
     // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of

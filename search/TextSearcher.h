@@ -74,7 +74,10 @@ class TextSearcher {
 
     // Reads land on this alignment: the kernel copies into an aligned destination much faster.
     static constexpr size_t kReadAlignment = 64;
+    // The buffer is mapped from the system, not taken from the heap: a thread's heap keeps the
+    // pages of a block this large once it is freed, the system gets them back at once.
     struct FreeBuffer {
+        size_t size;
         void operator()(char* p) const noexcept;
     };
 
@@ -83,7 +86,7 @@ class TextSearcher {
     size_t block_size_;
     size_t keep_max_ = 0;  // most bytes a refill carries over
     size_t capacity_ = 0;
-    std::unique_ptr<char[], FreeBuffer> buffer_;  // kReadAlignment-aligned
+    std::unique_ptr<char[], FreeBuffer> buffer_;  // page-aligned
     std::unique_ptr<char[]> excerpt_;  // an excerpt and its cut marks, while it is reported
 
     // State of the running search; reset by each Search.

@@ -179,6 +179,32 @@ TEST_F(ParallelWalkTest, AFileOfDenseHitsShownWhileSearchedKeepsEveryHitInOrder)
         EXPECT_EQ(RunWith(workers, tree_.path("live")), alone) << workers << " workers";
 }
 
+TEST_F(ParallelWalkTest, AListThatFillsUpHoldsTheRowsOfTheSearchThreadAlone)
+{
+    // Workers stop scanning once the rows they hold would fill what the list can still take, and
+    // only the file the search thread waits for goes on: the rows must not change, nor the search
+    // hang, whether the list fills in the first file, among small files, or inside dense ones.
+    const size_t all = RunWith(0, tree_.root()).size();
+    for (int32_t limit : {1, 2, 3, 40, 300, 5003, 9000}) {
+        ASSERT_LT(static_cast<size_t>(limit), all);
+        set_match_list_limit(limit);
+        const std::vector<std::string> alone = RunWith(0, tree_.root());
+        EXPECT_EQ(alone.size(), static_cast<size_t>(limit));
+        for (int workers : {1, 3, 8}) {
+            EXPECT_EQ(RunWith(workers, tree_.root()), alone) << limit << " rows, " << workers;
+            EXPECT_TRUE(harness_.catcher()->halts().back().truncated) << limit << " rows";
+        }
+    }
+    // With a small cap besides, most files wait for room in the middle of their scan.
+    set_search_ahead_cap(4096);
+    for (int32_t limit : {40, 5003}) {
+        set_match_list_limit(limit);
+        const std::vector<std::string> alone = RunWith(0, tree_.root());
+        EXPECT_EQ(RunWith(8, tree_.root()), alone) << limit << " rows, small cap";
+    }
+    set_match_list_limit(0);
+}
+
 TEST_F(ParallelWalkTest, ATreeDeeperThanTheOpenFileLimitIsSearchedWhole)
 {
     constexpr int kDepth = 300;
