@@ -202,6 +202,12 @@ void SearchPool::Finish()
     stack_.clear();
     for (WalkFolder* folder : orphans)
         delete folder;
+    // A search that filled the report trimmed the heaps near its end; what the workers held
+    // since then goes back too, before the view catches up with the last rows.
+    if (trimmed_) {
+        trimmed_ = false;
+        malloc_trim(0);
+    }
 }
 
 void SearchPool::Stop()
