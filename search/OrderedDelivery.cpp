@@ -92,7 +92,7 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
 
 OrderedDelivery::OrderedDelivery(SearchPool& pool, SearchReport& report, SearchCounters* counters)
     : pool_(pool), report_(report), counters_(counters),
-      searcher_(pool.options_.needle, pool.options_.ignore_case),
+      searcher_(pool.options_.needle, pool.options_.ignore_case), packer_(pool.blocks_),
       needle_length_(pool.options_.needle.size()), capacity_(report.Capacity()),
       last_flush_(Clock::now())
 {
@@ -116,6 +116,14 @@ void OrderedDelivery::Taken(const FileHits& hits)
 {
     pool_.TakeAhead(hits.Bytes());
     pool_.TakeRows(static_cast<int64_t>(hits.hits.size()));
+    ShowRoom();
+}
+
+void OrderedDelivery::Taken(PackedHits& hits)
+{
+    pool_.TakeAhead(hits.bytes);
+    pool_.TakeRows(static_cast<int64_t>(hits.count));
+    hits.Reset();
     ShowRoom();
 }
 
@@ -273,6 +281,8 @@ void OrderedDelivery::Skip(WalkItem& item)
         return;
     }
     WaitOut(item);  // its folder may go only once no worker uses it
+    if (!item.packed.empty())
+        Taken(item.packed);
     if (item.hits) {
         Taken(*item.hits);
         item.hits.reset();
@@ -336,7 +346,7 @@ void OrderedDelivery::HelpWhileWaiting(const WalkItem& item)
             continue;
         TaskState expected = TaskState::kPending;
         if (other.state.compare_exchange_strong(expected, TaskState::kClaimed))
-            pool_.RunScan(other, searcher_, false);
+            pool_.RunScan(other, searcher_, packer_, false);
     }
 }
 
@@ -361,8 +371,28 @@ void OrderedDelivery::ReportHits(const FileHits& hits)
     }
 }
 
+void OrderedDelivery::ReportHits(const PackedHits& hits)
+{
+    hits.ForEach([&](int64_t line_number, std::string_view text, size_t mark_offset) {
+        if (report_.Full()) {
+            KeepGoing();  // a full list ends the search
+            return false;
+        }
+        Add(line_number, text, mark_offset);
+        return true;
+    });
+}
+
 void OrderedDelivery::DeliverFinished(WalkItem& item)
 {
+    if (!item.packed.empty()) {
+        if (Begin(false)) {
+            ReportHits(item.packed);
+            End(true);
+        }
+        Taken(item.packed);
+        return;
+    }
     if (!item.hits)
         return;
     if (Begin(false)) {
@@ -413,8 +443,17 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
             Taken(taken);
             report_.Flush();
         }
-        if (done)
+        if (done) {
+            // What its worker found after it last handed hits over, had it not seen the file
+            // go live.
+            if (!item.packed.empty()) {
+                if (begun)
+                    ReportHits(item.packed);
+                Taken(item.packed);
+                report_.Flush();
+            }
             break;
+        }
     }
     if (begun)
         End(item.found);

@@ -59,11 +59,13 @@ class OrderedDelivery {
     void Account(const WalkItem& item);
     bool Begin(bool live);
     void ReportHits(const FileHits& hits);
+    void ReportHits(const PackedHits& hits);
     // One hit row of the file begun last, and the end of that file: they keep the row count.
     void Add(int64_t line_number, std::string_view text, size_t mark_offset);
     void End(bool keep);
     // The hits a worker held ahead are handed on or dropped: the pool no longer counts them.
     void Taken(const FileHits& hits);
+    void Taken(PackedHits& hits);  // and lets them go
     // Tells the pool how many more rows the report can take, so its workers scan no further
     // ahead than can still be shown.
     void ShowRoom();
@@ -76,6 +78,7 @@ class OrderedDelivery {
     SearchReport& report_;
     SearchCounters* counters_;  // not owned; may be null
     TextSearcher searcher_;
+    HitBlocks::Packer packer_;    // for the files scanned ahead while waiting
     const size_t needle_length_;  // what each hit row marks at its occurrence
     const int64_t capacity_;      // the rows the report can take (0: not known)
     int64_t rows_ = 0;            // the rows recorded so far

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +148,26 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
         unbooked_rows_ = 0;
     }
 
+    // The scan is over: its hits are packed for the search thread, or handed over if the file
+    // went live (or no block could be had).
+    void Finish(HitBlocks::Packer& packer)
+    {
+        BookRows();
+        if (local_.hits.empty())
+            return;
+        if (!item_.live.load(std::memory_order_acquire)) {
+            // A file that goes live from now on is shown once done, packed hits included.
+            PackedHits packed = packer.Pack(local_);
+            if (!packed.empty()) {
+                pool_.AddAhead(packed.bytes);
+                item_.packed = std::move(packed);
+                return;
+            }
+        }
+        std::lock_guard<std::mutex> guard(pool_.lock_);
+        HandOver();
+    }
+
     // The hits not handed over yet go to the item. Pool lock held.
     void HandOver()
     {
@@ -165,8 +184,6 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
 
     // What the local buffers still hold leaves the count with them.
     ~WorkerHits() override { pool_.TakeAhead(local_.Bytes()); }
-
-    bool HasHits() const { return !local_.hits.empty(); }
 
   private:
     SearchPool& pool_;
@@ -202,12 +219,6 @@ void SearchPool::Finish()
     stack_.clear();
     for (WalkFolder* folder : orphans)
         delete folder;
-    // A search that filled the report trimmed the heaps near its end; what the workers held
-    // since then goes back too, before the view catches up with the last rows.
-    if (trimmed_) {
-        trimmed_ = false;
-        malloc_trim(0);
-    }
 }
 
 void SearchPool::Stop()
@@ -265,6 +276,7 @@ int32 SearchPool::WorkerEntry(void* pool)
 void SearchPool::WorkerLoop()
 {
     TextSearcher searcher(options_.needle, options_.ignore_case);
+    HitBlocks::Packer packer(blocks_);
     Batch batch;
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
@@ -301,7 +313,7 @@ void SearchPool::WorkerLoop()
             if (item->is_folder)
                 ListFolder(*item);
             else
-                RunScan(*item, searcher, true, &batch);
+                RunScan(*item, searcher, packer, true, &batch);
         }
         guard.lock();
     }
@@ -319,14 +331,12 @@ void SearchPool::GiveBack(Batch* batch)
     work_.notify_all();
 }
 
-void SearchPool::RunScan(WalkItem& item, TextSearcher& searcher, bool may_wait, Batch* batch)
+void SearchPool::RunScan(WalkItem& item, TextSearcher& searcher, HitBlocks::Packer& packer,
+                         bool may_wait, Batch* batch)
 {
     WorkerHits hits(*this, item, may_wait, batch);
     const bool found = ScanFile(item, searcher, hits, &hits);
-    if (hits.HasHits()) {
-        std::lock_guard<std::mutex> guard(lock_);
-        hits.HandOver();
-    }
+    hits.Finish(packer);
     item.found = found;
     FinishTask(item.parent);
     Publish(item);
@@ -545,19 +555,9 @@ void SearchPool::TakeAhead(size_t bytes)
 void SearchPool::SetRowRoom(int64_t room)
 {
     row_room_.store(room);
-    if (!RowsFull()) {
-        if (rows_waited_.exchange(false)) {
-            std::lock_guard<std::mutex> guard(lock_);
-            work_.notify_all();
-        }
-        return;
-    }
-    // The rows held fill the report: the workers scan no more while what they held is handed on.
-    // Once most of it is, the memory it took goes back to the system, before the last rows bring
-    // the process to its peak: the workers' heaps would keep it otherwise.
-    if (!trimmed_ && room < kTrimRoom) {
-        trimmed_ = true;
-        malloc_trim(0);
+    if (!RowsFull() && rows_waited_.exchange(false)) {
+        std::lock_guard<std::mutex> guard(lock_);
+        work_.notify_all();
     }
 }
 

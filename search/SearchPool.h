@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/OS.h"
+#include "search/HitBlocks.h"
 #include "search/HitSink.h"
 #include "search/WalkTree.h"
 
@@ -85,10 +86,11 @@ class SearchPool {
         size_t next = 0;
     };
 
-    // Runs `item`'s scan task to its end, keeping its hits for the search thread. With
-    // `may_wait` it waits for room while the look-ahead cap is reached, having given the rest of
-    // `batch` (if any) back first.
-    void RunScan(WalkItem& item, TextSearcher& searcher, bool may_wait, Batch* batch = nullptr);
+    // Runs `item`'s scan task to its end, keeping its hits for the search thread (packed by
+    // `packer` once the scan is over). With `may_wait` it waits for room while the look-ahead
+    // cap is reached, having given the rest of `batch` (if any) back first.
+    void RunScan(WalkItem& item, TextSearcher& searcher, HitBlocks::Packer& packer, bool may_wait,
+                 Batch* batch = nullptr);
     // Puts the tasks of `batch` not started yet back on the stack as pending. Pool lock held.
     void GiveBack(Batch* batch);
     // Scans `item`'s file into `sink`. Returns whether any occurrence was found.
@@ -151,18 +153,16 @@ class SearchPool {
     void Retire(std::unique_ptr<WalkFolder> folder);
 
     const Options options_;
+    // Where the hits of finished files wait for the search thread. Outlives every folder.
+    HitBlocks blocks_;
 
     std::atomic<bool> running_{true};
     // On a cache line of its own: every worker books on it, and every hit looks at it.
     alignas(64) std::atomic<size_t> ahead_{0};
     alignas(64) std::atomic<int64_t> rows_ahead_{0};
     alignas(64) std::atomic<int64_t> row_room_{
-        std::numeric_limits<int64_t>::max()};  // written by the search thread
-    std::atomic<bool> rows_waited_{false};     // a worker waits for rows (see HasRoom)
-    bool trimmed_ = false;                     // search thread: the heaps were trimmed once
-    // The heaps are trimmed once the report can take fewer rows than this and the rows held fill
-    // it: a megabyte or two of hits are left to hand on then.
-    static constexpr int64_t kTrimRoom = 16384;
+        std::numeric_limits<int64_t>::max()};      // written by the search thread
+    std::atomic<bool> rows_waited_{false};         // a worker waits for rows (see HasRoom)
     alignas(64) std::atomic<int> descriptors_{0};  // folders holding a descriptor
 
     // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of

@@ -14,10 +14,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "search/HitBlocks.h"
 
 // The hits of one file, in order, with the text each row shows.
 struct FileHits {
@@ -40,6 +44,48 @@ struct FileHits {
     void Add(int64_t line_number, std::string_view line, size_t mark_offset);
     void Append(FileHits& more);  // moves the hits of `more` after these; `more` is left empty
     std::string_view TextOf(const Hit& hit) const { return {text.data() + hit.offset, hit.length}; }
+};
+
+// The hits of a finished file, packed one after another in a block of the search's HitBlocks,
+// of which it holds one use while it has hits. Move-only.
+struct PackedHits {
+    struct Record {
+        int64_t line_number;
+        uint32_t length;       // of the text that follows the record
+        uint32_t mark_offset;  // of the occurrence in that text
+    };
+    HitBlocks::Block* block = nullptr;
+    const char* begin = nullptr;
+    size_t bytes = 0;  // the records and their texts
+    size_t count = 0;  // hits
+
+    PackedHits() = default;
+    PackedHits(PackedHits&& other) noexcept { *this = std::move(other); }
+    PackedHits& operator=(PackedHits&& other) noexcept;
+    ~PackedHits() { Reset(); }
+
+    bool empty() const { return count == 0; }
+    // Gives the block its use back and leaves no hit.
+    void Reset();
+    // What one hit with `length` bytes of text takes, kept a multiple of the record's alignment.
+    static size_t RecordBytes(size_t length)
+    {
+        return sizeof(Record) + ((length + alignof(Record) - 1) & ~(alignof(Record) - 1));
+    }
+    // Calls `visit(line_number, text, mark_offset)` for each hit in order while it returns true.
+    template <class Visit>
+    void ForEach(Visit visit) const
+    {
+        const char* at = begin;
+        for (size_t i = 0; i < count; ++i) {
+            Record record;
+            memcpy(&record, at, sizeof record);
+            if (!visit(record.line_number, std::string_view(at + sizeof record, record.length),
+                       static_cast<size_t>(record.mark_offset)))
+                return;
+            at += RecordBytes(record.length);
+        }
+    }
 };
 
 struct WalkFolder;
@@ -68,6 +114,9 @@ struct WalkItem {
     // Pool lock: its worker waits in the middle of the file for room under the cap.
     bool held_for_room = false;
     std::unique_ptr<FileHits> hits;
+    // A file's hits once its scan is over, when they were not handed over live: written by its
+    // worker before kDone.
+    PackedHits packed;
 
     // A folder: its listing, written by the thread running the task. The search thread takes it
     // over once it has walked it.
