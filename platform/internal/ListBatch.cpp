@@ -1,19 +1,21 @@
 #include "platform/internal/ListBatch.h"
 
+#include <utility>
+
 #include "platform/internal/GuiQueue.h"
 
 namespace kit_internal {
 
-namespace {
-
-// Room for the ops of a tick or so of streaming rows, from the start.
-constexpr size_t kInitialOps = 16 * 1024;
-
-}  // namespace
-
-ListBatch::ListBatch()
+ListBatch::~ListBatch()
 {
-    ops_.reserve(kInitialOps);
+    FreeChain(std::move(head_));
+    FreeChain(std::move(free_));
+}
+
+void ListBatch::FreeChain(std::unique_ptr<Chunk> head)
+{
+    while (head)
+        head = std::move(head->next);
 }
 
 void ListBatch::Push(ListOp op)
@@ -21,23 +23,52 @@ void ListBatch::Push(ListOp op)
     bool was_empty;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        was_empty = ops_.empty();
-        ops_.push_back(std::move(op));
+        was_empty = head_ == nullptr;
+        if (tail_ == nullptr || tail_->ops.size() == kChunkOps) {
+            std::unique_ptr<Chunk> chunk = std::move(free_);
+            if (chunk) {
+                free_ = std::move(chunk->next);
+            } else {
+                chunk = std::make_unique<Chunk>();
+                chunk->ops.reserve(kChunkOps);
+            }
+            Chunk* added = chunk.get();
+            (tail_ != nullptr ? tail_->next : head_) = std::move(chunk);
+            tail_ = added;
+        }
+        tail_->ops.push_back(std::move(op));
     }
     if (was_empty)
         RequestTick();
 }
 
-void ListBatch::Take(std::vector<ListOp>& ops)
+std::unique_ptr<ListBatch::Chunk> ListBatch::Take()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    ops.swap(ops_);
+    std::unique_ptr<Chunk> chunk = std::move(head_);
+    if (chunk) {
+        head_ = std::move(chunk->next);
+        if (!head_)
+            tail_ = nullptr;
+    }
+    return chunk;
+}
+
+void ListBatch::Recycle(std::unique_ptr<Chunk> chunk)
+{
+    if (!chunk)
+        return;
+    // The ops go here, outside the lock: one may hold the last reference to a text arena.
+    chunk->ops.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    chunk->next = std::move(free_);
+    free_ = std::move(chunk);
 }
 
 bool ListBatch::Empty() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return ops_.empty();
+    return head_ == nullptr;
 }
 
 }  // namespace kit_internal

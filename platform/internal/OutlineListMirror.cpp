@@ -123,16 +123,16 @@ void OutlineListMirror::ApplyPending(double slice_ms)
     bool out_of_time = false;
     while (!out_of_time) {
         // What was taken goes first; the batch keeps what came since, in order after it.
-        if (next_pending_ == pending_.size()) {
-            pending_.clear();
+        if (!pending_ || next_pending_ == pending_->ops.size()) {
+            batch_->Recycle(std::move(pending_));
             next_pending_ = 0;
-            batch_->Take(pending_);
-            if (pending_.empty())
+            pending_ = batch_->Take();
+            if (!pending_)
                 break;
         }
         applied = true;
-        while (next_pending_ < pending_.size() && !out_of_time) {
-            Apply(pending_[next_pending_++]);
+        while (next_pending_ < pending_->ops.size() && !out_of_time) {
+            Apply(pending_->ops[next_pending_++]);
             if (slice_ms > 0 && --until_clock == 0) {
                 until_clock = kOpsPerClockRead;
                 out_of_time = Clock::now() >= deadline;

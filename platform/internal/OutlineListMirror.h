@@ -60,8 +60,8 @@ class OutlineListMirror : public ViewMirror {
     const list_view_type type_;
 
     QPointer<OutlineView> view_;  // the widget; deleted by the base class
-    // Taken from the batch; those from next_pending_ on are not applied yet.
-    std::vector<ListOp> pending_;
+    // The chunk taken from the batch; its ops from next_pending_ on are not applied yet.
+    std::unique_ptr<ListBatch::Chunk> pending_;
     size_t next_pending_ = 0;
     std::vector<TextArenaRef> arenas_;  // keep the shown rows' texts alive
     uint32 epoch_ = 0;                  // the kit list's epoch the rows belong to

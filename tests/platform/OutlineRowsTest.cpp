@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "platform/TextArena.h"
+#include "platform/internal/ListBatch.h"
 #include "platform/internal/ListOp.h"
 #include "platform/internal/OutlineRows.h"
 
 namespace {
 
+using kit_internal::ListBatch;
 using kit_internal::ListOp;
 using kit_internal::OutlineRows;
 
@@ -365,6 +367,42 @@ TEST(ListOpTest, AKeepTextOpOwnsItsArenaReference)
         EXPECT_FALSE(ops.front().TakeKeep()) << "handed over once";
         ops.front() = ListOp::KeepText(std::move(taken));
     }  // dropped unapplied: the sanitizers see the arena freed, not leaked
+}
+
+// The kit keeps queueing while the GUI takes chunks, the one being filled among them: every op
+// comes out once, in order, and the chunks given back are filled again before any new one is made.
+TEST(ListBatchTest, OpsComeOutInOrderAcrossChunksTakenWhileFilled)
+{
+    ListBatch batch;
+    int32 pushed = 0;
+    int32 expected = 0;
+    std::vector<const ListBatch::Chunk*> made;
+    auto push = [&](int32 count) {
+        for (int32 i = 0; i < count; ++i) {
+            ListOp op(ListOp::Kind::kRemove);
+            op.row = pushed++;
+            batch.Push(std::move(op));
+        }
+    };
+    auto drain = [&] {
+        while (std::unique_ptr<ListBatch::Chunk> chunk = batch.Take()) {
+            if (std::find(made.begin(), made.end(), chunk.get()) == made.end())
+                made.push_back(chunk.get());
+            for (const ListOp& op : chunk->ops)
+                ASSERT_EQ(op.row, expected++);
+            batch.Recycle(std::move(chunk));
+        }
+    };
+    const int32 chunk = static_cast<int32>(ListBatch::kChunkOps);
+    for (int32 count : {1, chunk - 1, 1, 1, 3 * chunk + 7, chunk, 5}) {
+        EXPECT_TRUE(batch.Empty() || pushed > expected);
+        push(count);
+        EXPECT_FALSE(batch.Empty());
+        drain();
+        EXPECT_TRUE(batch.Empty());
+    }
+    EXPECT_EQ(expected, pushed);
+    EXPECT_LE(made.size(), 5u) << "chunks given back are filled again";
 }
 
 TEST(TextArenaTest, StoresTextsWithTheirMark)
