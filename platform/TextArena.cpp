@@ -87,8 +87,7 @@ bool TextArena::AddBlock(size_t at_least)
 
 namespace {
 
-// The bytes a text of `length` takes, header and NUL included; headers stay aligned for their
-// 32-bit fields.
+// The bytes a text of `length` takes, header and NUL included; the next header stays aligned.
 size_t StoredSize(size_t length)
 {
     return (sizeof(RowText) + length + 1 + alignof(RowText) - 1) & ~(alignof(RowText) - 1);
@@ -97,7 +96,7 @@ size_t StoredSize(size_t length)
 }  // namespace
 
 const RowText* TextArena::Store(std::string_view prefix, std::string_view text, size_t mark_offset,
-                                size_t mark_length, std::string_view tail, bool tag)
+                                size_t mark_length, std::string_view tail, uint32 tag)
 {
     const size_t length = prefix.size() + text.size();
     if (length > kRowTextMaxLength || tail.size() > kRowTextMaxLength || alone_)
@@ -116,7 +115,7 @@ const RowText* TextArena::Store(std::string_view prefix, std::string_view text, 
         mark_offset = mark_length = 0;
     mark_length = std::min({mark_length, length - mark_offset, size_t{kRowTextMaxMarkLength}});
     auto* stored =
-        new (at) RowText{static_cast<uint32>(length), 0, tag ? 1u : 0u,
+        new (at) RowText{static_cast<uint32>(length), 0, tag & kRowTextMaxTag,
                          static_cast<uint32>(mark_offset), static_cast<uint32>(mark_length)};
     char* bytes = at + sizeof(RowText);
     if (!prefix.empty())
@@ -131,7 +130,7 @@ const RowText* TextArena::Store(std::string_view prefix, std::string_view text, 
     return stored;
 }
 
-TextArenaRef TextArena::CreateFor(std::string_view text, const RowText** stored, bool tag)
+TextArenaRef TextArena::CreateFor(std::string_view text, const RowText** stored, uint32 tag)
 {
     *stored = nullptr;
     if (text.size() > kRowTextMaxLength)
@@ -142,7 +141,7 @@ TextArenaRef TextArena::CreateFor(std::string_view text, const RowText** stored,
     auto* arena = new (memory) TextArena;
     arena->alone_ = true;
     auto* at = static_cast<char*>(memory) + sizeof(TextArena);
-    auto* header = new (at) RowText{static_cast<uint32>(text.size()), 1, tag ? 1u : 0u, 0, 0};
+    auto* header = new (at) RowText{static_cast<uint32>(text.size()), 1, tag & kRowTextMaxTag, 0, 0};
     if (!text.empty())
         std::memcpy(at + sizeof(RowText), text.data(), text.size());
     at[sizeof(RowText) + text.size()] = '\0';

@@ -22,19 +22,24 @@
 
 // One stored text, with the place of the occurrence a row highlights. The bytes and a NUL
 // follow the header.
-struct RowText {
-    uint32 length : 30;       // bytes of the text, without the NUL
+// Aligned to 2 bytes only, so that a million short texts waste little between them (the fields
+// are read as the compiler sees fit for that alignment).
+struct __attribute__((packed, aligned(2))) RowText {
+    uint32 length : 29;       // bytes of the text, without the NUL
     uint32 alone : 1;         // stored alone, right behind its own arena
-    uint32 tag : 1;           // the storer's own mark, kept with the text and never read here
+    uint32 tag : 2;           // the storer's own marks, kept with the text and never read here
     uint32 mark_offset : 24;  // byte offset of the marked occurrence within the text
     uint32 mark_length : 8;   // its length in bytes; 0 when nothing is marked
 
     const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
     std::string_view View() const { return std::string_view(Text(), length); }
 };
+static_assert(sizeof(RowText) == 8);
 
 // The longest text a RowText holds.
-constexpr size_t kRowTextMaxLength = (1u << 30) - 1;
+constexpr size_t kRowTextMaxLength = (1u << 29) - 1;
+// The largest tag a RowText keeps.
+constexpr uint32 kRowTextMaxTag = 3;
 // The longest mark a RowText holds, and the furthest offset it may start at.
 constexpr uint32 kRowTextMaxMarkLength = 255;
 constexpr uint32 kRowTextMaxMarkOffset = (1u << 24) - 1;
@@ -81,8 +86,8 @@ class TextArena {
     static TextArenaRef Create();
     // An arena that holds just `text`, stored in the same allocation; `*stored` gets the text
     // (null, and a null reference, when memory runs out or the text is longer than
-    // kRowTextMaxLength). For a row with a text of its own. `tag` is kept as the text's tag.
-    static TextArenaRef CreateFor(std::string_view text, const RowText** stored, bool tag = false);
+    // kRowTextMaxLength). For a row with a text of its own. `tag` (at most kRowTextMaxTag) is kept as the text's tag.
+    static TextArenaRef CreateFor(std::string_view text, const RowText** stored, uint32 tag = 0);
     // The arena that holds `text`.
     static TextArena* OwnerOf(const RowText* text);
 
@@ -92,10 +97,10 @@ class TextArena {
     // Writer. Stores `prefix` followed by `text` as one text, marking `mark_length` bytes at
     // `mark_offset` (clamped to what a RowText holds and to the text). A `tail` is kept after the
     // text's NUL, with a NUL of its own, for whoever needs a second text beside the row's. `tag`
-    // is kept as the text's tag. Null when memory runs out or the text is longer than
+    // (at most kRowTextMaxTag) is kept as the text's tag. Null when memory runs out or the text is longer than
     // kRowTextMaxLength.
     const RowText* Store(std::string_view prefix, std::string_view text, size_t mark_offset = 0,
-                         size_t mark_length = 0, std::string_view tail = {}, bool tag = false);
+                         size_t mark_length = 0, std::string_view tail = {}, uint32 tag = 0);
     // True for an arena made by CreateFor.
     bool HoldsOneText() const { return alone_; }
     // Writer. Bytes the stored texts take, headers included.

@@ -26,8 +26,10 @@ const char* MatchEntry::text() const
     const RowText* label = item.StoredText();
     if (label == nullptr)
         return "";
-    if (label->tag)
-        return label->alone ? label->Text() : label->Text() + label->length + 1;
+    if (label->tag & kGivenTextTag)
+        return label->Text() + label->length + 1;
+    if (label->tag & kFileRowTag)
+        return label->Text();
     int64_t number = 0;
     return AfterLineNumber(label->Text(), &number);
 }
@@ -35,7 +37,7 @@ const char* MatchEntry::text() const
 int64_t MatchEntry::line_number() const
 {
     const RowText* label = item.StoredText();
-    if (label == nullptr || label->tag)
+    if (label == nullptr || (label->tag & kFileRowTag) != 0)
         return 0;
     int64_t number = 0;
     AfterLineNumber(label->Text(), &number);

@@ -4,14 +4,19 @@
 // stored once in the search's text arena and shared by the entry, its row item and the widget.
 //
 // An entry is its row item and nothing more, since a million of them are kept: what else it
-// knows is read back from the row's stored text, which the match list writes in one of three
-// forms. A file row's text has its tag set and is either the path, stored alone, or the path as
-// shown followed, after its NUL, by the path as given. A hit row's text is the line number as
-// "%4d", three spaces and the line.
+// knows is read back from the row's stored text, which the match list writes in one of four
+// forms. A file row's text carries kFileRowTag and is the path, stored alone or with the
+// search's other texts, or carries kGivenTextTag too and is the path as shown followed, after
+// its NUL, by the path as given. A hit row's text is the line number as "%4d", three spaces and
+// the line.
 
 #include <cstdint>
 
 #include "platform/BStringItem.h"
+
+// Tags of a row's stored text.
+constexpr uint32_t kFileRowTag = 1;
+constexpr uint32_t kGivenTextTag = 2;
 
 struct MatchEntry {
     // `label` is stored in the search's arena, which outlives the entry, or alone in `own`,
@@ -26,7 +31,10 @@ struct MatchEntry {
     const char* text() const;
     // The line of the hit, from 1; 0 for a file row.
     int64_t line_number() const;
-    bool is_file() const { return item.StoredText() != nullptr && item.StoredText()->tag; }
+    bool is_file() const
+    {
+        return item.StoredText() != nullptr && (item.StoredText()->tag & kFileRowTag) != 0;
+    }
 
     // The row that shows this entry. Whoever frees an entry has taken its row out of the result
     // list first.

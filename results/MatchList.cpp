@@ -127,8 +127,8 @@ bool add_to_list(const char* text, int64_t line_number, bool is_file)
     return add_to_list(std::string_view(text), line_number, is_file, 0, 0);
 }
 
-bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_t mark_offset,
-                 size_t mark_length)
+bool MatchList::Append(std::string_view text, int64_t line_number, bool is_file, bool stays,
+                       size_t mark_offset, size_t mark_length)
 {
     if (text.empty() || match_list_full())
         return false;
@@ -152,19 +152,25 @@ bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_
         const RowText* label = nullptr;
         if (is_file) {
             // A file row shows the path as the path object gives it back; that is the text
-            // itself for the absolute, normal paths a walk produces. Its text is stored alone,
-            // so that a file row dropped again (a file without hits) takes its text with it.
+            // itself for the absolute, normal paths a walk produces. Unless the row is known to
+            // stay, its text is stored alone, so that a file row dropped again (a file without
+            // hits) takes its text with it.
             const std::string path(text);
             BPath normal(path.c_str(), nullptr, false);
             const char* shown = normal.Path() != nullptr ? normal.Path() : path.c_str();
-            if (path == shown) {
-                TextArenaRef own = TextArena::CreateFor(path, &label, true);
+            if (path == shown && !stays) {
+                TextArenaRef own = TextArena::CreateFor(path, &label, kFileRowTag);
                 if (label == nullptr)
                     return false;
                 new (slot) MatchEntry(label, std::move(own));
+            } else if (path == shown) {
+                label = search.arena->Store({}, path, 0, 0, {}, kFileRowTag);
+                if (label == nullptr)
+                    return false;
+                new (slot) MatchEntry(label);
             } else {
                 // The entry keeps the text it was given, right after the row's own.
-                label = search.arena->Store({}, shown, 0, 0, path, true);
+                label = search.arena->Store({}, shown, 0, 0, path, kFileRowTag | kGivenTextTag);
                 if (label == nullptr)
                     return false;
                 new (slot) MatchEntry(label);
@@ -198,6 +204,17 @@ bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_t mark_offset,
+                 size_t mark_length)
+{
+    return MatchList::Append(text, line_number, is_file, false, mark_offset, mark_length);
+}
+
+bool add_file_with_hits_to_list(const char* path)
+{
+    return path != nullptr && MatchList::Append(path, 0, true, true, 0, 0);
 }
 
 void remove_last_list_item()

@@ -40,6 +40,10 @@ class MatchList {
 
   private:
     friend bool add_to_list(std::string_view, int64_t, bool, size_t, size_t);
+    friend bool add_file_with_hits_to_list(const char*);
+    // add_to_list, also for a file row known to stay (`stays`).
+    static bool Append(std::string_view text, int64_t line_number, bool is_file, bool stays,
+                       size_t mark_offset, size_t mark_length);
     friend void remove_last_list_item();
     friend void delete_list();
     friend size_t match_list_text_bytes();
@@ -59,6 +63,10 @@ bool add_to_list(const char* text, int64_t line_number, bool is_file);
 // row marks it, and a shortened text keeps it.
 bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_t mark_offset,
                  size_t mark_length);
+// The same as add_to_list(path, 0, true) for a file whose hits are already known, so that its
+// row stays: its text is kept with the search's other texts, where it costs less than alone (a
+// row dropped again would leave its text behind until the list is emptied).
+bool add_file_with_hits_to_list(const char* path);
 // Frees the last entry and its row item, if there is one.
 void remove_last_list_item();
 // Frees every entry (on a background thread); the count is 0 at once. The result list must be

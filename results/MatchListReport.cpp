@@ -17,7 +17,8 @@ bool MatchListReport::BeginFile(const char* path, bool live)
     file_row_ = nullptr;
     // The row position of a file row is the index of its entry.
     const int position = num_items_in_list;
-    if (!add_to_list(path, 0, true))
+    // A file that is not live has been searched to its end, and has hits.
+    if (!(live ? add_to_list(path, 0, true) : add_file_with_hits_to_list(path)))
         return false;
     file_row_ = &match_list[num_items_in_list - 1]->item;
     file_position_ = position;

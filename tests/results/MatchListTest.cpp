@@ -71,26 +71,31 @@ TEST_F(MatchListTest, AppendsCompleteEntriesAndRemovesThemFromTheEnd)
 // row's text, whatever the line itself looks like.
 TEST_F(MatchListTest, EntriesReadTheirFieldsBackFromTheirRows)
 {
+    enum Kind { kHit, kFile, kFileWithHits };
     struct Case {
         const char* text;
         int64_t line;
-        bool is_file;
+        Kind kind;
         const char* shown;
     };
     const Case cases[] = {
-        {"/src/a.c", 0, true, "/src/a.c"},
-        {"/src/./x/../b.c", 0, true, "/src/b.c"},  // shown normalised, given text kept
-        {"int x;", 7, false, "   7   int x;"},
-        {"   12   looks like a label", 3, false, "   3      12   looks like a label"},
-        {"9", 12345, false, "12345   9"},
-        {"big", 3000000000LL, false, "3000000000   big"},
-        {"neg", -5, false, "  -5   neg"},
-        {" ", 1, false, "   1    "},
+        {"/src/a.c", 0, kFile, "/src/a.c"},
+        {"/src/./x/../b.c", 0, kFile, "/src/b.c"},  // shown normalised, given text kept
+        {"/src/c.c", 0, kFileWithHits, "/src/c.c"},
+        {"/src/./d.c", 0, kFileWithHits, "/src/d.c"},
+        {"int x;", 7, kHit, "   7   int x;"},
+        {"   12   looks like a label", 3, kHit, "   3      12   looks like a label"},
+        {"9", 12345, kHit, "12345   9"},
+        {"big", 3000000000LL, kHit, "3000000000   big"},
+        {"neg", -5, kHit, "  -5   neg"},
+        {" ", 1, kHit, "   1    "},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(add_to_list(c.text, c.line, c.is_file)) << c.text;
+        ASSERT_TRUE(c.kind == kFileWithHits ? add_file_with_hits_to_list(c.text)
+                                            : add_to_list(c.text, c.line, c.kind == kFile))
+            << c.text;
         const MatchEntry* entry = match_list[num_items_in_list - 1];
-        EXPECT_EQ(entry->is_file(), c.is_file) << c.text;
+        EXPECT_EQ(entry->is_file(), c.kind != kHit) << c.text;
         EXPECT_EQ(entry->line_number(), c.line) << c.text;
         EXPECT_STREQ(entry->text(), c.text);
         EXPECT_STREQ(entry->item.Text(), c.shown);
