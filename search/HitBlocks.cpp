@@ -6,15 +6,35 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Discard.h"
 #include "search/WalkTree.h"
+
+namespace {
+
+void unmap_all(HitBlocks::Block* block)
+{
+    while (block != nullptr) {
+        HitBlocks::Block* next = block->next_spare;
+        munmap(block, block->size);
+        block = next;
+    }
+}
+
+}  // namespace
 
 HitBlocks::~HitBlocks()
 {
-    while (spare_ != nullptr) {
-        Block* block = spare_;
-        spare_ = block->next_spare;
-        munmap(block, block->size);
+    if (spare_count_ <= kMaxSpare) {
+        unmap_all(spare_);
+        return;
     }
+    DiscardLater([spare = spare_] { unmap_all(spare); });
+}
+
+void HitBlocks::KeepAll()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    keep_all_ = true;
 }
 
 HitBlocks::Block* HitBlocks::Take(size_t bytes)
@@ -56,9 +76,9 @@ void HitBlocks::Release(Block* block)
 
 void HitBlocks::GiveBack(Block* block)
 {
-    if (block->size == kBlockSize) {
+    {
         std::lock_guard<std::mutex> guard(lock_);
-        if (spare_count_ < kMaxSpare) {
+        if (keep_all_ || (block->size == kBlockSize && spare_count_ < kMaxSpare)) {
             block->next_spare = spare_;
             spare_ = block;
             ++spare_count_;

@@ -50,7 +50,9 @@ class HitBlocks {
     static constexpr size_t kMaxSpare = 16;
 
     HitBlocks() = default;
-    ~HitBlocks();  // unmaps the spare blocks; every other one must have been released
+    // Every block must have been released. The spare ones are unmapped off this thread: one by
+    // one they take some milliseconds, which a search's end should not wait for.
+    ~HitBlocks();
     HitBlocks(const HitBlocks&) = delete;
     HitBlocks& operator=(const HitBlocks&) = delete;
 
@@ -59,6 +61,9 @@ class HitBlocks {
     Block* Take(size_t bytes);
     // Drops one user of `block`; the last one gives the block back.
     static void Release(Block* block);
+    // From now on every block given back is kept until the store goes: the search is over and
+    // its tree is being freed.
+    void KeepAll();
 
     // Bytes mapped in blocks at the moment, spare ones included.
     size_t MappedBytes() const { return mapped_.load(std::memory_order_relaxed); }
@@ -69,5 +74,6 @@ class HitBlocks {
     std::mutex lock_;
     Block* spare_ = nullptr;  // lock_
     size_t spare_count_ = 0;  // lock_
+    bool keep_all_ = false;   // lock_
     std::atomic<size_t> mapped_{0};
 };

@@ -217,6 +217,7 @@ void SearchPool::Finish()
             orphans.push_back(folder);
     }
     stack_.clear();
+    blocks_.KeepAll();  // the tree goes next; its blocks are unmapped with the pool
     for (WalkFolder* folder : orphans)
         delete folder;
 }
