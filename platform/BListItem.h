@@ -1,15 +1,19 @@
 #pragma once
 // A row of a list. The list never owns its items: whoever made an item deletes it, once it is out
 // of every list. An item belongs to at most one list at a time.
+//
+// A million rows may be listed, so an item is kept small: it has no virtual functions, and what
+// the list shows of it (its stored text) sits here, where the list reads it. Items are made and
+// deleted as what they are (a BStringItem), never through a pointer to this base.
 
 #include "platform/SupportDefs.h"
 
 class BOutlineListView;
+struct RowText;
 
 class BListItem {
   public:
     explicit BListItem(uint32 outline_level = 0, bool expanded = true);
-    virtual ~BListItem();
     BListItem(const BListItem&) = delete;
     BListItem& operator=(const BListItem&) = delete;
 
@@ -17,6 +21,13 @@ class BListItem {
     bool IsExpanded() const { return expanded_; }
     void SetExpanded(bool expanded) { expanded_ = expanded; }
     bool IsSelected() const { return selected_; }
+
+  protected:
+    ~BListItem() = default;
+
+    // The text the row shows, stored once and shared with the widget that paints it; null for
+    // none. Set by the subclass, only while the item is in no list.
+    const RowText* row_text_ = nullptr;
 
   private:
     friend class BOutlineListView;

@@ -27,13 +27,12 @@ uint32 NewEpoch()
     return epoch != 0 ? epoch : next_epoch.fetch_add(1, std::memory_order_relaxed);
 }
 
-const RowText* TextOf(const BListItem* item)
-{
-    const auto* string_item = dynamic_cast<const BStringItem*>(item);
-    return string_item != nullptr ? string_item->StoredText() : nullptr;
-}
-
 }  // namespace
+
+const RowText* BOutlineListView::TextOf(const BListItem* item)
+{
+    return item->row_text_;
+}
 
 BOutlineListView::BOutlineListView(BRect frame, const char* name, list_view_type type,
                                    uint32 resizing_mode, uint32 flags)

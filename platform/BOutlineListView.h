@@ -90,6 +90,7 @@ class BOutlineListView : public BView, public BInvoker {
     void HandleMirrorInput(BMessage* input) override;
 
   private:
+    static const RowText* TextOf(const BListItem* item);  // the text the item's row shows
     bool Holds(const BListItem* item) const
     {
         return item != nullptr && item->list_epoch_ == epoch_;

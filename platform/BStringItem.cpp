@@ -7,12 +7,14 @@ BStringItem::BStringItem(const char* text, uint32 outline_level, bool expanded)
 }
 
 BStringItem::BStringItem(const RowText* text, TextArenaRef own, uint32 outline_level, bool expanded)
-    : BListItem(outline_level, expanded), text_(text)
+    : BListItem(outline_level, expanded)
 {
+    row_text_ = text;
     // An item whose text is stored alone holds one reference to its arena, given back by
     // DropOwnText.
-    if (text_ != nullptr && text_->alone)
-        (own.get() == TextArena::OwnerOf(text_) ? own : TextArenaRef(TextArena::OwnerOf(text_)))
+    if (row_text_ != nullptr && row_text_->alone)
+        (own.get() == TextArena::OwnerOf(row_text_) ? own
+                                                    : TextArenaRef(TextArena::OwnerOf(row_text_)))
             .release();
 }
 
@@ -23,8 +25,8 @@ BStringItem::~BStringItem()
 
 void BStringItem::DropOwnText()
 {
-    if (text_ != nullptr && text_->alone)
-        TextArenaRef::Adopt(TextArena::OwnerOf(text_));  // and let go of it
+    if (row_text_ != nullptr && row_text_->alone)
+        TextArenaRef::Adopt(TextArena::OwnerOf(row_text_));  // and let go of it
 }
 
 void BStringItem::SetText(const char* text)
@@ -36,6 +38,6 @@ void BStringItem::SetText(const char* text)
     if (stored == nullptr)
         return;
     DropOwnText();
-    text_ = stored;
+    row_text_ = stored;
     arena.release();  // the item's reference, given back by DropOwnText
 }

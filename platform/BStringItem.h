@@ -13,16 +13,15 @@ class BStringItem : public BListItem {
     // `text` is stored in an arena that outlives the item, or alone in `own` (the arena CreateFor
     // made for it), which the item then keeps.
     BStringItem(const RowText* text, TextArenaRef own, uint32 outline_level, bool expanded);
-    ~BStringItem() override;
+    ~BStringItem();
 
     // Only while the item is in no list (a row's text does not change once shown).
     void SetText(const char* text);
-    const char* Text() const { return text_ != nullptr ? text_->Text() : ""; }
+    const char* Text() const { return row_text_ != nullptr ? row_text_->Text() : ""; }
     // Null for the empty text of an item whose own arena could not be had.
-    const RowText* StoredText() const { return text_; }
+    const RowText* StoredText() const { return row_text_; }
 
   private:
+    // When the row's text is stored alone, the item holds a reference to its arena.
     void DropOwnText();
-
-    const RowText* text_ = nullptr;  // when stored alone, the item holds a reference to its arena
 };

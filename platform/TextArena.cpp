@@ -141,7 +141,8 @@ TextArenaRef TextArena::CreateFor(std::string_view text, const RowText** stored,
     auto* arena = new (memory) TextArena;
     arena->alone_ = true;
     auto* at = static_cast<char*>(memory) + sizeof(TextArena);
-    auto* header = new (at) RowText{static_cast<uint32>(text.size()), 1, tag & kRowTextMaxTag, 0, 0};
+    auto* header =
+        new (at) RowText{static_cast<uint32>(text.size()), 1, tag & kRowTextMaxTag, 0, 0};
     if (!text.empty())
         std::memcpy(at + sizeof(RowText), text.data(), text.size());
     at[sizeof(RowText) + text.size()] = '\0';

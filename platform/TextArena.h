@@ -86,7 +86,8 @@ class TextArena {
     static TextArenaRef Create();
     // An arena that holds just `text`, stored in the same allocation; `*stored` gets the text
     // (null, and a null reference, when memory runs out or the text is longer than
-    // kRowTextMaxLength). For a row with a text of its own. `tag` (at most kRowTextMaxTag) is kept as the text's tag.
+    // kRowTextMaxLength). For a row with a text of its own. `tag` (at most kRowTextMaxTag) is kept
+    // as the text's tag.
     static TextArenaRef CreateFor(std::string_view text, const RowText** stored, uint32 tag = 0);
     // The arena that holds `text`.
     static TextArena* OwnerOf(const RowText* text);
@@ -97,8 +98,8 @@ class TextArena {
     // Writer. Stores `prefix` followed by `text` as one text, marking `mark_length` bytes at
     // `mark_offset` (clamped to what a RowText holds and to the text). A `tail` is kept after the
     // text's NUL, with a NUL of its own, for whoever needs a second text beside the row's. `tag`
-    // (at most kRowTextMaxTag) is kept as the text's tag. Null when memory runs out or the text is longer than
-    // kRowTextMaxLength.
+    // (at most kRowTextMaxTag) is kept as the text's tag. Null when memory runs out or the text is
+    // longer than kRowTextMaxLength.
     const RowText* Store(std::string_view prefix, std::string_view text, size_t mark_offset = 0,
                          size_t mark_length = 0, std::string_view tail = {}, uint32 tag = 0);
     // True for an arena made by CreateFor.

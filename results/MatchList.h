@@ -4,7 +4,7 @@
 // entry here; a file's hit entries follow its file entry.
 //
 // Memory: the entries of a search live in large chunks and their texts in one text arena, so a
-// row costs 32 bytes plus its text and no allocation of its own. The texts of a search may
+// row costs 24 bytes plus its text and no allocation of its own. The texts of a search may
 // take kTextBudget bytes in all: while plenty is left a row keeps its whole text; as the budget
 // runs low, hit texts are shortened around their occurrence, with the cut mark where bytes were
 // left out, so that a million dense hits still fit. Emptying the list hands everything to a
