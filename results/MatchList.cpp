@@ -111,11 +111,22 @@ MatchEntry* MatchList::operator[](int32_t index) const
     return search_->At(index);
 }
 
+namespace {
+
+// What a hit row shows before its line: "%4d" of the line number and three spaces, written into
+// `buffer`.
+std::string_view hit_label_prefix(int64_t line_number, char (&buffer)[32])
+{
+    const int length = snprintf(buffer, sizeof buffer, "%4" PRId64 "   ", line_number);
+    return std::string_view(buffer, static_cast<size_t>(length));
+}
+
+}  // namespace
+
 std::string compose_hit_label(int64_t line_number, const char* line)
 {
     char number[32];
-    int length = snprintf(number, sizeof number, "%4" PRId64 "   ", line_number);
-    std::string label(number, static_cast<size_t>(length));
+    std::string label(hit_label_prefix(line_number, number));
     label.append(line);
     return label;
 }
@@ -177,8 +188,7 @@ bool MatchList::Append(std::string_view text, int64_t line_number, bool is_file,
             }
         } else {
             char number[32];
-            const int length = snprintf(number, sizeof number, "%4" PRId64 "   ", line_number);
-            const std::string_view prefix(number, static_cast<size_t>(length));
+            const std::string_view prefix = hit_label_prefix(line_number, number);
             const size_t allowance =
                 text_allowance(text_budget, search.arena->BytesStored(),
                                static_cast<int64_t>(list_limit) - num_items_in_list);

@@ -87,3 +87,8 @@ int64_t MatchListReport::Capacity() const
 {
     return match_list_limit();
 }
+
+int64_t MatchListReport::RowsLeft() const
+{
+    return std::max<int64_t>(match_list_limit() - num_items_in_list, 0);
+}

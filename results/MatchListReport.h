@@ -23,6 +23,7 @@ class MatchListReport : public SearchReport {
     bool Full() const override;
     void Clear() override;
     int64_t Capacity() const override;
+    int64_t RowsLeft() const override;
 
   private:
     std::vector<HListWindow::Row> pending_;  // rows whose entries are recorded, not yet shown

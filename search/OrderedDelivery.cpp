@@ -93,23 +93,14 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
 OrderedDelivery::OrderedDelivery(SearchPool& pool, SearchReport& report, SearchCounters* counters)
     : pool_(pool), report_(report), counters_(counters),
       searcher_(pool.options_.needle, pool.options_.ignore_case), packer_(pool.blocks_),
-      needle_length_(pool.options_.needle.size()), capacity_(report.Capacity()),
-      last_flush_(Clock::now())
+      needle_length_(pool.options_.needle.size()), last_flush_(Clock::now())
 {
     ShowRoom();
 }
 
 void OrderedDelivery::Add(int64_t line_number, std::string_view text, size_t mark_offset)
 {
-    if (report_.AddHit(line_number, text, mark_offset, needle_length_))
-        ++rows_;
-}
-
-void OrderedDelivery::End(bool keep)
-{
-    report_.EndFile(keep);
-    if (!keep)
-        --rows_;  // the file's row; a file that has hits always keeps it
+    report_.AddHit(line_number, text, mark_offset, needle_length_);
 }
 
 void OrderedDelivery::Taken(const FileHits& hits)
@@ -129,8 +120,9 @@ void OrderedDelivery::Taken(PackedHits& hits)
 
 void OrderedDelivery::ShowRoom()
 {
-    if (capacity_ > 0)
-        pool_.SetRowRoom(std::max<int64_t>(capacity_ - rows_, 0));
+    const int64_t left = report_.RowsLeft();
+    if (left >= 0)
+        pool_.SetRowRoom(left);
 }
 
 bool OrderedDelivery::KeepGoing()
@@ -352,10 +344,8 @@ void OrderedDelivery::HelpWhileWaiting(const WalkItem& item)
 
 bool OrderedDelivery::Begin(bool live)
 {
-    if (report_.BeginFile(path_.c_str(), live)) {
-        ++rows_;
+    if (report_.BeginFile(path_.c_str(), live))
         return true;
-    }
     KeepGoing();  // a full list ends the search
     return false;
 }
@@ -388,7 +378,7 @@ void OrderedDelivery::DeliverFinished(WalkItem& item)
     if (!item.packed.empty()) {
         if (Begin(false)) {
             ReportHits(item.packed);
-            End(true);
+            report_.EndFile(true);
         }
         Taken(item.packed);
         return;
@@ -397,7 +387,7 @@ void OrderedDelivery::DeliverFinished(WalkItem& item)
         return;
     if (Begin(false)) {
         ReportHits(*item.hits);
-        End(true);
+        report_.EndFile(true);
     }
     Taken(*item.hits);
     item.hits.reset();
@@ -456,7 +446,7 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
         }
     }
     if (begun)
-        End(item.found);
+        report_.EndFile(item.found);
 }
 
 void OrderedDelivery::ScanHere(WalkItem& item, bool begun_live)
@@ -468,11 +458,11 @@ void OrderedDelivery::ScanHere(WalkItem& item, bool begun_live)
     pool_.Publish(item);
     if (hits.live()) {
         if (hits.begun())
-            End(found);
+            report_.EndFile(found);
         return;
     }
     if (found && Begin(false)) {
         ReportHits(hits.gathered());
-        End(true);
+        report_.EndFile(true);
     }
 }

@@ -60,9 +60,8 @@ class OrderedDelivery {
     bool Begin(bool live);
     void ReportHits(const FileHits& hits);
     void ReportHits(const PackedHits& hits);
-    // One hit row of the file begun last, and the end of that file: they keep the row count.
+    // One hit row of the file begun last.
     void Add(int64_t line_number, std::string_view text, size_t mark_offset);
-    void End(bool keep);
     // The hits a worker held ahead are handed on or dropped: the pool no longer counts them.
     void Taken(const FileHits& hits);
     void Taken(PackedHits& hits);  // and lets them go
@@ -80,8 +79,6 @@ class OrderedDelivery {
     TextSearcher searcher_;
     HitBlocks::Packer packer_;    // for the files scanned ahead while waiting
     const size_t needle_length_;  // what each hit row marks at its occurrence
-    const int64_t capacity_;      // the rows the report can take (0: not known)
-    int64_t rows_ = 0;            // the rows recorded so far
     std::string path_;            // the folder being walked, then the file being handed on
     bool full_ = false;
     // The folder HelpWhileWaiting works in, and the index below which it looks next. Reset

@@ -34,4 +34,6 @@ class SearchReport {
     virtual void Clear() {}
     // How many rows a search may record (0: not known).
     virtual int64_t Capacity() const { return 0; }
+    // How many more rows the search may record now (negative: not known).
+    virtual int64_t RowsLeft() const { return -1; }
 };

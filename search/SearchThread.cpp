@@ -102,6 +102,7 @@ class CountingReport : public SearchReport {
     void Done() override { report_.Done(); }
     bool Full() const override { return report_.Full(); }
     int64_t Capacity() const override { return report_.Capacity(); }
+    int64_t RowsLeft() const override { return report_.RowsLeft(); }
 
   private:
     SearchReport& report_;
