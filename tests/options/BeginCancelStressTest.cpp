@@ -20,18 +20,16 @@
 #include "platform/KitTesting.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
-#include "tests/support/SearchHarness.h"
-#include "tests/support/TempTree.h"
+#include "tests/support/OptionsWindowFixture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class BeginCancelStressTest : public testing::Test {
+class BeginCancelStressTest : public OptionsWindowFixture {
   protected:
     void SetUp() override
     {
-        kit_testing::SetAlertAutoAnswer(0);
         // Enough files that a search outlasts the longest wait before its Cancel, and many that
         // the extension limit keeps out, which the walk passes without touching the result list.
         for (int d = 0; d < 20; ++d) {
@@ -46,8 +44,7 @@ class BeginCancelStressTest : public testing::Test {
         // And a file of 16 MiB of zeros (a hole, no disk) with no hit, which every search reads.
         const std::string zeros = tree_.file("zeros.c", "nothing\n");
         EXPECT_EQ(truncate(zeros.c_str(), 16 << 20), 0);
-        window_ = new HWindowControl(BRect(20, 230, 330, 420));
-        search_halt_target = window_;  // as the application sets it
+        MakeWindow();
         ASSERT_TRUE(window_->Lock());
         window_->search_text->SetText("needle");
         window_->directory_text->SetText(tree_.root().c_str());
@@ -55,16 +52,7 @@ class BeginCancelStressTest : public testing::Test {
         window_->limit_scope_checkbox->SetValue(1);
         window_->Unlock();
         window_->PostMessage(kMsgLimitScopeToggled);
-        window_->Show();
-        kit_testing::FlushGui();
-    }
-    void TearDown() override
-    {
-        stop_search_and_wait();
-        if (window_->Lock())
-            window_->Quit();
-        kit_testing::SetAlertAutoAnswer(std::nullopt);
-        kit_testing::TakeAnsweredAlerts();
+        ShowWindow();
     }
 
     bool Idle()
@@ -88,10 +76,6 @@ class BeginCancelStressTest : public testing::Test {
         EXPECT_TRUE(kit_testing::RunGuiUntil([&] { return Idle(); }, 60000));
         return harness_.KitRows();
     }
-
-    SearchHarness harness_;
-    TempTree tree_;
-    HWindowControl* window_ = nullptr;
 };
 
 TEST_F(BeginCancelStressTest, EverySearchLetRunShowsTheRowsOfAQuietOne)

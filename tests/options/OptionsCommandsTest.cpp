@@ -13,30 +13,18 @@
 #include "platform/BMenuItem.h"
 #include "platform/KitTesting.h"
 #include "search/SearchState.h"
-#include "tests/support/SearchHarness.h"
-#include "tests/support/TempTree.h"
+#include "tests/support/OptionsWindowFixture.h"
 
 namespace {
 
-class OptionsCommandsTest : public testing::Test {
+class OptionsCommandsTest : public OptionsWindowFixture {
   protected:
     void SetUp() override
     {
-        kit_testing::SetAlertAutoAnswer(0);
         tree_.file("a.c", "needle\n");
         tree_.file("sub/b.h", "two needle needle\n");
-        window_ = new HWindowControl(BRect(20, 230, 330, 420));
-        search_halt_target = window_;  // as the application sets it
-        window_->Show();
-        kit_testing::FlushGui();
-    }
-    void TearDown() override
-    {
-        stop_search_and_wait();
-        if (window_->Lock())
-            window_->Quit();
-        kit_testing::SetAlertAutoAnswer(std::nullopt);
-        kit_testing::TakeAnsweredAlerts();
+        MakeWindow();
+        ShowWindow();
     }
 
     // Types into a field the way a user replaces its text.
@@ -75,10 +63,6 @@ class OptionsCommandsTest : public testing::Test {
         window_->Unlock();
         return states;
     }
-
-    SearchHarness harness_;  // also puts back the halt target, the limit and the directory
-    TempTree tree_;
-    HWindowControl* window_ = nullptr;
 };
 
 TEST_F(OptionsCommandsTest, BeginSearchesTheTypedDirectoryAndComesBack)
