@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-// A stream of bytes that TextSearcher reads from start to end.
+// A stream of bytes that a FileSearcher reads from start to end.
 class ByteSource {
   public:
     virtual ~ByteSource() = default;

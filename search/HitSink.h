@@ -2,7 +2,7 @@
 
 #include "search/TextHit.h"
 
-// Receives the occurrences TextSearcher finds, in the order they occur.
+// Receives the occurrences a FileSearcher finds, in the order they occur.
 class HitSink {
   public:
     virtual ~HitSink() = default;

@@ -206,7 +206,7 @@ void TextSearcher::ReportWhole(HitSink& sink, Offset stop)
 {
     const size_t column = static_cast<size_t>(pending_at_ - line_start_);
     TextHit hit{line_number_, std::string_view(At(line_start_), stop - line_start_), column,
-                column};
+                column, matcher_.size()};
     pending_ = false;
     found_ = true;
     search_from_ = pending_at_ + matcher_.size();
@@ -247,7 +247,7 @@ void TextSearcher::ReportExcerpt(HitSink& sink, Offset stop, bool cut_end)
     }
 
     TextHit hit{line_number_, std::string_view(out, size), static_cast<size_t>(at - line_start_),
-                text_column};
+                text_column, matcher_.size()};
     pending_ = false;
     found_ = true;
     search_from_ = match_end;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "search/ByteSource.h"
+#include "search/FileSearcher.h"
 #include "search/HitSink.h"
 #include "search/LiteralMatcher.h"
 #include "search/TextHit.h"
@@ -25,7 +26,7 @@
 //
 // The stream is read in blocks into one buffer that the searcher allocates once and
 // keeps; one TextSearcher runs one search at a time (use one per thread).
-class TextSearcher {
+class TextSearcher : public FileSearcher {
   public:
     static constexpr size_t kMaxShownLine = 65534;
     static constexpr size_t kExcerptContext = 256;
@@ -38,17 +39,14 @@ class TextSearcher {
     // nothing and returns false.
     TextSearcher(std::string_view needle, bool ignore_case,
                  size_t block_size = kDefaultBlockSize) noexcept;
-    ~TextSearcher();
+    ~TextSearcher() override;
 
     TextSearcher(const TextSearcher&) = delete;
     TextSearcher& operator=(const TextSearcher&) = delete;
 
-    // Reads src to its end (or a read error, or until *keep_going is false) and calls
-    // sink.OnHit for every occurrence, in order. Returns true when at least one
-    // occurrence was found. keep_going and sink.Done() are polled before every read and
-    // after every hit; either one ends the search.
-    // On a read error the hits before it are kept, as if the stream ended there.
-    bool Search(ByteSource& src, HitSink& sink, const std::atomic<bool>* keep_going = nullptr);
+    // As FileSearcher::Search.
+    bool Search(ByteSource& src, HitSink& sink,
+                const std::atomic<bool>* keep_going = nullptr) override;
 
   private:
     // Absolute offsets in the stream, so that state survives moving the buffer.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "search/Matcher.h"
+
+// The literal search: a byte string, with ASCII case folding on request, found by TextSearcher.
+// Immutable once built; shared by the threads of a search.
+class LiteralSearch : public Matcher {
+  public:
+    // block_size as for TextSearcher; anything but tests keeps the default (0).
+    LiteralSearch(std::string_view needle, bool ignore_case, size_t block_size = 0);
+
+    std::unique_ptr<FileSearcher> NewSearcher() const override;
+
+    std::string_view needle() const { return needle_; }
+    bool ignore_case() const { return ignore_case_; }
+
+  private:
+    std::string needle_;
+    bool ignore_case_;
+    size_t block_size_;
+};
