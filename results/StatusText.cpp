@@ -15,19 +15,34 @@ std::string hits_in_files(const SearchProgress& p)
     return count_of(p.hits, "hit", "hits") + " in " + count_of(p.files_with_hits, "file", "files");
 }
 
-std::string unreadable_part(const SearchProgress& p)
+// What went unsearched, each part only when it happened: ", 2 unreadable, 1 line too complex for
+// the pattern".
+std::string unsearched_part(const SearchProgress& p)
 {
-    return p.unreadable > 0 ? ", " + group_thousands(p.unreadable) + " unreadable" : std::string();
+    std::string text;
+    if (p.unreadable > 0)
+        text += ", " + group_thousands(p.unreadable) + " unreadable";
+    if (p.too_complex > 0)
+        text += ", " + count_of(p.too_complex, "line", "lines") + " too complex for the pattern";
+    return text;
 }
 
-// "(1,234 files searched, 2 unreadable, 0.42 s)"
+// "1,234 files searched, 56 skipped"
+std::string files_part(const SearchProgress& p)
+{
+    std::string text = count_of(p.files_searched, "file", "files") + " searched";
+    if (p.skipped > 0)
+        text += ", " + group_thousands(p.skipped) + " skipped";
+    return text;
+}
+
+// "(1,234 files searched, 56 skipped, 2 unreadable, 0.42 s)"
 std::string searched_part(const SearchProgress& p)
 {
     char seconds[32];
     snprintf(seconds, sizeof seconds, p.seconds < 1.0 ? "%.2f" : "%.1f",
              p.seconds < 0 ? 0.0 : p.seconds);
-    return "(" + count_of(p.files_searched, "file", "files") + " searched" + unreadable_part(p) +
-           ", " + seconds + " s)";
+    return "(" + files_part(p) + unsearched_part(p) + ", " + seconds + " s)";
 }
 
 }  // namespace
@@ -57,8 +72,8 @@ std::string status_text(const SearchProgress& p)
     case Phase::kIdle:
         return {};
     case Phase::kRunning: {
-        std::string text = count_of(p.files_searched, "file", "files") + " searched, " +
-                           count_of(p.hits, "hit", "hits") + " so far" + unreadable_part(p);
+        std::string text =
+            files_part(p) + ", " + count_of(p.hits, "hit", "hits") + " so far" + unsearched_part(p);
         if (!p.folder.empty())
             text += ": " + p.folder;
         return text;
@@ -68,10 +83,10 @@ std::string status_text(const SearchProgress& p)
             return "No matches " + searched_part(p);
         return hits_in_files(p) + " " + searched_part(p);
     case Phase::kCancelled:
-        return "Cancelled: " + hits_in_files(p) + " so far" + unreadable_part(p);
+        return "Cancelled: " + hits_in_files(p) + " so far" + unsearched_part(p);
     case Phase::kTruncated:
         return "Stopped at " + group_thousands(p.row_limit) + " rows: " + hits_in_files(p) +
-               unreadable_part(p);
+               unsearched_part(p);
     case Phase::kNoFolder:
         return "Cannot open folder: " + p.folder;
     }

@@ -20,7 +20,9 @@ struct SearchProgress {
     int64_t files_searched = 0;   // files that passed the filter and were opened
     int64_t hits = 0;             // hit rows recorded
     int64_t files_with_hits = 0;  // file rows kept
+    int64_t skipped = 0;          // hidden, ignored and binary entries left out by the filter
     int64_t unreadable = 0;       // files and folders that could not be opened or read
+    int64_t too_complex = 0;      // lines the pattern gave up on at its match limits
     int64_t row_limit = 0;        // how many rows the match list could hold for this search
     double seconds = 0.0;         // since the start; frozen at the end
     std::string folder;           // running: the folder being searched; kNoFolder: the start folder

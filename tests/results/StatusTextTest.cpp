@@ -26,6 +26,13 @@ SearchProgress progress(Phase phase, int64_t files, int64_t hits, int64_t files_
     return p;
 }
 
+SearchProgress with(SearchProgress p, int64_t skipped, int64_t too_complex)
+{
+    p.skipped = skipped;
+    p.too_complex = too_complex;
+    return p;
+}
+
 TEST(StatusTextTest, GroupsThousands)
 {
     const struct {
@@ -75,6 +82,18 @@ TEST(StatusTextTest, SaysHowASearchStandsAndHowItEnded)
          "Stopped at 1,000,000 rows: 3 hits in 1 file, 1 unreadable"},
         {progress(Phase::kNoFolder, 0, 0, 0, 0, 0, "/no/such dir"),
          "Cannot open folder: /no/such dir"},
+        {with(progress(Phase::kDone, 2851, 12, 3, 0, 0.02), 1204, 0),
+         "12 hits in 3 files (2,851 files searched, 1,204 skipped, 0.02 s)"},
+        {with(progress(Phase::kDone, 10, 0, 0, 2, 0.5), 1, 1),
+         "No matches (10 files searched, 1 skipped, 2 unreadable, 1 line too complex for the "
+         "pattern, 0.50 s)"},
+        {with(progress(Phase::kRunning, 7, 2, 1, 0, 0.3, "/src"), 3, 4),
+         "7 files searched, 3 skipped, 2 hits so far, 4 lines too complex for the pattern: /src"},
+        {with(progress(Phase::kCancelled, 9, 5, 2, 0, 2), 8, 2),
+         "Cancelled: 5 hits in 2 files so far, 2 lines too complex for the pattern"},
+        {with(progress(Phase::kTruncated, 5, 3, 1, 1, 9), 6, 1),
+         "Stopped at 1,000,000 rows: 3 hits in 1 file, 1 unreadable, 1 line too complex for the "
+         "pattern"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(status_text(c.progress), c.text);
