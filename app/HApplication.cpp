@@ -64,7 +64,7 @@ HApplication::HApplication() : BApplication(kSignature)
     // Every window belongs to the kit once built and is deleted by it when it quits.
     listwindow = new HListWindow(BRect(400, 100, 800, 400));  // shows itself
     listwindow->SetProgressSource(search_progress);
-    control_window = new HWindowControl(BRect(20, 230, 330, 420));
+    control_window = new HWindowControl(kOptionsWindowFrame);
     search_halt_target = control_window;
     listwindow->SetCancelTarget(control_window);  // Escape in the results cancels as "Cancel" does
     search_report = &match_list_report;

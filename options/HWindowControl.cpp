@@ -94,33 +94,32 @@ HWindowControl::HWindowControl(BRect frame)
                                    new BMessage(kMsgShowChooser), kControlResizing, kControlFlags);
     background_view->AddChild(directory_button);
 
+    // The check boxes in two columns, the ways the string matches to the right of Ignore Case,
+    // and the filters of files below both; Tab takes the left column, then the right one.
     subdirectory_checkbox =
-        new BCheckBox(BRect(20, 90, 150, 110), kSubdirectoryCheckBoxName, "Search subdirectories",
-                      new BMessage(kMsgSubdirectoriesToggled), kControlResizing, kControlFlags);
-    subdirectory_checkbox->SetValue(htvx_subdirectory_flag ? 1 : 0);
-    background_view->AddChild(subdirectory_checkbox);
+        AddCheckBox(BRect(20, 90, 150, 110), kSubdirectoryCheckBoxName, "Search subdirectories",
+                    kMsgSubdirectoriesToggled, htvx_subdirectory_flag);
+    ignore_case_checkbox = AddCheckBox(BRect(20, 110, 100, 130), kIgnoreCaseCheckBoxName,
+                                       "Ignore Case", kMsgIgnoreCaseToggled, htvx_ignore_case_flag);
+    regex_checkbox = AddCheckBox(BRect(160, 90, 290, 110), kRegexCheckBoxName, "Regular expression",
+                                 kMsgRegexToggled, htvx_regex_flag);
+    whole_word_checkbox = AddCheckBox(BRect(160, 110, 290, 130), kWholeWordCheckBoxName,
+                                      "Whole word", kMsgWholeWordToggled, htvx_whole_word_flag);
+    skip_filtered_checkbox = AddCheckBox(BRect(20, 130, 220, 150), kSkipFilteredCheckBoxName,
+                                         "Skip hidden, ignored and binary files",
+                                         kMsgSkipFilteredToggled, htvx_skip_filtered_flag);
+    limit_scope_checkbox = AddCheckBox(BRect(20, 160, 220, 180), kLimitScopeCheckBoxName,
+                                       "Limit File Scope (following extensions)",
+                                       kMsgLimitScopeToggled, htvx_limit_file_scope_flag);
 
-    ignore_case_checkbox =
-        new BCheckBox(BRect(20, 110, 100, 130), kIgnoreCaseCheckBoxName, "Ignore Case",
-                      new BMessage(kMsgIgnoreCaseToggled), kControlResizing, kControlFlags);
-    ignore_case_checkbox->SetValue(htvx_ignore_case_flag ? 1 : 0);
-    background_view->AddChild(ignore_case_checkbox);
-
-    limit_scope_checkbox =
-        new BCheckBox(BRect(20, 140, 220, 160), kLimitScopeCheckBoxName,
-                      "Limit File Scope (following extensions)",
-                      new BMessage(kMsgLimitScopeToggled), kControlResizing, kControlFlags);
-    limit_scope_checkbox->SetValue(htvx_limit_file_scope_flag ? 1 : 0);
-    background_view->AddChild(limit_scope_checkbox);
-
-    file_scope_text = new BTextControl(BRect(20, 160, 220, 190), kFileScopeTextName, "", "",
+    file_scope_text = new BTextControl(BRect(20, 180, 220, 210), kFileScopeTextName, "", "",
                                        nullptr, kControlResizing, kControlFlags);
     file_scope_text->SetDivider(0.0f);
     file_scope_text->SetText("c cpp cc h hpp");
     background_view->AddChild(file_scope_text);
     file_scope_text->SetEnabled(limit_scope_checkbox->Value() != 0);
 
-    begin_button = new BButton(BRect(230, 140, 290, 180), kBeginButtonName, "Begin",
+    begin_button = new BButton(BRect(230, 160, 290, 200), kBeginButtonName, "Begin",
                                new BMessage(kMsgBeginOrCancel), kControlResizing, kControlFlags);
     background_view->AddChild(begin_button);
 
@@ -170,20 +169,48 @@ void HWindowControl::MessageReceived(BMessage* message)
         if (search_string != nullptr)
             CopyField(search_text, search_string, kSearchStringSize);
         break;
-    case kMsgSubdirectoriesToggled:
-        htvx_subdirectory_flag = subdirectory_checkbox->Value() != 0;
-        break;
-    case kMsgIgnoreCaseToggled:
-        htvx_ignore_case_flag = ignore_case_checkbox->Value() != 0;
-        break;
     case kMsgLimitScopeToggled:
         htvx_limit_file_scope_flag = limit_scope_checkbox->Value() != 0;
         file_scope_text->SetEnabled(htvx_limit_file_scope_flag);
         break;
     default:
-        BWindow::MessageReceived(message);
+        if (!TakeCheckBoxValue(code))
+            BWindow::MessageReceived(message);
         break;
     }
+}
+
+BCheckBox* HWindowControl::AddCheckBox(BRect frame, const char* name, const char* label,
+                                       uint32 code, bool value)
+{
+    auto* box = new BCheckBox(frame, name, label, new BMessage(code), kControlResizing,
+                              kControlFlags);  // the box owns its message
+    box->SetValue(value ? 1 : 0);
+    background_view->AddChild(box);  // owned by the background view from here on
+    return box;
+}
+
+bool HWindowControl::TakeCheckBoxValue(uint32 code)
+{
+    struct Option {
+        uint32 code;
+        const BCheckBox* box;
+        bool* flag;
+    };
+    const Option options[] = {
+        {kMsgSubdirectoriesToggled, subdirectory_checkbox, &htvx_subdirectory_flag},
+        {kMsgIgnoreCaseToggled, ignore_case_checkbox, &htvx_ignore_case_flag},
+        {kMsgRegexToggled, regex_checkbox, &htvx_regex_flag},
+        {kMsgWholeWordToggled, whole_word_checkbox, &htvx_whole_word_flag},
+        {kMsgSkipFilteredToggled, skip_filtered_checkbox, &htvx_skip_filtered_flag},
+    };
+    for (const Option& option : options) {
+        if (option.code == code) {
+            *option.flag = option.box->Value() != 0;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool HWindowControl::CopyField(const BTextControl* field, char* buffer, size_t size)
@@ -263,6 +290,9 @@ void HWindowControl::SetControlsEnabled(bool enabled)
     directory_text->SetEnabled(enabled);
     subdirectory_checkbox->SetEnabled(enabled);
     ignore_case_checkbox->SetEnabled(enabled);
+    regex_checkbox->SetEnabled(enabled);
+    whole_word_checkbox->SetEnabled(enabled);
+    skip_filtered_checkbox->SetEnabled(enabled);
     directory_button->SetEnabled(enabled);
     limit_scope_checkbox->SetEnabled(enabled);
     file_scope_text->SetEnabled(enabled && htvx_limit_file_scope_flag);

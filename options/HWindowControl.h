@@ -23,10 +23,16 @@ constexpr char kDirectoryTextName[] = "Directory Text";
 constexpr char kDirectoryButtonName[] = "Directory Button";
 constexpr char kSubdirectoryCheckBoxName[] = "Subdirectory CheckBox";
 constexpr char kIgnoreCaseCheckBoxName[] = "IgnoreCase CheckBox";
+constexpr char kRegexCheckBoxName[] = "Regex CheckBox";
+constexpr char kWholeWordCheckBoxName[] = "WholeWord CheckBox";
+constexpr char kSkipFilteredCheckBoxName[] = "SkipFiltered CheckBox";
 constexpr char kLimitScopeCheckBoxName[] = "LimitFileScope CheckBox";
 constexpr char kFileScopeTextName[] = "File Scope";
 constexpr char kBeginButtonName[] = "Begin Button";
 constexpr char kHistoryBarName[] = "DirHistory";
+
+// Where the application opens the window, in screen units; the controls are laid out for its size.
+constexpr BRect kOptionsWindowFrame(20, 230, 330, 440);
 
 class HWindowControl : public BWindow {
   public:
@@ -52,12 +58,19 @@ class HWindowControl : public BWindow {
     BButton* directory_button = nullptr;
     BCheckBox* subdirectory_checkbox = nullptr;
     BCheckBox* ignore_case_checkbox = nullptr;
+    BCheckBox* regex_checkbox = nullptr;
+    BCheckBox* whole_word_checkbox = nullptr;
+    BCheckBox* skip_filtered_checkbox = nullptr;
     BCheckBox* limit_scope_checkbox = nullptr;
     BTextControl* file_scope_text = nullptr;
     BMenuBar* history_bar = nullptr;
     BMenu* history_menu = nullptr;
 
   private:
+    BCheckBox* AddCheckBox(BRect frame, const char* name, const char* label, uint32 code,
+                           bool value);
+    // Takes the value of the check box that posts `code` into its flag; false for any other code.
+    bool TakeCheckBoxValue(uint32 code);
     void BeginOrCancel();
     void SearchHalted(BMessage* message);
     // Copies a field's text into a buffer of `size` bytes; false, having copied nothing, when it

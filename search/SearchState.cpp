@@ -7,6 +7,9 @@
 bool htvx_subdirectory_flag = true;
 bool htvx_ignore_case_flag = true;
 bool htvx_limit_file_scope_flag = false;
+bool htvx_skip_filtered_flag = true;
+bool htvx_regex_flag = false;
+bool htvx_whole_word_flag = false;
 std::atomic<bool> search_in_progress_flag{false};
 
 char* search_string = nullptr;

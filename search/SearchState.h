@@ -31,6 +31,13 @@ constexpr size_t kFileBufferSize = 65535;
 extern bool htvx_subdirectory_flag;
 extern bool htvx_ignore_case_flag;
 extern bool htvx_limit_file_scope_flag;
+// Skip entries whose name begins with ".", those that ignore rules exclude, and binary files. On
+// at start.
+extern bool htvx_skip_filtered_flag;
+// The search string is a regular expression rather than a literal. Off at start.
+extern bool htvx_regex_flag;
+// A hit counts only when no word character touches it on either side. Off at start.
+extern bool htvx_whole_word_flag;
 // Raised by Start_TVX just before it spawns the search thread, lowered by the options window on
 // 'halt' (or at quit); the search thread goes on only while it is set.
 extern std::atomic<bool> search_in_progress_flag;

@@ -62,7 +62,7 @@ sleep 0.5
 
 # The search field opens with its text selected: typing replaces it.
 xdotool type --window "$options" --delay 20 'mutex'
-xdotool mousemove --window "$options" "$(px 260)" "$(px 160)" click 1
+xdotool mousemove --window "$options" "$(px 260)" "$(px 180)" click 1
 sleep 2
 # A hit row selected, as after a click.
 xdotool mousemove --window "$results" 300 "$(px 34)" click 1

@@ -77,7 +77,7 @@ TEST_F(AppTest, StartsBothWindowsAndQuitsWhenTheOptionsWindowCloses)
         EXPECT_TRUE(kit_testing::IsOnScreen(listwindow));
         EXPECT_EQ(kit_testing::ShownFrame(listwindow), BRect(400, 100, 800, 400));
         EXPECT_TRUE(kit_testing::IsOnScreen(app->control_window));
-        EXPECT_EQ(kit_testing::ShownFrame(app->control_window), BRect(20, 230, 330, 420));
+        EXPECT_EQ(kit_testing::ShownFrame(app->control_window), BRect(20, 230, 330, 440));
         EXPECT_FALSE(glob_filepanel->IsShowing());
     });
     delete app;

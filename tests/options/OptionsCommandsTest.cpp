@@ -54,12 +54,18 @@ class OptionsCommandsTest : public OptionsWindowFixture {
     {
         std::vector<bool> states;
         EXPECT_TRUE(window_->Lock());
-        states = {
-            window_->history_bar->IsEnabled(),          window_->search_text->IsEnabled(),
-            window_->directory_text->IsEnabled(),       window_->subdirectory_checkbox->IsEnabled(),
-            window_->ignore_case_checkbox->IsEnabled(), window_->directory_button->IsEnabled(),
-            window_->limit_scope_checkbox->IsEnabled(), window_->file_scope_text->IsEnabled(),
-            window_->begin_button->IsEnabled()};
+        states = {window_->history_bar->IsEnabled(),
+                  window_->search_text->IsEnabled(),
+                  window_->directory_text->IsEnabled(),
+                  window_->subdirectory_checkbox->IsEnabled(),
+                  window_->ignore_case_checkbox->IsEnabled(),
+                  window_->regex_checkbox->IsEnabled(),
+                  window_->whole_word_checkbox->IsEnabled(),
+                  window_->skip_filtered_checkbox->IsEnabled(),
+                  window_->directory_button->IsEnabled(),
+                  window_->limit_scope_checkbox->IsEnabled(),
+                  window_->file_scope_text->IsEnabled(),
+                  window_->begin_button->IsEnabled()};
         window_->Unlock();
         return states;
     }
@@ -72,8 +78,8 @@ TEST_F(OptionsCommandsTest, BeginSearchesTheTypedDirectoryAndComesBack)
     ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(harness_.GuiRows().size(), 5u);
-    EXPECT_EQ(EnabledStates(),
-              (std::vector<bool>{true, true, true, true, true, true, true, false, true}));
+    EXPECT_EQ(EnabledStates(), (std::vector<bool>{true, true, true, true, true, true, true, true,
+                                                  true, true, false, true}));
     ASSERT_TRUE(window_->Lock());
     EXPECT_STREQ(window_->history_menu->ItemAt(0)->Label(), tree_.root().c_str());
     window_->Unlock();
@@ -132,8 +138,8 @@ TEST_F(OptionsCommandsTest, WhileSearchingOnlyCancelIsEnabledAndCancelComesBack)
     Type(kDirectoryTextName, tree_.path("huge"));
     ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return ButtonLabel() == "Cancel"; }));
-    EXPECT_EQ(EnabledStates(),
-              (std::vector<bool>{false, false, false, false, false, false, false, false, true}));
+    EXPECT_EQ(EnabledStates(), (std::vector<bool>{false, false, false, false, false, false, false,
+                                                  false, false, false, false, true}));
 
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return harness_.KitRows().size() >= 2; }));
     ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));  // reads "Cancel"

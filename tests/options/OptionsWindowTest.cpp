@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,18 +10,53 @@
 #include "options/HViewControl.h"
 #include "options/HWindowControl.h"
 #include "options/OptionsMessages.h"
+#include "platform/AppDefs.h"
 #include "platform/BMenuItem.h"
 #include "platform/KitTesting.h"
+#include "results/HListWindow.h"
 #include "search/SearchState.h"
+#include "search/SearchThread.h"
 #include "tests/support/SearchHarness.h"
 
 namespace {
+
+// Each check box and the flag it mirrors.
+struct OptionBox {
+    const char* name;
+    bool* flag;
+};
+const OptionBox kOptionBoxes[] = {
+    {kSubdirectoryCheckBoxName, &htvx_subdirectory_flag},
+    {kIgnoreCaseCheckBoxName, &htvx_ignore_case_flag},
+    {kRegexCheckBoxName, &htvx_regex_flag},
+    {kWholeWordCheckBoxName, &htvx_whole_word_flag},
+    {kSkipFilteredCheckBoxName, &htvx_skip_filtered_flag},
+    {kLimitScopeCheckBoxName, &htvx_limit_file_scope_flag},
+};
+
+std::vector<bool> OptionFlags()
+{
+    std::vector<bool> flags;
+    for (const OptionBox& box : kOptionBoxes)
+        flags.push_back(*box.flag);
+    return flags;
+}
+
+// The flags as the program starts, taken before any test changes them: they are initialised
+// as constants, before any initialiser that runs code, such as this one.
+const std::vector<bool> kFlagsAtStart = OptionFlags();
+
+void SetOptionFlags(const std::vector<bool>& flags)
+{
+    for (size_t i = 0; i < flags.size(); ++i)
+        *kOptionBoxes[i].flag = flags[i];
+}
 
 class OptionsWindowTest : public testing::Test {
   protected:
     void SetUp() override
     {
-        window_ = new HWindowControl(BRect(20, 230, 330, 420));  // the kit deletes it on Quit
+        window_ = new HWindowControl(kOptionsWindowFrame);  // the kit deletes it on Quit
         window_->Show();
         kit_testing::FlushGui();
     }
@@ -76,6 +112,11 @@ TEST_F(OptionsWindowTest, BuildsEveryChildInOrder)
         {"Subdirectory CheckBox", "Search subdirectories", kMsgSubdirectoriesToggled, 1, true,
          nullptr},
         {"IgnoreCase CheckBox", "Ignore Case", kMsgIgnoreCaseToggled, 1, true, nullptr},
+        // Off while a test runs (ScopedSearchGlobals); EachCheckBoxStartsAsItsFlag has their start.
+        {"Regex CheckBox", "Regular expression", kMsgRegexToggled, 0, true, nullptr},
+        {"WholeWord CheckBox", "Whole word", kMsgWholeWordToggled, 0, true, nullptr},
+        {"SkipFiltered CheckBox", "Skip hidden, ignored and binary files", kMsgSkipFilteredToggled,
+         0, true, nullptr},
         {"LimitFileScope CheckBox", "Limit File Scope (following extensions)",
          kMsgLimitScopeToggled, 0, true, nullptr},
         {"File Scope", "", 0, 0, false, "c cpp cc h hpp"},
@@ -91,13 +132,13 @@ TEST_F(OptionsWindowTest, BuildsEveryChildInOrder)
     EXPECT_EQ(window_->ChildAt(1), window_->background_view);
     EXPECT_STREQ(window_->history_bar->Name(), "DirHistory");
     EXPECT_STREQ(window_->background_view->Name(), "Hoveth-ViewControl");
-    EXPECT_EQ(window_->background_view->Frame(), BRect(0, 0, 310, 190));
+    EXPECT_EQ(window_->background_view->Frame(), BRect(0, 0, 310, 210));
     EXPECT_EQ(window_->background_view->ViewColor(), (rgb_color{255, 224, 192, 255}));
     EXPECT_EQ(window_->background_view->ResizingMode(), B_FOLLOW_ALL_SIDES);
 
     BView* background = window_->background_view;
-    ASSERT_EQ(background->CountChildren(), 8);
-    for (int32 i = 0; i < 8; ++i) {
+    ASSERT_EQ(background->CountChildren(), static_cast<int32>(std::size(expected)));
+    for (int32 i = 0; i < background->CountChildren(); ++i) {
         const Child& c = expected[i];
         auto* control = dynamic_cast<BControl*>(background->ChildAt(i));
         ASSERT_NE(control, nullptr) << c.name;
@@ -163,7 +204,8 @@ TEST_F(OptionsWindowTest, ShowsEveryLabelWholeAndTheHistoryBarOnTop)
     EXPECT_EQ(kit_testing::ShownTitle(window_), "Trovex Options");
     for (const char* name :
          {kSearchTextName, kDirectoryTextName, kDirectoryButtonName, kSubdirectoryCheckBoxName,
-          kIgnoreCaseCheckBoxName, kLimitScopeCheckBoxName, kFileScopeTextName, kBeginButtonName,
+          kIgnoreCaseCheckBoxName, kRegexCheckBoxName, kWholeWordCheckBoxName,
+          kSkipFilteredCheckBoxName, kLimitScopeCheckBoxName, kFileScopeTextName, kBeginButtonName,
           kHistoryBarName}) {
         kit_testing::WidgetInfo info = kit_testing::Inspect(window_, name);
         EXPECT_TRUE(info.exists) << name;
@@ -187,7 +229,7 @@ TEST_F(OptionsWindowTest, ShowsEveryLabelWholeAndTheHistoryBarOnTop)
     EXPECT_LE(bar.y + bar.height, field.y + field.height);
 }
 
-TEST_F(OptionsWindowTest, OpensReadyToTypeAndTabReachesEveryControl)
+TEST_F(OptionsWindowTest, OpensReadyToTypeAndTabGoesThroughEveryControlInOrder)
 {
     // The search field has the focus with its text selected, so typing replaces it.
     EXPECT_EQ(kit_testing::FocusedView(window_), kSearchTextName);
@@ -196,20 +238,21 @@ TEST_F(OptionsWindowTest, OpensReadyToTypeAndTabReachesEveryControl)
     ASSERT_TRUE(window_->Lock());
     window_->file_scope_text->SetEnabled(true);  // disabled fields are rightly skipped
     window_->Unlock();
+    // Top to bottom, the check boxes a column at a time, and round to the start.
+    const std::vector<std::string> expected{
+        kSearchTextName,           kDirectoryTextName,        kDirectoryButtonName,
+        kSubdirectoryCheckBoxName, kIgnoreCaseCheckBoxName,   kRegexCheckBoxName,
+        kWholeWordCheckBoxName,    kSkipFilteredCheckBoxName, kLimitScopeCheckBoxName,
+        kFileScopeTextName,        kBeginButtonName,          kHistoryBarName};
     std::vector<std::string> reached;
     std::string at = kSearchTextName;
-    for (int i = 0; i < 12 && (reached.empty() || at != kSearchTextName); ++i) {
+    for (size_t i = 0; i <= expected.size() && (reached.empty() || at != kSearchTextName); ++i) {
         reached.push_back(at);
         ASSERT_TRUE(kit_testing::PressKey(window_, at.c_str(), kit_testing::Key::Tab));
         at = kit_testing::FocusedView(window_);
     }
-    std::sort(reached.begin(), reached.end());
-    std::vector<std::string> every{
-        kSearchTextName,           kDirectoryTextName,      kDirectoryButtonName,
-        kSubdirectoryCheckBoxName, kIgnoreCaseCheckBoxName, kLimitScopeCheckBoxName,
-        kFileScopeTextName,        kBeginButtonName,        kHistoryBarName};
-    std::sort(every.begin(), every.end());
-    EXPECT_EQ(reached, every);
+    EXPECT_EQ(reached, expected);
+    EXPECT_EQ(at, kSearchTextName);
 
     // Tabbed to, the history menu opens from the keyboard.
     ASSERT_TRUE(kit_testing::PressKey(window_, kHistoryBarName, kit_testing::Key::Down));
@@ -217,6 +260,59 @@ TEST_F(OptionsWindowTest, OpensReadyToTypeAndTabReachesEveryControl)
         [] { return !kit_testing::OpenContextMenuLabels().empty(); }, 2000))
         << "the history menu opened";
     ASSERT_TRUE(kit_testing::PressKey(window_, kHistoryBarName, kit_testing::Key::Escape));
+}
+
+TEST_F(OptionsWindowTest, EachCheckBoxStartsAsItsFlag)
+{
+    // Skipping on, the search string a literal matched anywhere in a word.
+    EXPECT_EQ(kFlagsAtStart, (std::vector<bool>{true, true, false, false, true, false}));
+
+    std::vector<bool> inverted;
+    for (bool flag : kFlagsAtStart)
+        inverted.push_back(!flag);
+    for (const std::vector<bool>& flags : {kFlagsAtStart, inverted}) {
+        SetOptionFlags(flags);
+        auto* window = new HWindowControl(kOptionsWindowFrame);  // Quit frees it
+        ASSERT_TRUE(window->Lock());
+        for (size_t i = 0; i < std::size(kOptionBoxes); ++i) {
+            auto* box = dynamic_cast<BControl*>(window->FindView(kOptionBoxes[i].name));
+            ASSERT_NE(box, nullptr) << kOptionBoxes[i].name;
+            EXPECT_EQ(box->Value(), flags[i] ? 1 : 0) << kOptionBoxes[i].name;
+        }
+        EXPECT_EQ(window->file_scope_text->IsEnabled(), htvx_limit_file_scope_flag);
+        window->Quit();
+    }
+}
+
+// A click on a box sets its flag to the box's new value and leaves every other flag alone.
+TEST_F(OptionsWindowTest, EachCheckBoxSetsItsOwnFlagOnly)
+{
+    for (size_t i = 0; i < std::size(kOptionBoxes); ++i) {
+        const char* name = kOptionBoxes[i].name;
+        for (int click = 0; click < 2; ++click) {
+            std::vector<bool> expected = OptionFlags();
+            expected[i] = !expected[i];
+            ASSERT_TRUE(kit_testing::Click(window_, name));
+            ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+            EXPECT_EQ(OptionFlags(), expected) << name << ", click " << click + 1;
+            EXPECT_EQ(kit_testing::Inspect(window_, name).checked, expected[i]) << name;
+        }
+    }
+}
+
+// A code shared with another message the window takes would run the wrong command.
+TEST(OptionsMessagesTest, EveryCodeTheWindowTakesIsItsOwn)
+{
+    std::vector<uint32> codes{
+        kMsgBeginOrCancel,         kMsgShowChooser,       kMsgSearchTextCommitted,
+        kMsgSubdirectoriesToggled, kMsgIgnoreCaseToggled, kMsgLimitScopeToggled,
+        kMsgSkipFilteredToggled,   kMsgRegexToggled,      kMsgWholeWordToggled,
+        kMsgDirectoryChosen,       kMsgSelectFile,        kMsgSearchHalted,
+        kMsgCancelSearch,          B_QUIT_REQUESTED,      B_REFS_RECEIVED};
+    for (uint32 code = kMsgHistoryPick0; code <= kMsgHistoryPick6; ++code)
+        codes.push_back(code);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end());
 }
 
 TEST_F(OptionsWindowTest, HistoryKeepsSevenDistinctDirectoriesNewestFirst)

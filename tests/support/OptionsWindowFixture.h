@@ -19,8 +19,8 @@ class OptionsWindowFixture : public testing::Test {
     void MakeWindow()
     {
         kit_testing::SetAlertAutoAnswer(0);
-        window_ = new HWindowControl(BRect(20, 230, 330, 420));  // the kit owns it; Quit frees it
-        search_halt_target = window_;                            // as the application sets it
+        window_ = new HWindowControl(kOptionsWindowFrame);  // the kit owns it; Quit frees it
+        search_halt_target = window_;                       // as the application sets it
     }
     // Shows the window and waits until the GUI shows it.
     void ShowWindow()
