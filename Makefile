@@ -82,6 +82,21 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
+# A Debian package of the program (cmake/Packaging.cmake), built in a tree of its own:
+# $(PACKAGE_BUILD_DIR)/trovex_VERSION_ARCH.deb. dpkg-dev works out its library dependencies and
+# appstream checks its metainfo first; `apt-get install ./trovex_*.deb` installs it.
+PACKAGE_BUILD_DIR    ?= build-package
+PACKAGE_DEB_PACKAGES := dpkg-dev appstream
+
+.PHONY: package
+package: deps
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(PACKAGE_DEB_PACKAGES)"
+	appstreamcli validate --no-net --strict app/io.trovex.trovex.metainfo.xml
+	cmake -S . -B $(PACKAGE_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
+	cmake --build $(PACKAGE_BUILD_DIR) -j$(JOBS) --target trovex
+	cd $(PACKAGE_BUILD_DIR) && cpack -G DEB
+	@ls $(PACKAGE_BUILD_DIR)/trovex_*.deb
+
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DTROVEX_SANITIZE=ON
 	cmake --build $(ASAN_BUILD_DIR) -j$(JOBS)
@@ -127,4 +142,4 @@ fuzz: check-deps
 	  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/ $(FUZZ_BUILD_DIR)/corpus tests/fuzz/corpus
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(PACKAGE_BUILD_DIR)
