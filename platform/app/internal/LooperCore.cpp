@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "platform/app/BLooper.h"
-#include "platform/interface/internal/GuiQueue.h"
+#include "platform/support/internal/GuiWaitHooks.h"
 #include "platform/support/internal/ThreadRegistry.h"
 
 namespace kit_internal {
@@ -261,8 +261,9 @@ void LooperCore::WaitUntilEnded()
     // An adopted thread (the main thread) goes on after its loop, so only the loop is waited for.
     const bool own = own_thread_.load();
     const thread_id thread = thread_.load();
-    if (IsGuiThread()) {
-        WaitRunningGui([this, own, thread] {
+    const GuiWaitHooks* gui = InstalledGuiWaitHooks();
+    if (gui != nullptr && gui->is_gui_thread()) {
+        gui->wait_running_gui([this, own, thread] {
             return HasEnded() && (!own || ThreadRegistry::HasReturned(thread));
         });
         return;
@@ -434,7 +435,7 @@ void LooperCore::TearDown()
         ended_ = true;
     }
     queue_changed_.notify_all();
-    WakeGuiWaits();  // the GUI thread may be waiting for this end
+    WakeGuiWaitsIfAny();  // the GUI thread may be waiting for this end
 }
 
 }  // namespace kit_internal

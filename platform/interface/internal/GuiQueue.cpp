@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/interface/internal/KitUnits.h"
+#include "platform/support/internal/GuiWaitHooks.h"
 
 namespace kit_internal {
 namespace {
@@ -261,6 +262,9 @@ void EnsureGuiApplication()
         QApplication::setFont(KitFont());
         QApplication::setQuitOnLastWindowClosed(false);
     }
+    // From now on a looper's quitter on the GUI thread keeps the GUI going while it waits.
+    static constexpr GuiWaitHooks gui_wait_hooks{&IsGuiThread, &WaitRunningGui, &WakeGuiWaits};
+    InstallGuiWaitHooks(&gui_wait_hooks);
     if (!IsGuiThread())
         return;
     GuiState& s = state();

@@ -1,6 +1,6 @@
 #include "platform/support/internal/ThreadRegistry.h"
 
-#include "platform/interface/internal/GuiQueue.h"
+#include "platform/support/internal/GuiWaitHooks.h"
 
 #include <pthread.h>
 
@@ -75,7 +75,7 @@ void thread_main(thread_id id, std::shared_ptr<ThreadRecord> record)
         reg.threads.erase(id);
     reg.changed.notify_all();
     if (forgotten)
-        WakeGuiWaits();  // a looper's quitter may be waiting on the GUI thread for this return
+        WakeGuiWaitsIfAny();  // a looper's quitter may be waiting on the GUI thread for this return
 }
 
 }  // namespace
