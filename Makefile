@@ -1,4 +1,4 @@
-# Two commands set everything up: `make run` and `make test`.
+# Two commands set everything up: `make run` (the program alone) and `make test`.
 # BUILD_DIR and ASAN_BUILD_DIR may be overridden to keep several build trees apart;
 # CMAKE_OPTIONS adds options to the normal build's configuration (CI: -DTROVEX_WERROR=ON).
 
@@ -13,14 +13,15 @@ FUZZ_SECONDS   ?= 60
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_OPTIONS  ?=
 
-# Debian packages for building, testing and running offscreen. fontconfig and
+# Debian packages for building the program and running it, offscreen too. fontconfig and
 # fonts-dejavu-core give the offscreen Qt platform a font; xdg-utils opens hits in the
 # user's editor.
-DEB_PACKAGES := cmake g++ make pkg-config \
-                qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev \
+DEB_PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev \
                 fontconfig fonts-dejavu-core xdg-utils
-# clang-format for `make format` and `make format-check`.
-DEB_PACKAGES += clang-format
+# GoogleTest and Google Benchmark, for the tests and the benchmarks only.
+TEST_DEB_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev
+# clang-format, the one package `make format` and `make format-check` need.
+FORMAT_DEB_PACKAGES := clang-format
 # The thread checker and the fuzzer are clang's (libFuzzer and the sanitizer runtimes come with
 # libclang-rt-14-dev).
 CHECK_DEB_PACKAGES := clang-14 libclang-rt-14-dev
@@ -35,13 +36,17 @@ SANITIZER_ENV := \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0
 
-.PHONY: deps check-deps configure build test run install asan-test tsan-test fuzz bench format format-check clean
+.PHONY: deps test-deps check-deps configure build test run install asan-test tsan-test fuzz bench \
+        format format-check clean
 
 deps:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEB_PACKAGES)"
 
-check-deps: deps
-	@$(MAKE) --no-print-directory install-packages PACKAGES="$(CHECK_DEB_PACKAGES)"
+test-deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEB_PACKAGES) $(TEST_DEB_PACKAGES)"
+
+check-deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEB_PACKAGES) $(CHECK_DEB_PACKAGES)"
 
 .PHONY: install-packages
 install-packages:
@@ -62,8 +67,14 @@ install-packages:
 	  exit 1; \
 	fi
 
-configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
+# The targets that run tests or benchmarks configure the build with them (TROVEX_BUILD_TESTS) and
+# install what they need; the build tree keeps the option for later plain builds.
+test bench: CONFIGURE_OPTIONS := -DTROVEX_BUILD_TESTS=ON
+test bench: CONFIGURE_PACKAGES := $(TEST_DEB_PACKAGES)
+
+configure:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEB_PACKAGES) $(CONFIGURE_PACKAGES)"
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CONFIGURE_OPTIONS) $(CMAKE_OPTIONS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -71,10 +82,9 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error
 
-run: build
-	@if [ ! -x $(BUILD_DIR)/app/trovex ]; then \
-	  echo "$(BUILD_DIR)/app/trovex was not built"; exit 1; \
-	fi
+# Builds the program alone, whatever else the build tree is configured with, and starts it.
+run: configure
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target trovex
 	$(BUILD_DIR)/app/trovex
 
 # Puts the program, its desktop entry and its icons in place (PREFIX defaults to /usr/local).
@@ -97,8 +107,8 @@ package: deps
 	cd $(PACKAGE_BUILD_DIR) && cpack -G DEB
 	@ls $(PACKAGE_BUILD_DIR)/trovex_*.deb
 
-asan-test: deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DTROVEX_SANITIZE=ON
+asan-test: test-deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DTROVEX_BUILD_TESTS=ON -DTROVEX_SANITIZE=ON
 	cmake --build $(ASAN_BUILD_DIR) -j$(JOBS)
 	cd $(ASAN_BUILD_DIR) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure --no-tests=error
 
@@ -112,32 +122,36 @@ bench: build
 FORMAT_SOURCES = $(shell find app bench options platform results search tests \
                    -name '*.cpp' -o -name '*.h' | sort)
 
+.PHONY: format-deps
+format-deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FORMAT_DEB_PACKAGES)"
+
 # Rewrites every source in the format of .clang-format.
-format: deps
+format: format-deps
 	clang-format -i $(FORMAT_SOURCES)
 
 # Fails, naming each place, where a source is not in that format.
-format-check: deps
+format-check: format-deps
 	clang-format --dry-run -Werror $(FORMAT_SOURCES)
 
 # The thread checker over the tests. Qt is not built with it; .ci/tsan.supp says what of Qt's own
 # internals is therefore left unwatched.
 TSAN_ENV := TSAN_OPTIONS=suppressions=$(CURDIR)/.ci/tsan.supp:halt_on_error=1:second_deadlock_stack=1:history_size=4
 
-tsan-test: check-deps
-	cmake -S . -B $(TSAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(CLANGXX) -DTROVEX_TSAN=ON
+tsan-test: test-deps check-deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(CLANGXX) \
+	  -DTROVEX_BUILD_TESTS=ON -DTROVEX_TSAN=ON
 	cmake --build $(TSAN_BUILD_DIR) -j$(JOBS)
 	cd $(TSAN_BUILD_DIR) && QT_QPA_PLATFORM=offscreen $(TSAN_ENV) ctest --output-on-failure --no-tests=error
 
-# libFuzzer over the matching core (tests/fuzz), for FUZZ_SECONDS, from the seed corpus in the
-# repository; what it finds new is kept in $(FUZZ_BUILD_DIR)/corpus.
-FUZZ_SOURCES := tests/fuzz/MatchingCoreFuzz.cpp search/LiteralMatcher.cpp search/LineScan.cpp \
-                search/MemorySource.cpp search/SimdLevel.cpp search/TextSearcher.cpp
-
+# libFuzzer over the matching core (tests/fuzz, the TROVEX_FUZZ build of its CMake target), for
+# FUZZ_SECONDS, from the seed corpus in the repository; what it finds new is kept in
+# $(FUZZ_BUILD_DIR)/corpus. Optimised with assertions on (-O2 -g, no NDEBUG).
 fuzz: check-deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_COMPILER=$(CLANGXX) -DTROVEX_FUZZ=ON
+	cmake --build $(FUZZ_BUILD_DIR) -j$(JOBS) --target matching_core_fuzz
 	mkdir -p $(FUZZ_BUILD_DIR)/corpus
-	$(CLANGXX) -std=c++20 -O2 -g -I. -fsanitize=fuzzer,address,undefined \
-	  -fno-sanitize-recover=undefined $(FUZZ_SOURCES) -o $(FUZZ_BUILD_DIR)/matching_core_fuzz
 	$(FUZZ_BUILD_DIR)/matching_core_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
 	  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/ $(FUZZ_BUILD_DIR)/corpus tests/fuzz/corpus
 

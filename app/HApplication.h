@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "platform/BApplication.h"
+#include "platform/app/BApplication.h"
 
 class HWindowControl;
 

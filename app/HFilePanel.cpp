@@ -1,10 +1,10 @@
 #include "app/HFilePanel.h"
 
 #include "options/OptionsMessages.h"
-#include "platform/BApplication.h"
-#include "platform/BNode.h"
-#include "platform/BView.h"
-#include "platform/BWindow.h"
+#include "platform/app/BApplication.h"
+#include "platform/interface/BView.h"
+#include "platform/interface/BWindow.h"
+#include "platform/storage/BNode.h"
 
 HFilePanel::HFilePanel()
     : BFilePanel(B_OPEN_PANEL, nullptr, nullptr, B_DIRECTORY_NODE, false, nullptr, nullptr, false,

@@ -5,9 +5,9 @@
 //
 // Threads: built on the main thread; SelectionChanged runs on the panel window's thread, locked.
 
-#include "platform/BButton.h"
-#include "platform/BFilePanel.h"
-#include "platform/entry_ref.h"
+#include "platform/interface/BButton.h"
+#include "platform/storage/BFilePanel.h"
+#include "platform/storage/entry_ref.h"
 
 class HFilePanel : public BFilePanel {
   public:

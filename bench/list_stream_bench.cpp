@@ -18,12 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/BOutlineListView.h"
-#include "platform/BScrollView.h"
-#include "platform/BStringItem.h"
-#include "platform/BWindow.h"
-#include "platform/KitTesting.h"
-#include "platform/TextArena.h"
+#include "platform/interface/BOutlineListView.h"
+#include "platform/interface/BScrollView.h"
+#include "platform/interface/BStringItem.h"
+#include "platform/interface/BWindow.h"
+#include "platform/testing/KitTesting.h"
+#include "platform/text/TextArena.h"
 
 namespace {
 

@@ -37,12 +37,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/BApplication.h"
-#include "platform/BLooper.h"
-#include "platform/BStringView.h"
-#include "platform/Discard.h"
-#include "platform/KitTesting.h"
-#include "platform/RowTextLayout.h"
+#include "platform/app/BApplication.h"
+#include "platform/app/BLooper.h"
+#include "platform/interface/BStringView.h"
+#include "platform/memory/Discard.h"
+#include "platform/testing/KitTesting.h"
+#include "platform/text/RowTextLayout.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"

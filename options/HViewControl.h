@@ -1,7 +1,7 @@
 #pragma once
 // The background of the options window: fills it with the window's colour and carries the controls.
 
-#include "platform/BView.h"
+#include "platform/interface/BView.h"
 
 class HViewControl : public BView {
   public:

@@ -5,12 +5,12 @@
 // Threads: the constructor runs on the main thread before the window is shown; everything else on
 // the window's own thread. It is idle or searching, as search_in_progress_flag tells.
 
-#include "platform/BButton.h"
-#include "platform/BCheckBox.h"
-#include "platform/BMenu.h"
-#include "platform/BMenuBar.h"
-#include "platform/BTextControl.h"
-#include "platform/BWindow.h"
+#include "platform/interface/BButton.h"
+#include "platform/interface/BCheckBox.h"
+#include "platform/interface/BMenu.h"
+#include "platform/interface/BMenuBar.h"
+#include "platform/interface/BTextControl.h"
+#include "platform/interface/BWindow.h"
 
 class BFilePanel;
 class HViewControl;

@@ -2,7 +2,7 @@
 // The codes the options window's controls and menus post to it, and the one the application posts
 // after a directory was chosen. Each carries only its code.
 
-#include "platform/SupportDefs.h"
+#include "platform/support/SupportDefs.h"
 
 constexpr uint32 kMsgBeginOrCancel = 'bbgm';
 constexpr uint32 kMsgShowChooser = 'bsdm';

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/BClipboard.h"
-#include "platform/BEntry.h"
-#include "platform/BMenu.h"
-#include "platform/BMenuItem.h"
-#include "platform/BMessageRunner.h"
-#include "platform/BRoster.h"
-#include "platform/BScrollView.h"
-#include "platform/BStringView.h"
+#include "platform/app/BClipboard.h"
+#include "platform/app/BMessageRunner.h"
+#include "platform/app/BRoster.h"
+#include "platform/interface/BMenu.h"
+#include "platform/interface/BMenuItem.h"
+#include "platform/interface/BScrollView.h"
+#include "platform/interface/BStringView.h"
+#include "platform/storage/BEntry.h"
 #include "results/EditorCommand.h"
 #include "results/MatchList.h"
 #include "results/StatusText.h"

@@ -11,9 +11,9 @@
 
 #include <memory>
 
-#include "platform/BOutlineListView.h"
-#include "platform/BStringItem.h"
-#include "platform/BWindow.h"
+#include "platform/interface/BOutlineListView.h"
+#include "platform/interface/BStringItem.h"
+#include "platform/interface/BWindow.h"
 #include "search/SearchProgress.h"
 
 class BMessageRunner;

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/BStringItem.h"
+#include "platform/interface/BStringItem.h"
 
 // Tags of a row's stored text.
 constexpr uint32_t kFileRowTag = 1;

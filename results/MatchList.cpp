@@ -9,9 +9,9 @@
 #include <new>
 #include <string>
 
-#include "platform/BPath.h"
-#include "platform/Discard.h"
-#include "platform/LeakChecker.h"
+#include "platform/memory/Discard.h"
+#include "platform/memory/LeakChecker.h"
+#include "platform/storage/BPath.h"
 #include "results/TextBudget.h"
 
 namespace {

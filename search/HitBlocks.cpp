@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/Discard.h"
+#include "platform/memory/Discard.h"
 #include "search/WalkTree.h"
 
 namespace {

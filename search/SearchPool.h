@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/OS.h"
+#include "platform/support/OS.h"
 #include "search/HitBlocks.h"
 #include "search/HitSink.h"
 #include "search/WalkTree.h"

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/BPath.h"
+#include "platform/storage/BPath.h"
 
 // Capacities in bytes, terminator included.
 constexpr size_t kSearchStringSize = 255;

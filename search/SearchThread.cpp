@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/BLooper.h"
-#include "platform/BMessage.h"
+#include "platform/app/BLooper.h"
+#include "platform/app/BMessage.h"
 #include "search/AsciiCase.h"
 #include "search/OrderedDelivery.h"
 #include "search/Scanner.h"

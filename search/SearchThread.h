@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/OS.h"
+#include "platform/support/OS.h"
 #include "search/SearchProgress.h"
 
 class BLooper;

@@ -9,8 +9,8 @@
 
 #include "app/HApplication.h"
 #include "options/HWindowControl.h"
-#include "platform/InterfaceDefs.h"
-#include "platform/KitTesting.h"
+#include "platform/interface/InterfaceDefs.h"
+#include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "search/SearchState.h"

@@ -7,8 +7,8 @@
 
 #include "app/HApplication.h"
 #include "options/HWindowControl.h"
-#include "platform/BFilePanel.h"
-#include "platform/KitTesting.h"
+#include "platform/storage/BFilePanel.h"
+#include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "options/HWindowControl.h"
 #include "options/OptionsMessages.h"
-#include "platform/KitTesting.h"
+#include "platform/testing/KitTesting.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
 #include "tests/support/OptionsWindowFixture.h"

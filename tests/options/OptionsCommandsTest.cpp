@@ -10,8 +10,8 @@
 
 #include "options/HWindowControl.h"
 #include "options/OptionsMessages.h"
-#include "platform/BMenuItem.h"
-#include "platform/KitTesting.h"
+#include "platform/interface/BMenuItem.h"
+#include "platform/testing/KitTesting.h"
 #include "search/SearchState.h"
 #include "tests/support/OptionsWindowFixture.h"
 

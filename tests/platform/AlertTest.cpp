@@ -6,12 +6,12 @@
 #include <QTest>
 #include <atomic>
 
-#include "platform/AppDefs.h"
-#include "platform/BAlert.h"
-#include "platform/BApplication.h"
-#include "platform/BButton.h"
-#include "platform/KitTesting.h"
-#include "platform/internal/AlertDialog.h"
+#include "platform/app/AppDefs.h"
+#include "platform/app/BApplication.h"
+#include "platform/interface/BAlert.h"
+#include "platform/interface/BButton.h"
+#include "platform/interface/internal/AlertDialog.h"
+#include "platform/testing/KitTesting.h"
 #include "tests/platform/KitWindowProbe.h"
 
 namespace {

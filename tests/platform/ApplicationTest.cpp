@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/AppDefs.h"
-#include "platform/BApplication.h"
-#include "platform/KitTesting.h"
+#include "platform/app/AppDefs.h"
+#include "platform/app/BApplication.h"
+#include "platform/testing/KitTesting.h"
 #include "tests/platform/KitWindowProbe.h"
 #include "tests/support/TempTree.h"
 

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <string>
 
-#include "platform/BButton.h"
-#include "platform/BCheckBox.h"
-#include "platform/BMenu.h"
-#include "platform/BMenuBar.h"
-#include "platform/BMenuItem.h"
-#include "platform/BTextControl.h"
-#include "platform/BView.h"
-#include "platform/KitTesting.h"
+#include "platform/interface/BButton.h"
+#include "platform/interface/BCheckBox.h"
+#include "platform/interface/BMenu.h"
+#include "platform/interface/BMenuBar.h"
+#include "platform/interface/BMenuItem.h"
+#include "platform/interface/BTextControl.h"
+#include "platform/interface/BView.h"
+#include "platform/testing/KitTesting.h"
 #include "tests/platform/KitWindowProbe.h"
 
 namespace {

@@ -11,17 +11,17 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AppDefs.h"
-#include "platform/BApplication.h"
-#include "platform/BButton.h"
-#include "platform/BEntry.h"
-#include "platform/BFilePanel.h"
-#include "platform/BLooper.h"
-#include "platform/BMessage.h"
-#include "platform/BPath.h"
-#include "platform/BView.h"
-#include "platform/BWindow.h"
-#include "platform/KitTesting.h"
+#include "platform/app/AppDefs.h"
+#include "platform/app/BApplication.h"
+#include "platform/app/BLooper.h"
+#include "platform/app/BMessage.h"
+#include "platform/interface/BButton.h"
+#include "platform/interface/BView.h"
+#include "platform/interface/BWindow.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BFilePanel.h"
+#include "platform/storage/BPath.h"
+#include "platform/testing/KitTesting.h"
 #include "tests/support/TempTree.h"
 
 namespace {

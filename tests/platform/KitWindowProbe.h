@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/BWindow.h"
+#include "platform/interface/BWindow.h"
 
 constexpr uint32 kBlockHere = 'blck';  // the handler waits until Release()
 

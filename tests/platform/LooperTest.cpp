@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AppDefs.h"
-#include "platform/BLooper.h"
-#include "platform/KitTesting.h"
+#include "platform/app/AppDefs.h"
+#include "platform/app/BLooper.h"
+#include "platform/testing/KitTesting.h"
 
 namespace {
 

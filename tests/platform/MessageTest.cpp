@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/AppDefs.h"
-#include "platform/BMessage.h"
+#include "platform/app/AppDefs.h"
+#include "platform/app/BMessage.h"
 
 namespace {
 

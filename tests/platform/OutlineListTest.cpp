@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/BMessage.h"
-#include "platform/BOutlineListView.h"
-#include "platform/BStringItem.h"
-#include "platform/BWindow.h"
-#include "platform/KitTesting.h"
+#include "platform/app/BMessage.h"
+#include "platform/interface/BOutlineListView.h"
+#include "platform/interface/BStringItem.h"
+#include "platform/interface/BWindow.h"
+#include "platform/testing/KitTesting.h"
 
 namespace {
 

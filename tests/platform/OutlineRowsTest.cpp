@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/TextArena.h"
-#include "platform/internal/ListBatch.h"
-#include "platform/internal/ListOp.h"
-#include "platform/internal/OutlineRows.h"
+#include "platform/interface/internal/ListBatch.h"
+#include "platform/interface/internal/ListOp.h"
+#include "platform/interface/internal/OutlineRows.h"
+#include "platform/text/TextArena.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/BRoster.h"
-#include "platform/KitTesting.h"
+#include "platform/app/BRoster.h"
+#include "platform/testing/KitTesting.h"
 #include "tests/support/TempTree.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/RowTextLayout.h"
+#include "platform/text/RowTextLayout.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/BDirectory.h"
-#include "platform/BEntry.h"
-#include "platform/BNode.h"
-#include "platform/BPath.h"
-#include "platform/entry_ref.h"
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BNode.h"
+#include "platform/storage/BPath.h"
+#include "platform/storage/entry_ref.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Discard.h"
-#include "platform/OS.h"
+#include "platform/memory/Discard.h"
+#include "platform/support/OS.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QMargins>
 #include <QRect>
 
-#include "platform/internal/WindowMirror.h"
+#include "platform/interface/internal/WindowMirror.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <deque>
 #include <thread>
 
-#include "platform/AppDefs.h"
-#include "platform/BButton.h"
-#include "platform/BTextControl.h"
-#include "platform/BView.h"
-#include "platform/KitTesting.h"
-#include "platform/internal/GuiWindows.h"
-#include "platform/internal/WindowMirror.h"
+#include "platform/app/AppDefs.h"
+#include "platform/interface/BButton.h"
+#include "platform/interface/BTextControl.h"
+#include "platform/interface/BView.h"
+#include "platform/interface/internal/GuiWindows.h"
+#include "platform/interface/internal/WindowMirror.h"
+#include "platform/testing/KitTesting.h"
 #include "tests/platform/KitWindowProbe.h"
 
 namespace {

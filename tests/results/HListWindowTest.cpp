@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/BRoster.h"
-#include "platform/BScrollView.h"
-#include "platform/InterfaceDefs.h"
-#include "platform/KitTesting.h"
+#include "platform/app/BRoster.h"
+#include "platform/interface/BScrollView.h"
+#include "platform/interface/InterfaceDefs.h"
+#include "platform/testing/KitTesting.h"
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/Discard.h"
-#include "platform/LeakChecker.h"
+#include "platform/memory/Discard.h"
+#include "platform/memory/LeakChecker.h"
 #include "results/MatchList.h"
 #include "results/TextBudget.h"
 #include "tests/support/ScopedSearchGlobals.h"

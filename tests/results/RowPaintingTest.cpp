@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/KitTesting.h"
-#include "platform/RowTextLayout.h"
+#include "platform/testing/KitTesting.h"
+#include "platform/text/RowTextLayout.h"
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"
 

@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/KitTesting.h"
+#include "platform/testing/KitTesting.h"
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/OS.h"
+#include "platform/support/OS.h"
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"
 

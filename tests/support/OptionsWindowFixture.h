@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "options/HWindowControl.h"
-#include "platform/KitTesting.h"
+#include "platform/testing/KitTesting.h"
 #include "search/SearchThread.h"
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"

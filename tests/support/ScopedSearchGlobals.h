@@ -8,7 +8,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/BPath.h"
+#include "platform/storage/BPath.h"
 #include "results/MatchList.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/BLooper.h"
-#include "platform/BMessage.h"
-#include "platform/KitTesting.h"
+#include "platform/app/BLooper.h"
+#include "platform/app/BMessage.h"
+#include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"

@@ -1,0 +1,23 @@
+#pragma once
+// A view that shows one line of text. A text too long for the view is shortened in the middle, so
+// that both its start and its end show.
+
+#include <string>
+
+#include "platform/interface/BView.h"
+
+class BStringView : public BView {
+  public:
+    BStringView(BRect frame, const char* name, const char* text,
+                uint32 resizing_mode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW);
+    ~BStringView() override;
+
+    // Copies the text; null counts as "". The widget follows only when the text changed.
+    void SetText(const char* text);
+    const char* Text() const { return text_.c_str(); }
+
+    std::unique_ptr<kit_internal::ViewMirror> MakeMirror() const override;
+
+  private:
+    std::string text_;  // guarded by the window lock
+};

@@ -1,0 +1,36 @@
+#include "platform/interface/internal/ControlMirror.h"
+
+namespace kit_internal {
+
+ControlMirror::ControlMirror(std::string label, int32 value, bool enabled)
+    : label_(std::move(label)), value_(value), enabled_(enabled)
+{
+}
+
+void ControlMirror::ApplyLabel(const std::string& label)
+{
+    label_ = label;
+    if (Widget() != nullptr)
+        LabelChanged();
+}
+
+void ControlMirror::ApplyValue(int32 value)
+{
+    value_ = value;
+    if (Widget() != nullptr)
+        ValueChanged();
+}
+
+void ControlMirror::ApplyEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    if (Widget() != nullptr)
+        EnabledChanged();
+}
+
+void ControlMirror::EnabledChanged()
+{
+    Widget()->setEnabled(enabled_);
+}
+
+}  // namespace kit_internal

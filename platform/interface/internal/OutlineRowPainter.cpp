@@ -1,0 +1,107 @@
+#include "platform/interface/internal/OutlineRowPainter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+
+namespace kit_internal {
+namespace {
+
+// Columns of a fixed-pitch font: the advance of one character. It is kept fractional, since a
+// rounded advance drifts from where the glyphs really fall by a pixel every few columns.
+qreal column_width(const QFontMetricsF& metrics)
+{
+    return std::max<qreal>(1.0, metrics.horizontalAdvance(QLatin1Char('M')));
+}
+
+QColor mix(const QColor& a, const QColor& b, double share_of_b)
+{
+    return QColor::fromRgbF(
+        static_cast<float>(a.redF() * (1 - share_of_b) + b.redF() * share_of_b),
+        static_cast<float>(a.greenF() * (1 - share_of_b) + b.greenF() * share_of_b),
+        static_cast<float>(a.blueF() * (1 - share_of_b) + b.blueF() * share_of_b));
+}
+
+// The longest tooltip, in columns, and the width of its lines.
+constexpr int kToolTipColumns = 4000;
+constexpr int kToolTipLine = 120;
+
+}  // namespace
+
+std::vector<RowRun> OutlineRowPainter::Layout(const QFont& font, const OutlineRowPaint& row)
+{
+    if (row.text == nullptr || row.text->length == 0)
+        return {};
+    const QFontMetricsF metrics(font);
+    RowLayoutInput input;
+    input.text = row.text->View();
+    input.mark_offset = row.text->mark_offset;
+    input.mark_length = row.text->mark_length;
+    if (!row.quiet_prefix.empty() &&
+        input.text.substr(0, row.quiet_prefix.size()) == row.quiet_prefix)
+        input.quiet_prefix = row.quiet_prefix.size();
+    input.width = std::max(1, static_cast<int>(row.rect.width() / column_width(metrics)));
+    return lay_out_row_text(input);
+}
+
+void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
+                              const OutlineRowPaint& row) const
+{
+    const std::vector<RowRun> runs = Layout(painter.font(), row);
+    if (runs.empty())
+        return;
+    const QFontMetricsF metrics(painter.font());
+    const qreal column = column_width(metrics);
+    const QColor text = palette.color(row.selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor base = palette.color(row.selected ? QPalette::Highlight : QPalette::Base);
+    const QColor quiet = mix(text, base, 0.45);
+    const QColor symbol = mix(text, QColor(40, 90, 200), 0.6);
+    const QColor mark_fill(255, 214, 90);
+    // Each run starts at its own column, so runs drawn one by one line up with a row drawn whole.
+    qsizetype columns_before = 0;
+    for (const RowRun& run : runs) {
+        const QString shown =
+            QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size()));
+        const qsizetype columns = shown.toUcs4().size();
+        const QRectF cell(row.rect.left() + columns_before * column, row.rect.top(),
+                          columns * column, row.rect.height());
+        QColor pen = text;
+        switch (run.style) {
+        case RowRun::Style::kText:
+            break;
+        case RowRun::Style::kQuiet:
+            pen = quiet;
+            break;
+        case RowRun::Style::kMark:
+            painter.fillRect(cell.adjusted(0, 1, 0, -1), mark_fill);
+            pen = QColor(0, 0, 0);
+            break;
+        case RowRun::Style::kSymbol:
+            pen = symbol;
+            break;
+        }
+        painter.setPen(pen);
+        painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        columns_before += columns;
+    }
+}
+
+QString RowToolTip(const RowText* text)
+{
+    if (text == nullptr || text->length == 0)
+        return {};
+    const QString whole = QString::fromStdString(
+        visible_row_text(text->View(), kToolTipColumns, text->mark_length > 0));
+    QString lines;
+    const QList<uint> chars = whole.toUcs4();
+    for (qsizetype i = 0; i < chars.size(); i += kToolTipLine) {
+        if (i > 0)
+            lines += QLatin1Char('\n');
+        const qsizetype n = std::min<qsizetype>(kToolTipLine, chars.size() - i);
+        lines += QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + i), n);
+    }
+    return QStringLiteral("<pre>") + lines.toHtmlEscaped() + QStringLiteral("</pre>");
+}
+
+}  // namespace kit_internal

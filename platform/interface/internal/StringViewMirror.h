@@ -1,0 +1,28 @@
+#pragma once
+// A BStringView's widget: one line of text in the view's colour, shortened in the middle with an
+// ellipsis when it does not fit; the tooltip then holds the whole text.
+
+#include <string>
+
+#include "platform/interface/internal/PlainViewMirror.h"
+
+namespace kit_internal {
+
+// A plain view that also shows a text, so it fills itself with the view's colour the same way.
+class StringViewMirror : public PlainViewMirror {
+  public:
+    explicit StringViewMirror(std::string text);
+
+    QWidget* CreateWidget(QWidget* parent) override;
+
+    void ApplyText(const std::string& text);
+
+    // The text as last applied, and the room left free on each side of it, in pixels.
+    const std::string& Text() const { return text_; }
+    static constexpr int kTextMargin = 4;
+
+  private:
+    std::string text_;
+};
+
+}  // namespace kit_internal
