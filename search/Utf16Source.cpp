@@ -117,6 +117,10 @@ ssize_t Utf16Source::Decode(char* buf, size_t cap)
 {
     size_t out = PassHeld(buf, cap);
     while (out < cap) {
+        out += DecodeAscii(buf + out, cap - out);
+        if (out == cap) {
+            break;
+        }
         if (raw_end_ - raw_begin_ < 4 && !raw_ended_) {
             RefillRaw();
             continue;
@@ -155,6 +159,21 @@ void Utf16Source::RefillRaw()
         return;
     }
     raw_end_ += std::min(static_cast<size_t>(got), kRawCapacity - left);
+}
+
+size_t Utf16Source::DecodeAscii(char* out, size_t room)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(raw_.get() + raw_begin_);
+    const size_t units = std::min((raw_end_ - raw_begin_) / 2, room);
+    // The byte that must be 0 for an ASCII unit, and the one that holds it.
+    const size_t zero = encoding_ == Encoding::kUtf16Le ? 1 : 0;
+    size_t n = 0;
+    while (n < units && p[2 * n + zero] == 0 && p[2 * n + 1 - zero] < 0x80) {
+        out[n] = static_cast<char>(p[2 * n + 1 - zero]);
+        ++n;
+    }
+    raw_begin_ += 2 * n;
+    return n;
 }
 
 char32_t Utf16Source::NextCodePoint()

@@ -45,6 +45,9 @@ class Utf16Source : public ByteSource {
     ssize_t Decode(char* buf, size_t cap);
     // Moves the undecoded bytes to the front and reads more after them.
     void RefillRaw();
+    // Decodes the run of ASCII units that starts the undecoded bytes, up to room of them, into
+    // out; returns how many. Most text is mostly ASCII: this spares it the general path.
+    size_t DecodeAscii(char* out, size_t room);
     // Decodes one code point from the undecoded bytes (at least 4 of them, or all that are
     // left at the end) and consumes it.
     char32_t NextCodePoint();

@@ -49,6 +49,15 @@ TEST(Utf16SourceTest, DecodesAfterAByteOrderMarkAndPassesOtherBytesOn)
         {"mark only, BE", "\xFE\xFF", "", Encoding::kUtf16Be},
         {"two- and three-byte characters", Utf16Bytes(u"\u00E9\u4E2D\uFFFF", true),
          "\xC3\xA9\xE4\xB8\xAD\xEF\xBF\xBF", Encoding::kUtf16Le},
+        // Units whose low byte is zero: not ASCII, whichever the byte order.
+        {"a zero low byte, LE", Utf16Bytes(u"\u4100A\u0100", true),
+         "\xE4\x84\x80"
+         "A\xC4\x80",
+         Encoding::kUtf16Le},
+        {"a zero low byte, BE", Utf16Bytes(u"\u4100A\u0100", false),
+         "\xE4\x84\x80"
+         "A\xC4\x80",
+         Encoding::kUtf16Be},
         {"a surrogate pair", Utf16Bytes(u"x\U0001F600y", false), "x\xF0\x9F\x98\x80y",
          Encoding::kUtf16Be},
         {"the highest pair", Utf16Bytes(u"\U0010FFFF", true), "\xF4\x8F\xBF\xBF",
