@@ -16,7 +16,7 @@
 // Used by one thread at a time, like the source it wraps.
 class BinaryCheckSource : public ByteSource {
   public:
-    // ripgrep's buffer size: the same NUL is then found in the same block as with its reads.
+    // ripgrep's buffer size, so that a late NUL cuts off about as much as it does with ripgrep.
     static constexpr size_t kBlockSize = 64 * 1024;
 
     // The inner source is not owned and must outlive this one.
