@@ -1,5 +1,6 @@
 // Throughput of the matching core on source-like text: LiteralMatcher::find and
-// TextSearcher beside glibc memmem, and the newline count that runs between hits. The
+// TextSearcher beside glibc memmem, TextSearcher reading through the source that skips binary
+// files, and the newline count that runs between hits. The
 // matcher and the count run once per kernel level (0 scalar, 1 SSE2, 2 AVX2).
 //
 // The text is the first 8 MiB of the headers under /usr/include in path order (the same
@@ -20,6 +21,7 @@
 #include "search/LineScan.h"
 #include "search/LiteralMatcher.h"
 #include "search/MemorySource.h"
+#include "search/TextFileSource.h"
 #include "search/TextSearcher.h"
 
 namespace {
@@ -180,6 +182,40 @@ void BM_TextSearcher(benchmark::State& state)
     SetLabel(state, needle, hits);
 }
 BENCHMARK(BM_TextSearcher)->ArgNames({"needle", "icase"})->ArgsProduct({{0, 1, 2}, {0, 1}});
+
+// The corpus as UTF-16LE after its byte-order mark (each byte taken as a code unit).
+const std::string& Utf16Corpus()
+{
+    static const std::string corpus = [] {
+        std::string bytes = "\xFF\xFE";
+        for (char c : Corpus()) {
+            bytes += c;
+            bytes += '\0';
+        }
+        return bytes;
+    }();
+    return corpus;
+}
+
+// What skipping binary files costs the searcher: the NUL check on every block of a plain file
+// (arg 0), or decoding a UTF-16 one besides (arg 1); compare with BM_TextSearcher/2/0.
+void BM_TextFileSource(benchmark::State& state)
+{
+    const std::string& text = state.range(0) == 0 ? Corpus() : Utf16Corpus();
+    const std::string_view needle = "mutex";
+    TextSearcher searcher(needle, false);
+    size_t hits = 0;
+    for (auto _ : state) {
+        MemorySource raw(text);
+        TextFileSource source(raw);
+        CountingSink sink;
+        searcher.Search(source, sink);
+        hits = sink.hits;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    SetLabel(state, needle, hits);
+}
+BENCHMARK(BM_TextFileSource)->ArgNames({"utf16"})->DenseRange(0, 1);
 
 void BM_CountNewlines(benchmark::State& state)
 {

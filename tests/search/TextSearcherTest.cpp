@@ -10,6 +10,7 @@
 
 #include "search/MemorySource.h"
 #include "tests/search/HitCollector.h"
+#include "tests/search/SourceTesting.h"
 
 namespace {
 
@@ -262,24 +263,6 @@ TEST(TextSearcherTest, DeliversNoHitAfterTheStop)
     char byte;
     EXPECT_EQ(untouched.Read(&byte, 1), 1);
 }
-
-// Serves its text, then fails.
-class FailingSource : public ByteSource {
-  public:
-    explicit FailingSource(std::string_view text) : text_(text) {}
-    ssize_t Read(char* buf, size_t cap) override
-    {
-        if (text_.empty()) {
-            return -1;
-        }
-        size_t n = text_.copy(buf, cap);
-        text_.remove_prefix(n);
-        return static_cast<ssize_t>(n);
-    }
-
-  private:
-    std::string_view text_;
-};
 
 TEST(TextSearcherTest, KeepsTheHitsBeforeAReadError)
 {
