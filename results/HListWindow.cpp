@@ -12,6 +12,7 @@
 #include "platform/interface/BScrollView.h"
 #include "platform/interface/BStringView.h"
 #include "platform/storage/BEntry.h"
+#include "platform/text/RowTextLayout.h"
 #include "results/EditorCommand.h"
 #include "results/MatchList.h"
 #include "results/StatusText.h"
@@ -230,9 +231,11 @@ void HListWindow::CopySelected(bool path_only)
     if (!SelectedEntries(&file, &hit))
         return;
     std::string text = file->text();
-    // A hit as grep and compilers print it, so editors and terminals can follow it.
+    // A hit as grep and compilers print it, so editors and terminals can follow it; the line
+    // as its row shows it, without a Windows line end.
     if (!path_only && hit != nullptr)
-        text += ":" + std::to_string(hit->line_number()) + ":" + hit->text();
+        text += ":" + std::to_string(hit->line_number()) + ":" +
+                std::string(without_windows_line_end(hit->text()));
     be_clipboard->SetText(text);
 }
 

@@ -6,8 +6,13 @@
 // - A tab advances to the next multiple of 8 columns. A marked row counts its columns from the
 //   end of its first field (a line number and the blanks after it), so a line's indentation
 //   reads as in an editor whatever the width of its number.
-// - Bytes that are not valid UTF-8 show as "\xFF"-style escapes, other control characters too
-//   ("\x1B"); a newline shows as "↵". Every character takes one column.
+// - Bytes that are not valid UTF-8 show as "\xFF"-style escapes, control characters too, byte
+//   by byte ("\x1B", and "\xC2\x85" for U+0085); a newline shows as "↵". Characters that would
+//   reorder what the row shows or show nothing (bidi controls, zero-width spaces and joiners, the
+//   byte-order mark) show as "\u{202E}"-style escapes.
+// - A character takes one column, an East Asian wide or fullwidth one two, a combining mark none
+//   (it is drawn on the character before it; one with none to join takes a column).
+// - A marked row is a line: one carriage return at its end, a Windows line end, is not shown.
 // - A marked row (a hit: `mark_length` bytes at `mark_offset`) that is too wide keeps its first
 //   field; when the mark would lie past the right edge, the text between the field and a little
 //   before the mark is cut and "…" stands in its place, so that the mark shows with some text
@@ -28,7 +33,7 @@ struct RowRun {
         kSymbol,  // a cut mark, an escape or the newline symbol: not the text's own characters
     };
     Style style;
-    std::string text;  // UTF-8, one column per character
+    std::string text;  // UTF-8; its columns: row_run_columns
     bool operator==(const RowRun&) const = default;
 };
 
@@ -42,6 +47,24 @@ struct RowLayoutInput {
 
 // The runs a row shows, in order; together they take at most `width` columns.
 std::vector<RowRun> lay_out_row_text(const RowLayoutInput& input);
+
+// How a run's text is drawn so that every character stays in its columns, whatever widths the
+// font gives its glyphs: in pieces of one-column characters, each wide character a piece of its
+// own, combining marks with the character before them.
+struct RowPiece {
+    std::string_view text;  // a part of the run's text
+    int column;             // where it starts, in columns from the run's start
+    int columns;
+    bool wide;  // one wide character (with its marks)
+    bool operator==(const RowPiece&) const = default;
+};
+std::vector<RowPiece> row_run_pieces(std::string_view run_text);
+// The columns a run's text takes.
+int row_run_columns(std::string_view run_text);
+
+// `line` without the carriage return of a Windows line end (one '\r' at its end), as rows show
+// it and Copy gives it.
+std::string_view without_windows_line_end(std::string_view line);
 
 // The runs' texts joined, for printing and tooltips.
 std::string joined_runs(const std::vector<RowRun>& runs);

@@ -1,7 +1,8 @@
-// What a row shows at a width, as data: tabs, escapes, the mark kept in view, paths cut in the
-// middle.
+// What a row shows at a width, as data: tabs, escapes, wide characters and combining marks, the
+// mark kept in view, paths cut in the middle.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,14 +36,25 @@ std::string sketch(const std::vector<RowRun>& runs)
     return out;
 }
 
-// Columns a layout takes: one per character.
+// Columns a layout takes, as the painter places its runs.
 int columns(const std::vector<RowRun>& runs)
 {
     int count = 0;
     for (const RowRun& run : runs)
-        for (unsigned char c : run.text)
-            count += (c & 0xC0) != 0x80;
+        count += row_run_columns(run.text);
     return count;
+}
+
+// The column where the first marked run starts; -1 when none is marked.
+int mark_column(const std::vector<RowRun>& runs)
+{
+    int count = 0;
+    for (const RowRun& run : runs) {
+        if (run.style == Style::kMark)
+            return count;
+        count += row_run_columns(run.text);
+    }
+    return -1;
 }
 
 // A hit row as the result list makes it: the number in four columns, three blanks, the line.
@@ -89,6 +101,12 @@ TEST(RowTextLayoutTest, MarkedRowsKeepTheirOccurrenceInView)
         // An occurrence wider than the room: as much of it as fits.
         {std::string(30, 'a') + std::string(40, 'm'), std::string(40, 'm'), 20,
          "  12   {…}[mmmmmmmmmmm]{…}"},
+        // A Windows line end is not shown; another carriage return is.
+        {"x = mutex;\r", "mutex", 0, "  12   x = [mutex];"},
+        {"mutex\r", "mutex", 0, "  12   [mutex]"},
+        {"a\rmutex\r\r", "mutex", 0, "  12   a{\\x0D}[mutex]{\\x0D}"},
+        {"mutex " + std::string(50, 'x') + "\r", "mutex", 20, "  12   [mutex] xxxxxx{…}"},
+        {std::string(14, 'x') + "mutex\r", "mutex", 26, "  12   xxxxxxxxxxxxxx[mutex]"},
     };
     for (const auto& c : cases) {
         std::string storage;
@@ -117,6 +135,11 @@ TEST(RowTextLayoutTest, BytesThatAreNotTextShowAsEscapes)
         {"two\nlines", "two{↵}lines"},
         {"esc\x1b[0m", "esc{\\x1B}[0m"},
         {"/tmp/a\xfe\nb.c", "/tmp/a{\\xFE↵}b.c"},
+        {"a\rb", "a{\\x0D}b"},
+        {"name.c\r", "name.c{\\x0D}"},  // only a line loses its carriage return
+        // C1 controls escape as C0 ones, byte by byte; U+00A0 after them is text.
+        {"nel\xc2\x85x", "nel{\\xC2\\x85}x"},
+        {"\xc2\x80\xc2\x9f\xc2\xa0", "{\\xC2\\x80\\xC2\\x9F}\xc2\xa0"},
     };
     for (const auto& c : cases) {
         RowLayoutInput input;
@@ -128,6 +151,126 @@ TEST(RowTextLayoutTest, BytesThatAreNotTextShowAsEscapes)
     EXPECT_EQ(visible_row_text("abcde", 5), "abcde");
     EXPECT_EQ(visible_row_text("  12   ab\tc", 0, true), "  12   ab      c")
         << "tabs as in a marked row";
+    EXPECT_EQ(visible_row_text("  12   ab\r", 0, true), "  12   ab") << "a line's Windows line end";
+    EXPECT_EQ(visible_row_text("ab\r", 0), "ab\\x0D");
+}
+
+// Each of these would reorder or hide what a row shows (a line holding U+202E draws a '}' as
+// '{'): it shows as an escape, and the text around it stays in its order.
+TEST(RowTextLayoutTest, BidiAndInvisibleFormatCharactersShowAsEscapes)
+{
+    const char32_t hidden[] = {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066,
+                               0x2067, 0x2068, 0x2069, 0x200E, 0x200F, 0x061C,
+                               0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF};
+    for (const char32_t code : hidden) {
+        std::string utf8;
+        if (code < 0x800) {
+            utf8 = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+        } else {
+            utf8 = {static_cast<char>(0xE0 | (code >> 12)),
+                    static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (code & 0x3F))};
+        }
+        char escape[16];
+        snprintf(escape, sizeof escape, "\\u{%X}", static_cast<unsigned>(code));
+        std::string storage;
+        const std::vector<RowRun> runs =
+            lay_out_row_text(hit(3, "if (x) " + utf8 + "} else { hit(); }", "hit", 0, &storage));
+        EXPECT_EQ(sketch(runs), "   3   if (x) {" + std::string(escape) + "}} else { [hit](); }")
+            << escape;
+        EXPECT_EQ(mark_column(runs), 7 + 7 + static_cast<int>(strlen(escape)) + 9) << escape;
+        const std::string path = "/src/a" + utf8 + "b.c";
+        RowLayoutInput name;
+        name.text = path;
+        EXPECT_EQ(sketch(lay_out_row_text(name)), "/src/a{" + std::string(escape) + "}b.c");
+    }
+}
+
+// East Asian wide characters take two columns, combining marks none: for tab stops, for the
+// cuts and for where the mark lies.
+TEST(RowTextLayoutTest, WideCharactersTakeTwoColumnsAndCombiningMarksNone)
+{
+    const std::string wide = "宽";  // U+5BBD, a CJK ideograph
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string e_acute = "e\u0301";  // e and U+0301
+    const struct {
+        std::string line;
+        std::string needle;
+        int width;
+        std::string shown;
+        int mark_column;
+    } cases[] = {
+        {"ＡＢＣ needle", "needle", 0, "  12   ＡＢＣ [needle]", 14},  // ＡＢＣ
+        {"ＡＢＣ", "Ｂ", 0, "  12   Ａ[Ｂ]Ｃ", 9},                     // a wide hit
+        // Tab stops count wide characters twice and combining marks not at all.
+        {times(wide, 2) + "\tneedle", "needle", 0, "  12   " + times(wide, 2) + "    [needle]", 15},
+        {times(wide, 5) + "\tneedle", "needle", 0, "  12   " + times(wide, 5) + "      [needle]",
+         23},
+        {times(e_acute, 2) + "\tneedle", "needle", 0,
+         "  12   " + times(e_acute, 2) + "      [needle]", 15},
+        // A mark joins the character before it, also past the hit's end; one that begins a hit
+        // or has no character before it takes a column of its own.
+        {"x" + e_acute + "y", "e", 0, "  12   x[" + e_acute + "]y", 8},
+        {e_acute + "y", "\u0301", 0, "  12   e[\u0301]y", 8},
+        {"\u0301needle", "needle", 0, "  12   \u0301[needle]", 8},
+        // A far hit after wide characters: the cut before it falls between two of them.
+        {times(wide, 40) + "needle" + "tail", "needle", 30,
+         "  12   {…}" + times(wide, 2) + "[needle]tail", 12},
+        {times(wide, 100) + "needle" + std::string(60, 'b'), "needle", 30,
+         "  12   {…}" + times(wide, 2) + "[needle]bbbbbbbbbbb{…}", 12},
+        // Only the end of the line is laid out; the tab stops still count every column before:
+        // 206 columns, so the tab takes 2.
+        {times(wide, 103) + "\tneedle", "needle", 30, "  12   {…}" + wide + "  [needle]", 12},
+        // 101 columns, so 3 for the tab, however the marks fall where laying out starts.
+        {"x" + times(e_acute, 100) + "\tneedle", "needle", 30,
+         "  12   {…}" + times(e_acute, 2) + "   [needle]", 13},
+        // Cut at the right before a wide character that would not fit whole.
+        {"needle" + times(wide, 40), "needle", 20, "  12   [needle]" + times(wide, 3) + "{…}", 7},
+        {"needle" + times(wide, 40), "needle", 21, "  12   [needle]" + times(wide, 3) + "{…}", 7},
+    };
+    for (const auto& c : cases) {
+        std::string storage;
+        const std::vector<RowRun> runs =
+            lay_out_row_text(hit(12, c.line, c.needle, c.width, &storage));
+        EXPECT_EQ(sketch(runs), c.shown) << c.line;
+        EXPECT_EQ(mark_column(runs), c.mark_column) << c.line;
+        if (c.width > 0) {
+            EXPECT_LE(columns(runs), c.width) << c.line;
+        }
+    }
+    // A path cut in the middle: neither cut splits a wide character.
+    const std::string path = "/src/" + times(wide, 20) + "/name.c";
+    RowLayoutInput name;
+    name.text = path;
+    name.width = 20;
+    EXPECT_EQ(sketch(lay_out_row_text(name)), "/src/" + times(wide, 2) + "{…}" + wide + "/name.c");
+    EXPECT_EQ(visible_row_text(times(wide, 4), 5), times(wide, 2) + "…");
+    EXPECT_EQ(visible_row_text(wide + "\t|", 0), wide + "      |");
+}
+
+// The painter draws a run in these pieces, each at its column: a wide character alone, so that
+// its glyph stays in its two columns whatever the font's fallback makes of it.
+TEST(RowTextLayoutTest, RunsAreDrawnInPiecesThatKeepWideCharactersInTheirColumns)
+{
+    const struct {
+        std::string run;
+        std::vector<RowPiece> pieces;
+    } cases[] = {
+        {"abc", {{"abc", 0, 3, false}}},
+        {"ＡＢ", {{"Ａ", 0, 2, true}, {"Ｂ", 2, 2, true}}},
+        {"aＡb", {{"a", 0, 1, false}, {"Ａ", 1, 2, true}, {"b", 3, 1, false}}},
+        {"e\u0301x", {{"e\u0301x", 0, 2, false}}},
+        {"Ａ\u0301b", {{"Ａ\u0301", 0, 2, true}, {"b", 2, 1, false}}},
+        {"\u0301a", {{"\u0301a", 0, 2, false}}},  // a mark that begins a run: a column
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(row_run_pieces(c.run), c.pieces) << c.run;
 }
 
 TEST(RowTextLayoutTest, PathsAreCutInTheMiddleWithTheStartFolderQuieter)

@@ -225,6 +225,28 @@ TEST_F(HListWindowTest, CopiesAHitAsGrepPrintsItAndAFileAsItsPath)
     }
 }
 
+// A line's Windows line end is the file's, not the line's: Copy leaves it out, as the row does.
+TEST_F(HListWindowTest, CopiesAHitWithoutItsWindowsLineEnd)
+{
+    const std::string crlf = tree_.file("crlf.c", "hit five\r\nhit\rsix\r\r\n");
+    ASSERT_TRUE(harness_.Run("hit", tree_.root()));
+    rows_ = harness_.KitRows();
+    kit_testing::FlushGui();
+    const struct {
+        std::string row;  // as recorded: the carriage returns kept
+        std::string copied;
+    } cases[] = {
+        {"\t   1   hit five\r", crlf + ":1:hit five"},
+        {"\t   2   hit\rsix\r\r", crlf + ":2:hit\rsix\r"},  // only the last one goes
+    };
+    for (const auto& c : cases) {
+        ASSERT_GE(RowOf(c.row), 0) << c.row;
+        Select(RowOf(c.row));
+        Shortcut('C', B_COMMAND_KEY);
+        EXPECT_EQ(kit_testing::ClipboardText(), c.copied) << c.row;
+    }
+}
+
 TEST_F(HListWindowTest, OpenAtLineUsesTheUsersEditorOrAnEditorThatTakesALine)
 {
     const std::string hit = "\t   2   hit two";

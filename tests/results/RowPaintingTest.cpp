@@ -107,6 +107,22 @@ TEST_F(RowPaintingTest, AnExcerptOfAVeryLongLineShowsItsOccurrence)
         << joined_runs(rows[1]);
 }
 
+// What a row shows of a line is what the line holds: no Windows line end, and the characters
+// that would reorder or hide text as escapes, in the row and in its tooltip.
+TEST_F(RowPaintingTest, HitRowsShowNoLineEndAndEscapeBidiControls)
+{
+    tree_.file("crlf.c", "needle\r\n}\u202e{ needle\r\n");
+    ASSERT_TRUE(harness_.Run("needle", tree_.root()));
+    const std::vector<std::vector<RowRun>> rows = Layouts();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(joined_runs(rows[1]), "   1   needle");
+    EXPECT_EQ(joined_runs(rows[2]), "   2   }\\u{202E}{ needle");
+    EXPECT_EQ(text_of(rows[2], Style::kSymbol), "\\u{202E}");
+    EXPECT_EQ(kit_testing::RowToolTipText(listwindow, kResultListName, 1), "   1   needle");
+    EXPECT_EQ(kit_testing::RowToolTipText(listwindow, kResultListName, 2),
+              "   2   }\\u{202E}{ needle");
+}
+
 TEST_F(RowPaintingTest, FileRowsKeepTheirNameAndShowNamesThatAreNotText)
 {
     const std::string deep =

@@ -58,14 +58,19 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
     const QColor quiet = mix(text, base, 0.45);
     const QColor symbol = mix(text, QColor(40, 90, 200), 0.6);
     const QColor mark_fill(255, 214, 90);
-    // Each run starts at its own column, so runs drawn one by one line up with a row drawn whole.
-    qsizetype columns_before = 0;
+    // A row reads left to right whatever its text and the application's direction; the
+    // characters that could reorder it are escapes already.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    painter.setLayoutDirection(Qt::LeftToRight);
+    constexpr int kFlags =
+        Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextForceLeftToRight;
+    // Each piece starts at its own column and is clipped to its columns, so that glyphs of
+    // another width (a wide character from a fallback font) stay where the layout put them, and
+    // a mark's highlight lies under its own glyphs.
+    int columns_before = 0;
     for (const RowRun& run : runs) {
-        const QString shown =
-            QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size()));
-        const qsizetype columns = shown.toUcs4().size();
-        const QRectF cell(row.rect.left() + columns_before * column, row.rect.top(),
-                          columns * column, row.rect.height());
+        const std::vector<RowPiece> pieces = row_run_pieces(run.text);
+        const int columns = pieces.empty() ? 0 : pieces.back().column + pieces.back().columns;
         QColor pen = text;
         switch (run.style) {
         case RowRun::Style::kText:
@@ -74,7 +79,10 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
             pen = quiet;
             break;
         case RowRun::Style::kMark:
-            painter.fillRect(cell.adjusted(0, 1, 0, -1), mark_fill);
+            painter.fillRect(QRectF(row.rect.left() + columns_before * column, row.rect.top(),
+                                    columns * column, row.rect.height())
+                                 .adjusted(0, 1, 0, -1),
+                             mark_fill);
             pen = QColor(0, 0, 0);
             break;
         case RowRun::Style::kSymbol:
@@ -82,9 +90,16 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
             break;
         }
         painter.setPen(pen);
-        painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        for (const RowPiece& piece : pieces) {
+            const QRectF cell(row.rect.left() + (columns_before + piece.column) * column,
+                              row.rect.top(), piece.columns * column, row.rect.height());
+            painter.drawText(
+                cell, kFlags | (piece.wide ? Qt::AlignHCenter : Qt::AlignLeft),
+                QString::fromUtf8(piece.text.data(), static_cast<qsizetype>(piece.text.size())));
+        }
         columns_before += columns;
     }
+    painter.setLayoutDirection(direction);
 }
 
 QString RowToolTip(const RowText* text)
@@ -101,7 +116,8 @@ QString RowToolTip(const RowText* text)
         const qsizetype n = std::min<qsizetype>(kToolTipLine, chars.size() - i);
         lines += QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + i), n);
     }
-    return QStringLiteral("<pre>") + lines.toHtmlEscaped() + QStringLiteral("</pre>");
+    // Left to right as the row itself, whatever the text's first letters.
+    return QStringLiteral("<pre dir=\"ltr\">") + lines.toHtmlEscaped() + QStringLiteral("</pre>");
 }
 
 }  // namespace kit_internal

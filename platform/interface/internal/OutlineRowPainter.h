@@ -27,9 +27,10 @@ struct OutlineRowPaint {
 };
 
 // Rows are laid out in the columns of the font (lay_out_row_text, RowTextLayout.h): tabs at 8
-// columns, escapes for what is not text, the mark highlighted and kept in view, rows without a
-// mark cut in the middle. Meant for a fixed-pitch font; with another, columns take the width of
-// an average character.
+// columns, escapes for what is not text, wide characters in two columns, the mark highlighted
+// and kept in view, rows without a mark cut in the middle. Each piece of a run (row_run_pieces)
+// is drawn in its own columns, clipped to them, and always left to right. Meant for a fixed-pitch
+// font; with another, columns take the width of an average character.
 class OutlineRowPainter {
   public:
     void Paint(QPainter& painter, const QPalette& palette, const OutlineRowPaint& row) const;
