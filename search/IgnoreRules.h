@@ -1,0 +1,93 @@
+#pragma once
+// One compiled rule file in gitignore(5) syntax: a `.gitignore`, an `.ignore`, a work tree's
+// info/exclude or the user's global excludes file.
+//
+// Parsed once from the file's bytes; then matched against entries by their path relative to
+// the folder the file applies to. Git's parsing, line by line: a line ends at LF (a CR before
+// it is dropped, as is a UTF-8 byte-order mark at the start); blank lines and lines starting
+// with `#` are skipped; trailing spaces go unless escaped with `\`; a leading `!` negates; a
+// trailing `/` makes the rule match folders only; a rule with no other `/` matches the base
+// name at any depth, any other is matched against the whole relative path (a leading `/` only
+// anchors). Patterns use wild_match. The last rule that matches decides. A malformed pattern
+// stays in its place and matches nothing, as in git. Bytes are bytes: no encoding is assumed.
+//
+// Matching does not run a glob per rule: rules are sorted when compiled into literal base
+// names and literal paths (hash lookups), `*.ext` rules (a hash on the extension), other
+// `*literal` and `literal*` rules (a byte compare) and the rest (wild_match), each keeping the
+// rule's line order so the last matching rule still wins across the groups.
+//
+// Immutable once built: any number of threads may match at once.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+enum class IgnoreVerdict : uint8_t {
+    kNone,      // no rule matches
+    kIgnored,   // the last matching rule excludes the entry
+    kIncluded,  // the last matching rule is a `!` rule
+};
+
+class IgnoreRules {
+  public:
+    // Compiles the rule file's bytes. Cannot fail: what git would not match, matches nothing.
+    explicit IgnoreRules(std::string_view bytes);
+
+    // The verdict for an entry whose path relative to the rule file's folder is `path`
+    // (components separated by `/`, no leading `/`), whose base name (the last component) is
+    // `base_name` and which is a folder or not. Does not allocate.
+    IgnoreVerdict Match(std::string_view path, std::string_view base_name, bool is_folder) const;
+    IgnoreVerdict Match(std::string_view path, bool is_folder) const;
+
+    // The number of rules kept (lines that are neither blank nor comments).
+    size_t size() const { return negated_.size(); }
+    bool empty() const { return negated_.empty(); }
+
+  private:
+    // Rule indices for one literal key: the last rule of any kind and the last folder-only one.
+    struct LastRules {
+        int32_t any = -1;
+        int32_t folder_only = -1;
+    };
+    // A rule tested by comparing bytes or by wild_match; `text` is the literal part or the
+    // whole pattern. The lists are kept in falling index order.
+    struct ListedRule {
+        int32_t index;
+        bool folder_only;
+        std::string text;
+    };
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using LiteralMap = std::unordered_map<std::string, LastRules, StringHash, std::equal_to<>>;
+    using ListMap =
+        std::unordered_map<std::string, std::vector<ListedRule>, StringHash, std::equal_to<>>;
+
+    void AddLine(std::string_view line);
+    void AddRule(std::string_view pattern, bool negated, bool folder_only);
+    void AddBaseNameRule(std::string_view pattern, int32_t index, bool folder_only);
+    void AddPathRule(std::string_view pattern, int32_t index, bool folder_only);
+    static void Record(LiteralMap& map, std::string_view key, int32_t index, bool folder_only);
+    static int32_t Lookup(const LiteralMap& map, std::string_view key, bool is_folder);
+    int32_t LastMatchingIndex(std::string_view path, std::string_view base_name,
+                              bool is_folder) const;
+
+    std::vector<bool> negated_;         // by rule index, in line order
+    LiteralMap base_names_;             // `name`
+    LiteralMap paths_;                  // `dir/name`, `/name`: the path without its leading `/`
+    ListMap extensions_;                // `*.ext`, `*x.tar.gz`: by the text after the last `.`
+    std::vector<ListedRule> suffixes_;  // `*literal` with no `.` in the literal
+    std::vector<ListedRule> prefixes_;  // `literal*`
+    std::vector<ListedRule> base_name_globs_;  // any other base-name rule
+    // Any other path rule; `text` is the pattern without its leading `/`, and `literal_prefix`
+    // how many of its first bytes hold no wildcard (a quick reject before the glob).
+    struct PathGlob {
+        ListedRule rule;
+        size_t literal_prefix;
+    };
+    std::vector<PathGlob> path_globs_;
+};
