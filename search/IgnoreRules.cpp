@@ -86,17 +86,21 @@ void IgnoreRules::AddBaseNameRule(std::string_view pattern, int32_t index, bool 
     if (pattern.front() == '*' && literal_length(tail) == tail.size()) {
         size_t dot = tail.rfind('.');
         ListedRule rule{index, folder_only, std::string(tail)};
-        if (dot == std::string_view::npos)
+        if (dot == std::string_view::npos) {
             suffixes_.push_back(std::move(rule));
-        else
-            extensions_[std::string(tail.substr(dot + 1))].push_back(std::move(rule));
+            return;
+        }
+        const uint32_t id = extension_keys_.Add(tail.substr(dot + 1));
+        if (id == extensions_.size())
+            extensions_.emplace_back();
+        extensions_[id].push_back(std::move(rule));
         return;
     }
     if (literal + 1 == pattern.size() && pattern.back() == '*') {
         prefixes_.push_back({index, folder_only, std::string(pattern.substr(0, literal))});
         return;
     }
-    base_name_globs_.push_back({index, folder_only, std::string(pattern)});
+    base_name_globs_.push_back(MakeGlob(pattern, literal, index, folder_only));
 }
 
 void IgnoreRules::AddPathRule(std::string_view pattern, int32_t index, bool folder_only)
@@ -111,24 +115,81 @@ void IgnoreRules::AddPathRule(std::string_view pattern, int32_t index, bool fold
         Record(paths_, pattern, index, folder_only);
         return;
     }
-    path_globs_.push_back({{index, folder_only, std::string(pattern)}, literal});
+    // As git does, only the part after the literal head goes through the glob, which then sees
+    // that part as a whole pattern (so a `**` right after the head starts a component).
+    path_globs_.push_back(MakeGlob(pattern, literal, index, folder_only));
 }
 
-void IgnoreRules::Record(LiteralMap& map, std::string_view key, int32_t index, bool folder_only)
+// The required run and the least length are taken from the pattern up to its first `[`,
+// which keeps the reading of sets to wild_match alone.
+IgnoreRules::GlobRule IgnoreRules::MakeGlob(std::string_view pattern, size_t head, int32_t index,
+                                            bool folder_only)
 {
-    auto found = map.find(key);
-    LastRules& last = found != map.end() ? found->second : map[std::string(key)];
+    GlobRule glob{index,
+                  folder_only,
+                  std::string(pattern.substr(0, head)),
+                  std::string(pattern.substr(head)),
+                  {},
+                  0};
+    std::string run;
+    auto end_run = [&] {
+        if (run.size() > glob.required.size())
+            glob.required = run;
+        run.clear();
+    };
+    bool after_double_star = false;
+    const std::string_view rest = glob.pattern;
+    for (size_t i = 0; i < rest.size() && rest[i] != '['; ++i) {
+        char c = rest[i];
+        if (c == '*') {
+            end_run();
+            size_t stars = rest.find_first_not_of('*', i);
+            stars = stars == std::string_view::npos ? rest.size() : stars;
+            after_double_star = stars - i >= 2;
+            i = stars - 1;
+            continue;
+        }
+        if (c == '?') {
+            end_run();
+            ++glob.min_length;
+            after_double_star = false;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 == rest.size())
+                break;
+            c = rest[++i];
+        }
+        // The `/` of `**/` may stand for nothing.
+        const bool may_vanish = c == '/' && after_double_star && run.empty();
+        after_double_star = false;
+        if (may_vanish) {
+            end_run();
+            continue;
+        }
+        run += c;
+        ++glob.min_length;
+    }
+    end_run();
+    return glob;
+}
+
+void IgnoreRules::Record(LiteralRules& rules, std::string_view key, int32_t index, bool folder_only)
+{
+    const uint32_t id = rules.keys.Add(key);
+    if (id == rules.last.size())
+        rules.last.emplace_back();
+    LastRules& last = rules.last[id];
     (folder_only ? last.folder_only : last.any) = index;
 }
 
-int32_t IgnoreRules::Lookup(const LiteralMap& map, std::string_view key, bool is_folder)
+int32_t IgnoreRules::Lookup(const LiteralRules& rules, std::string_view key, bool is_folder)
 {
-    if (map.empty())
+    const uint32_t id = rules.keys.Find(key);
+    if (id == LiteralTable::kAbsent)
         return -1;
-    auto found = map.find(key);
-    if (found == map.end())
-        return -1;
-    return is_folder ? std::max(found->second.any, found->second.folder_only) : found->second.any;
+    const LastRules& last = rules.last[id];
+    return is_folder ? std::max(last.any, last.folder_only) : last.any;
 }
 
 IgnoreVerdict IgnoreRules::Match(std::string_view path, bool is_folder) const
@@ -146,6 +207,23 @@ IgnoreVerdict IgnoreRules::Match(std::string_view path, std::string_view base_na
     return negated_[static_cast<size_t>(last)] ? IgnoreVerdict::kIncluded : IgnoreVerdict::kIgnored;
 }
 
+int32_t IgnoreRules::LastMatchingGlob(const std::vector<GlobRule>& globs, std::string_view text,
+                                      WildMode mode, bool is_folder, int32_t best)
+{
+    for (auto glob = globs.rbegin(); glob != globs.rend() && glob->index > best; ++glob) {
+        if (!is_folder && glob->folder_only)
+            continue;
+        if (text.size() < glob->head.size() + glob->min_length || !text.starts_with(glob->head))
+            continue;
+        std::string_view rest = text.substr(glob->head.size());
+        if (!glob->required.empty() && rest.find(glob->required) == std::string_view::npos)
+            continue;
+        if (wild_match(glob->pattern, rest, mode))
+            return glob->index;
+    }
+    return best;
+}
+
 int32_t IgnoreRules::LastMatchingIndex(std::string_view path, std::string_view base_name,
                                        bool is_folder) const
 {
@@ -161,34 +239,16 @@ int32_t IgnoreRules::LastMatchingIndex(std::string_view path, std::string_view b
         }
     };
     auto ends_with = [&](const ListedRule& rule) { return base_name.ends_with(rule.text); };
-    if (!extensions_.empty()) {
+    if (!extension_keys_.empty()) {
         size_t dot = base_name.rfind('.');
         if (dot != std::string_view::npos) {
-            auto found = extensions_.find(base_name.substr(dot + 1));
-            if (found != extensions_.end())
-                scan(found->second, ends_with);
+            const uint32_t id = extension_keys_.Find(base_name.substr(dot + 1));
+            if (id != LiteralTable::kAbsent)
+                scan(extensions_[id], ends_with);
         }
     }
     scan(suffixes_, ends_with);
     scan(prefixes_, [&](const ListedRule& rule) { return base_name.starts_with(rule.text); });
-    scan(base_name_globs_, [&](const ListedRule& rule) {
-        return wild_match(rule.text, base_name, WildMode::kBaseName);
-    });
-    for (auto glob = path_globs_.rbegin(); glob != path_globs_.rend() && glob->rule.index > best;
-         ++glob) {
-        const ListedRule& rule = glob->rule;
-        if (!is_folder && rule.folder_only)
-            continue;
-        std::string_view text = rule.text;
-        const size_t prefix = glob->literal_prefix;
-        // As git does: the literal head is compared, and only the rest goes through the glob
-        // (which then sees the rest as the whole pattern).
-        if (path.size() < prefix || path.substr(0, prefix) != text.substr(0, prefix))
-            continue;
-        if (wild_match(text.substr(prefix), path.substr(prefix), WildMode::kPath)) {
-            best = rule.index;
-            break;
-        }
-    }
-    return best;
+    best = LastMatchingGlob(base_name_globs_, base_name, WildMode::kBaseName, is_folder, best);
+    return LastMatchingGlob(path_globs_, path, WildMode::kPath, is_folder, best);
 }

@@ -22,8 +22,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "search/LiteralTable.h"
+#include "search/WildMatch.h"
 
 enum class IgnoreVerdict : uint8_t {
     kNone,      // no rule matches
@@ -52,42 +54,50 @@ class IgnoreRules {
         int32_t any = -1;
         int32_t folder_only = -1;
     };
-    // A rule tested by comparing bytes or by wild_match; `text` is the literal part or the
-    // whole pattern. The lists are kept in falling index order.
+    // Literal keys and the last rules for each, by the key's id in the table.
+    struct LiteralRules {
+        LiteralTable keys;
+        std::vector<LastRules> last;
+    };
+    // A rule tested by comparing bytes: `text` is the suffix or prefix a base name must have.
     struct ListedRule {
         int32_t index;
         bool folder_only;
         std::string text;
     };
-    struct StringHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    // A rule tested by wild_match, after quick rejects: a literal head to compare, a literal
+    // run any match holds and the fewest bytes any match takes after the head.
+    struct GlobRule {
+        int32_t index;
+        bool folder_only;
+        std::string head;
+        std::string pattern;  // the rest after the head
+        std::string required;
+        size_t min_length;
     };
-    using LiteralMap = std::unordered_map<std::string, LastRules, StringHash, std::equal_to<>>;
-    using ListMap =
-        std::unordered_map<std::string, std::vector<ListedRule>, StringHash, std::equal_to<>>;
 
     void AddLine(std::string_view line);
     void AddRule(std::string_view pattern, bool negated, bool folder_only);
     void AddBaseNameRule(std::string_view pattern, int32_t index, bool folder_only);
     void AddPathRule(std::string_view pattern, int32_t index, bool folder_only);
-    static void Record(LiteralMap& map, std::string_view key, int32_t index, bool folder_only);
-    static int32_t Lookup(const LiteralMap& map, std::string_view key, bool is_folder);
+    static GlobRule MakeGlob(std::string_view pattern, size_t head, int32_t index,
+                             bool folder_only);
+    static void Record(LiteralRules& rules, std::string_view key, int32_t index, bool folder_only);
+    static int32_t Lookup(const LiteralRules& rules, std::string_view key, bool is_folder);
+    static int32_t LastMatchingGlob(const std::vector<GlobRule>& globs, std::string_view text,
+                                    WildMode mode, bool is_folder, int32_t best);
     int32_t LastMatchingIndex(std::string_view path, std::string_view base_name,
                               bool is_folder) const;
 
-    std::vector<bool> negated_;         // by rule index, in line order
-    LiteralMap base_names_;             // `name`
-    LiteralMap paths_;                  // `dir/name`, `/name`: the path without its leading `/`
-    ListMap extensions_;                // `*.ext`, `*x.tar.gz`: by the text after the last `.`
-    std::vector<ListedRule> suffixes_;  // `*literal` with no `.` in the literal
-    std::vector<ListedRule> prefixes_;  // `literal*`
-    std::vector<ListedRule> base_name_globs_;  // any other base-name rule
-    // Any other path rule; `text` is the pattern without its leading `/`, and `literal_prefix`
-    // how many of its first bytes hold no wildcard (a quick reject before the glob).
-    struct PathGlob {
-        ListedRule rule;
-        size_t literal_prefix;
-    };
-    std::vector<PathGlob> path_globs_;
+    std::vector<bool> negated_;  // by rule index, in line order
+    LiteralRules base_names_;    // `name`
+    LiteralRules paths_;         // `dir/name`, `/name`: the path without its leading `/`
+    // `*.ext`, `*x.tar.gz`: by the text after the last `.`, the rules by the key's id
+    LiteralTable extension_keys_;
+    std::vector<std::vector<ListedRule>> extensions_;
+    // Lists in line order, scanned from the last rule down.
+    std::vector<ListedRule> suffixes_;       // `*literal` with no `.` in the literal
+    std::vector<ListedRule> prefixes_;       // `literal*`
+    std::vector<GlobRule> base_name_globs_;  // any other base-name rule
+    std::vector<GlobRule> path_globs_;       // any other path rule, without its leading `/`
 };
