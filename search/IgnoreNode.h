@@ -63,7 +63,7 @@ class IgnoreNode : public std::enable_shared_from_this<IgnoreNode> {
     bool Ignored(std::string_view name, bool is_folder) const;
 
     // The folder's absolute path.
-    std::string path() const { return "/" + path_; }
+    std::string path() const { return "/" + path_.substr(0, path_.empty() ? 0 : path_.size() - 1); }
     bool in_work_tree() const { return in_work_tree_; }
 
     // Public for std::make_shared; use ForStartFolder and EnterFolder.

@@ -1,6 +1,7 @@
 #include "search/IgnoreRules.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "search/WildMatch.h"
 
@@ -31,6 +32,31 @@ std::string_view trim_trailing_spaces(std::string_view line)
         first_trailing_space = std::string_view::npos;
     }
     return line.substr(0, std::min(first_trailing_space, end));
+}
+
+// A bit for each byte value modulo 64 that occurs: a text lacking a bit of a literal's mask
+// cannot hold the literal.
+uint64_t byte_mask(std::string_view text)
+{
+    uint64_t mask = 0;
+    for (char c : text)
+        mask |= uint64_t{1} << (static_cast<unsigned char>(c) & 63);
+    return mask;
+}
+
+// starts_with and ends_with for the short strings of names, with a one-byte reject before
+// the library's compare.
+bool has_prefix(std::string_view text, std::string_view prefix)
+{
+    return prefix.empty() || (text.size() >= prefix.size() && text.front() == prefix.front() &&
+                              memcmp(text.data(), prefix.data(), prefix.size()) == 0);
+}
+
+bool has_suffix(std::string_view text, std::string_view suffix)
+{
+    return suffix.empty() ||
+           (text.size() >= suffix.size() && text.back() == suffix.back() &&
+            memcmp(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size()) == 0);
 }
 
 }  // namespace
@@ -130,6 +156,7 @@ IgnoreRules::GlobRule IgnoreRules::MakeGlob(std::string_view pattern, size_t hea
                   std::string(pattern.substr(0, head)),
                   std::string(pattern.substr(head)),
                   {},
+                  0,
                   0};
     std::string run;
     auto end_run = [&] {
@@ -171,6 +198,7 @@ IgnoreRules::GlobRule IgnoreRules::MakeGlob(std::string_view pattern, size_t hea
         ++glob.min_length;
     }
     end_run();
+    glob.required_bytes = byte_mask(glob.required);
     return glob;
 }
 
@@ -210,10 +238,14 @@ IgnoreVerdict IgnoreRules::Match(std::string_view path, std::string_view base_na
 int32_t IgnoreRules::LastMatchingGlob(const std::vector<GlobRule>& globs, std::string_view text,
                                       WildMode mode, bool is_folder, int32_t best)
 {
+    if (globs.empty() || globs.back().index <= best)
+        return best;
+    const uint64_t text_bytes = byte_mask(text);
     for (auto glob = globs.rbegin(); glob != globs.rend() && glob->index > best; ++glob) {
         if (!is_folder && glob->folder_only)
             continue;
-        if (text.size() < glob->head.size() + glob->min_length || !text.starts_with(glob->head))
+        if ((glob->required_bytes & ~text_bytes) != 0 ||
+            text.size() < glob->head.size() + glob->min_length || !has_prefix(text, glob->head))
             continue;
         std::string_view rest = text.substr(glob->head.size());
         if (!glob->required.empty() && rest.find(glob->required) == std::string_view::npos)
@@ -238,7 +270,7 @@ int32_t IgnoreRules::LastMatchingIndex(std::string_view path, std::string_view b
             }
         }
     };
-    auto ends_with = [&](const ListedRule& rule) { return base_name.ends_with(rule.text); };
+    auto ends_with = [&](const ListedRule& rule) { return has_suffix(base_name, rule.text); };
     if (!extension_keys_.empty()) {
         size_t dot = base_name.rfind('.');
         if (dot != std::string_view::npos) {
@@ -248,7 +280,7 @@ int32_t IgnoreRules::LastMatchingIndex(std::string_view path, std::string_view b
         }
     }
     scan(suffixes_, ends_with);
-    scan(prefixes_, [&](const ListedRule& rule) { return base_name.starts_with(rule.text); });
+    scan(prefixes_, [&](const ListedRule& rule) { return has_prefix(base_name, rule.text); });
     best = LastMatchingGlob(base_name_globs_, base_name, WildMode::kBaseName, is_folder, best);
     return LastMatchingGlob(path_globs_, path, WildMode::kPath, is_folder, best);
 }

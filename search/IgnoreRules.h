@@ -73,6 +73,7 @@ class IgnoreRules {
         std::string head;
         std::string pattern;  // the rest after the head
         std::string required;
+        uint64_t required_bytes;  // byte_mask of `required`
         size_t min_length;
     };
 

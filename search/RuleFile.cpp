@@ -31,6 +31,9 @@ std::string read_rule_file(int dir_fd, const char* path, RuleFileLinks links)
                 filled += static_cast<size_t>(got);
             }
             bytes.resize(filled);
+            // A file cut at the cap ends at its last whole line, not in a rule.
+            if (expected > kRuleFileCap && filled == kRuleFileCap)
+                bytes.resize(bytes.rfind('\n') + 1);
         } catch (const std::bad_alloc&) {
             bytes.clear();
         }

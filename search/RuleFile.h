@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <string>
 
-// No rule file or configuration is worth more than this; past it the rest is not read.
+// No rule file or configuration is worth more than this; past it the rest is not read, and
+// of what is read the last line if the cap cut it.
 constexpr size_t kRuleFileCap = size_t{1} << 20;
 
 enum class RuleFileLinks { kFollow, kRefuse };

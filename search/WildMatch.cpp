@@ -156,8 +156,10 @@ WildResult WildMatcher::MatchStar(size_t p, size_t t) const
             const char literal = pattern_[p];
             while (t < text_.size() && (match_slash || text_[t] != '/') && text_[t] != literal)
                 ++t;
+            // Not in the rest of the text (or of this component): no later start of an
+            // enclosing star can find it either.
             if (t >= text_.size() || text_[t] != literal)
-                return WildResult::kNoMatch;
+                return match_slash ? WildResult::kAbortAll : WildResult::kAbortToDoubleStar;
         }
         WildResult rest = Match(p, t);
         if (rest != WildResult::kNoMatch) {
