@@ -240,12 +240,18 @@ int32_t IgnoreRules::LastMatchingGlob(const std::vector<GlobRule>& globs, std::s
 {
     if (globs.empty() || globs.back().index <= best)
         return best;
-    const uint64_t text_bytes = byte_mask(text);
+    uint64_t text_bytes = 0;
+    bool text_bytes_known = false;
     for (auto glob = globs.rbegin(); glob != globs.rend() && glob->index > best; ++glob) {
         if (!is_folder && glob->folder_only)
             continue;
-        if ((glob->required_bytes & ~text_bytes) != 0 ||
-            text.size() < glob->head.size() + glob->min_length || !has_prefix(text, glob->head))
+        if (text.size() < glob->head.size() + glob->min_length || !has_prefix(text, glob->head))
+            continue;
+        if (!text_bytes_known) {
+            text_bytes = byte_mask(text);
+            text_bytes_known = true;
+        }
+        if ((glob->required_bytes & ~text_bytes) != 0)
             continue;
         std::string_view rest = text.substr(glob->head.size());
         if (!glob->required.empty() && rest.find(glob->required) == std::string_view::npos)

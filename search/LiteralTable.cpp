@@ -45,6 +45,10 @@ uint32_t LiteralTable::Add(std::string_view key)
     const auto id = static_cast<uint32_t>(keys_.size());
     keys_.emplace_back(key);
     length_mask_ |= LengthBit(key.size());
+    if (!key.empty()) {
+        const auto first = static_cast<unsigned char>(key.front());
+        first_bytes_[first >> 6] |= uint64_t{1} << (first & 63);
+    }
     const size_t mask = slots_.size() - 1;
     size_t slot = Hash(key) & mask;
     while (slots_[slot] != kAbsent)
