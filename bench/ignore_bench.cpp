@@ -4,7 +4,7 @@
 // make a folder's node (reading its rule files) is given per folder.
 //
 // Usage: ignore_bench [TREE] [--repeat N]
-//   TREE defaults to ~/.cache/trovex-corpus/checkout/linux-6.1 (bench/checkout.sh makes it).
+//   TREE defaults to ~/.cache/trovex-corpus/checkout/linux-6.1, the benchmarks' checkout tree.
 // Prints: paths=N ignored=N folders=N ns_per_path=X enter_us_per_folder=X
 #include <dirent.h>
 #include <fcntl.h>
