@@ -89,6 +89,12 @@ TEST(IgnoreGitTest, RuleSyntaxMatchesGit)
          {{"repo/.gitignore", "**/deep\nlogs/**\nx/**/y\nm/**z\n**/q/**\nn/**/\n"}},
          {"deep", "a/deep", "a/b/deep", "logs/1", "logs/a/2", "logsx/1", "x/y", "x/a/y", "x/a/b/y",
           "xx/y", "m/z", "m/az", "m/a/z", "q/1", "a/q/1", "n/d/", "n/f", "n/a/d/"}},
+        {"globs over whole paths",
+         {{"repo/.gitignore", "/*.top\na/*\n!a/keep\nb/*/c\nd/[x-z]?\ne/\\*f\ng/**/h/**/i\n"
+                              "*/j/\nk/**/\nl/*.c\n"}},
+         {"1.top", "s/1.top", "a/1", "a/keep", "a/s/1", "b/c",   "b/1/c",     "b/1/2/c",
+          "d/x1",  "d/a1",    "d/x", "e/*f",   "e/xf",  "g/h/i", "g/1/h/2/i", "g/hi",
+          "s/j/",  "s/t/j/",  "j/",  "k/1/",   "k/f",   "l/a.c", "l/s/a.c"}},
         {"a deeper .gitignore wins over a shallower one",
          {{"repo/.gitignore", "*.tmp\n!*.keep\n*.keep\n!b.keep\n"},
           {"repo/sub/.gitignore", "!a.tmp\nb.keep\n"}},
@@ -137,17 +143,21 @@ TEST(IgnoreGitTest, RuleSyntaxMatchesGit)
         ExpectSameAsGit(group);
 }
 
-// Random rules over a small alphabet, so they often meet the random paths; one folder per
-// rule file, all asked of git in one batch.
+// Random rules over a small alphabet, so they often meet the random paths (and with the odd
+// pieces: escapes, unclosed and empty sets, spaces, runs of stars); a folder per rule file,
+// all asked of git in one batch.
 TEST(IgnoreGitTest, GeneratedRulesMatchGit)
 {
     std::mt19937 random(17);
     auto pick = [&](const std::vector<std::string>& choices) {
         return choices[random() % choices.size()];
     };
-    const std::vector<std::string> names = {"a", "b", "ab", "ba", "a.c", "b.c", "aa.c", "x"};
-    const std::vector<std::string> pieces = {"a",    "b",    "x",  ".c", "*",     "?",
-                                             "[ab]", "[!a]", "**", "/",  "[a-b]", "\\a"};
+    const std::vector<std::string> names = {"a", "b",   "ab", "ba", "a.c", "b.c", "aa.c",
+                                            "x", "a b", "*",  "]",  "a ",  ".c",  "a\\"};
+    const std::vector<std::string> pieces = {
+        "a",    "b",     "x",    ".c",          "*",   "?",    "[ab]",        "[!a]", "**",
+        "/",    "[a-b]", "\\a",  "[[:alpha:]]", "***", "\\*",  "[a-",         " ",    "\\ ",
+        "[]a]", "[!]",   "/**/", "**/",         "/**", "[^.]", "[[:punct:]]", "\\"};
     auto random_rule = [&] {
         std::string rule = random() % 5 == 0 ? "!" : "";
         if (random() % 4 == 0)
