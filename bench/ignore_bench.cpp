@@ -42,17 +42,16 @@ struct Walk {
 std::vector<dirent> List(DIR* dir, IgnoreNode::FolderMarks& marks)
 {
     std::vector<dirent> entries;
-    unsigned seen = IgnoreNode::kNoMarks;
+    marks = IgnoreNode::kNoMarks;
     while (dirent* d = readdir(dir)) {
         if (strcmp(d->d_name, ".git") == 0)
-            seen |= IgnoreNode::kHasGit;
+            marks = marks | IgnoreNode::kHasGit;
         else if (strcmp(d->d_name, ".gitignore") == 0)
-            seen |= IgnoreNode::kHasGitignore;
+            marks = marks | IgnoreNode::kHasGitignore;
         else if (strcmp(d->d_name, ".ignore") == 0)
-            seen |= IgnoreNode::kHasIgnore;
+            marks = marks | IgnoreNode::kHasIgnore;
         entries.push_back(*d);
     }
-    marks = static_cast<IgnoreNode::FolderMarks>(seen);
     return entries;
 }
 

@@ -44,6 +44,10 @@ class IgnoreNode : public std::enable_shared_from_this<IgnoreNode> {
         kHasIgnore = 4,     // `.ignore`
         kUnknown = kHasGit | kHasGitignore | kHasIgnore,
     };
+    friend constexpr FolderMarks operator|(FolderMarks a, FolderMarks b)
+    {
+        return static_cast<FolderMarks>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+    }
 
     // The node of the folder a search starts in, with every rule file that applies to it read:
     // the `.ignore` files of all its ancestors, and inside a work tree the `.gitignore` files
