@@ -157,7 +157,8 @@ IgnoreRules::GlobRule IgnoreRules::MakeGlob(std::string_view pattern, size_t hea
                   std::string(pattern.substr(head)),
                   {},
                   0,
-                  0};
+                  0,
+                  false};
     std::string run;
     auto end_run = [&] {
         if (run.size() > glob.required.size())
@@ -199,6 +200,9 @@ IgnoreRules::GlobRule IgnoreRules::MakeGlob(std::string_view pattern, size_t hea
     }
     end_run();
     glob.required_bytes = byte_mask(glob.required);
+    // With no `**` and no set, nothing but a literal `/` matches a `/`.
+    glob.within_component = rest.find_first_of("/[") == std::string_view::npos &&
+                            rest.find("**") == std::string_view::npos;
     return glob;
 }
 
@@ -247,13 +251,18 @@ int32_t IgnoreRules::LastMatchingGlob(const std::vector<GlobRule>& globs, std::s
             continue;
         if (text.size() < glob->head.size() + glob->min_length || !has_prefix(text, glob->head))
             continue;
-        if (!text_bytes_known) {
-            text_bytes = byte_mask(text);
-            text_bytes_known = true;
-        }
-        if ((glob->required_bytes & ~text_bytes) != 0)
-            continue;
         std::string_view rest = text.substr(glob->head.size());
+        if (glob->within_component && rest.find('/') != std::string_view::npos)
+            continue;
+        // The byte mask pays on base names; a path is long, and searched for the run at once.
+        if (mode == WildMode::kBaseName) {
+            if (!text_bytes_known) {
+                text_bytes = byte_mask(text);
+                text_bytes_known = true;
+            }
+            if ((glob->required_bytes & ~text_bytes) != 0)
+                continue;
+        }
         if (!glob->required.empty() && rest.find(glob->required) == std::string_view::npos)
             continue;
         if (wild_match(glob->pattern, rest, mode))

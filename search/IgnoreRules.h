@@ -75,6 +75,7 @@ class IgnoreRules {
         std::string required;
         uint64_t required_bytes;  // byte_mask of `required`
         size_t min_length;
+        bool within_component;  // the rest holds no `/`, and matches none
     };
 
     void AddLine(std::string_view line);
