@@ -56,8 +56,8 @@ class IgnoreNode : public std::enable_shared_from_this<IgnoreNode> {
     static std::shared_ptr<const IgnoreNode>
     ForStartFolder(const std::string& path, const UserDirs& dirs = UserDirs::FromEnvironment());
 
-    // The node of the subfolder `name` of this node's folder, which the caller has open as
-    // `folder_fd` (its own descriptor, not the parent's; -1 reads nothing). Reads its rule
+    // The node of the subfolder `name` (one component) of this node's folder, which the caller has
+    // open as `folder_fd` (its own descriptor, not the parent's; -1 reads nothing). Reads its rule
     // files through openat. Null only when memory ran out.
     std::shared_ptr<const IgnoreNode> EnterFolder(int folder_fd, std::string_view name,
                                                   FolderMarks marks = kUnknown) const;

@@ -44,7 +44,8 @@ class IgnoreRules {
     IgnoreVerdict Match(std::string_view path, std::string_view base_name, bool is_folder) const;
     IgnoreVerdict Match(std::string_view path, bool is_folder) const;
 
-    // The number of rules kept (lines that are neither blank nor comments).
+    // The number of rules kept: lines that are neither empty nor comments (a line of spaces
+    // is kept, as in git, and matches nothing).
     size_t size() const { return negated_.size(); }
     bool empty() const { return negated_.empty(); }
 
