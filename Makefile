@@ -18,8 +18,9 @@ CMAKE_OPTIONS  ?=
 # user's editor.
 DEB_PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev \
                 fontconfig fonts-dejavu-core xdg-utils
-# GoogleTest and Google Benchmark, for the tests and the benchmarks only.
-TEST_DEB_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev
+# GoogleTest and Google Benchmark, for the tests and the benchmarks only; git and ripgrep, whose
+# answers the ignore-rule tests compare with.
+TEST_DEB_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev git ripgrep
 # clang-format, the one package `make format` and `make format-check` need.
 FORMAT_DEB_PACKAGES := clang-format
 # The thread checker and the fuzzer are clang's (libFuzzer and the sanitizer runtimes come with
