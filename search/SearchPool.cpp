@@ -245,7 +245,7 @@ std::unique_ptr<WalkFolder> SearchPool::Begin(const char* start_path)
     }
     folder->open_tasks = static_cast<int>(folder->count);
     if (folder->count > 0) {
-        folder->fd = fd;
+        folder->fd.Adopt(fd);
         descriptors_.fetch_add(1);
     } else {
         close(fd);
@@ -450,7 +450,7 @@ void SearchPool::ListFolder(WalkItem& item)
         folder->open_tasks = folder->opened ? static_cast<int>(folder->count) : 0;
         if (folder->opened && folder->count > 0 &&
             descriptors_.fetch_add(1) < options_.folder_descriptors) {
-            folder->fd = fd;
+            folder->fd.Adopt(fd);
         } else {
             if (folder->opened && folder->count > 0)
                 descriptors_.fetch_sub(1);
@@ -469,8 +469,9 @@ void SearchPool::ListFolder(WalkItem& item)
 
 int SearchPool::OpenIn(const WalkFolder& folder, const char* name, int flags) const
 {
-    if (folder.fd >= 0)
-        return openat(folder.fd, name, flags);
+    const int fd = folder.fd.Get();
+    if (fd >= 0)
+        return openat(fd, name, flags);
     std::string path = folder_path(folder);
     append_component(&path, name);
     return open_any_length(path.c_str(), flags);
@@ -528,10 +529,8 @@ bool SearchPool::ScanFile(WalkItem& item, TextSearcher& searcher, HitSink& sink,
 
 void SearchPool::FinishTask(WalkFolder* folder)
 {
-    if (folder->open_tasks.fetch_sub(1, std::memory_order_acq_rel) == 1 && folder->fd >= 0) {
-        close(folder->fd.exchange(-1));
+    if (folder->open_tasks.fetch_sub(1, std::memory_order_acq_rel) == 1 && folder->fd.Close())
         descriptors_.fetch_sub(1);
-    }
 }
 
 void SearchPool::Publish(WalkItem& item)

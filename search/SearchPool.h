@@ -161,9 +161,11 @@ class SearchPool {
     alignas(64) std::atomic<size_t> ahead_{0};
     alignas(64) std::atomic<int64_t> rows_ahead_{0};
     alignas(64) std::atomic<int64_t> row_room_{
-        std::numeric_limits<int64_t>::max()};      // written by the search thread
-    std::atomic<bool> rows_waited_{false};         // a worker waits for rows (see HasRoom)
-    alignas(64) std::atomic<int> descriptors_{0};  // folders holding a descriptor
+        std::numeric_limits<int64_t>::max()};  // written by the search thread
+    std::atomic<bool> rows_waited_{false};     // a worker waits for rows (see HasRoom)
+    // Folders holding a descriptor, counted down as FinishTask closes one; a folder freed after
+    // a stop closes its own without a count, once the count no longer matters.
+    alignas(64) std::atomic<int> descriptors_{0};
 
     // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of
     // a live file's hits.

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/FolderDescriptor.h"
 #include "search/HitBlocks.h"
 
 // The hits of one file, in order, with the text each row shows.
@@ -129,10 +130,11 @@ struct WalkFolder {
     std::string start_path;          // the start folder only: its full path
 
     // An open descriptor of this folder, kept while its entries still wait to be scanned or
-    // listed (so each is opened by name, relative to it), or -1. How many folders keep one is
-    // capped, so a deep tree holds no descriptor per level. Written before the first task of the
-    // folder is pushed; closed by the thread that finishes its last task.
-    std::atomic<int> fd{-1};
+    // listed (so each is opened by name, relative to it), or none. How many folders keep one is
+    // capped, so a deep tree holds no descriptor per level. Adopted before the first task of the
+    // folder is pushed; closed by the thread that finishes its last task, or with the folder
+    // when a stop leaves tasks that never run.
+    FolderDescriptor fd;
     std::atomic<int> open_tasks{0};
     bool opened = false;      // the folder could be opened and listed
     bool unreadable = false;  // it could not be opened
