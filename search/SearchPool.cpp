@@ -204,6 +204,7 @@ SearchPool::~SearchPool()
 void SearchPool::Finish()
 {
     Stop();
+    blocks_.KeepAll();  // what the workers give back as they end is unmapped with the pool
     for (thread_id worker : workers_) {
         status_t ignored;
         wait_for_thread(worker, &ignored);
@@ -217,7 +218,6 @@ void SearchPool::Finish()
             orphans.push_back(folder);
     }
     stack_.clear();
-    blocks_.KeepAll();  // the tree goes next; its blocks are unmapped with the pool
     for (WalkFolder* folder : orphans)
         delete folder;
 }
@@ -276,7 +276,7 @@ int32 SearchPool::WorkerEntry(void* pool)
 
 void SearchPool::WorkerLoop()
 {
-    TextSearcher searcher(options_.needle, options_.ignore_case);
+    auto searcher = std::make_unique<TextSearcher>(options_.needle, options_.ignore_case);
     HitBlocks::Packer packer(blocks_);
     Batch batch;
     std::unique_lock<std::mutex> guard(lock_);
@@ -284,8 +284,12 @@ void SearchPool::WorkerLoop()
         ++idle_workers_;
         work_.wait(guard, [&] { return !Running() || (!stack_.empty() && HasRoom()); });
         --idle_workers_;
-        if (!Running())
+        if (!Running()) {
+            // Its buffer goes with the pool, after the search's end is posted: unmapping it
+            // here, as every worker ends at once, held the end up by milliseconds.
+            spent_searchers_.push_back(std::move(searcher));
             return;
+        }
         // A few files at a time, so a tree of small files is not a queue on the pool lock; a
         // folder alone, so its listing is not held up behind them.
         batch.count = 0;
@@ -314,7 +318,7 @@ void SearchPool::WorkerLoop()
             if (item->is_folder)
                 ListFolder(*item);
             else
-                RunScan(*item, searcher, packer, true, &batch);
+                RunScan(*item, *searcher, packer, true, &batch);
         }
         guard.lock();
     }

@@ -58,7 +58,9 @@ class SearchPool {
     bool Start();
 
     // Stops and joins the workers and lets go of what only the task stack still held. Search
-    // thread; the folders the search thread owns may be freed afterwards.
+    // thread; the folders the search thread owns may be freed afterwards. What the workers held
+    // in memory (their searchers, the hit blocks) is given back only by the destructor, which
+    // may therefore follow the search's 'halt'.
     void Finish();
     // Lowers the running flag and wakes everyone. Any thread.
     void Stop();
@@ -178,4 +180,6 @@ class SearchPool {
     std::atomic<const WalkItem*> awaited_{nullptr};
 
     std::vector<thread_id> workers_;  // search thread only
+    // The searchers of the workers that have ended (pool lock), freed with the pool.
+    std::vector<std::unique_ptr<TextSearcher>> spent_searchers_;
 };

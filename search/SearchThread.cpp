@@ -115,6 +115,32 @@ int64_t now_ns()
         .count();
 }
 
+// Records how the search ended and tells the options window.
+void post_halt(int64_t number, bool opened, bool truncated)
+{
+    SearchProgress::Phase phase = SearchProgress::Phase::kDone;
+    if (!opened) {
+        phase = SearchProgress::Phase::kNoFolder;
+        search_counters.SetFolder(start_text.c_str());
+    } else if (truncated) {
+        phase = SearchProgress::Phase::kTruncated;
+    } else if (!search_in_progress_flag) {
+        phase = SearchProgress::Phase::kCancelled;
+    }
+    ended_ns = now_ns();
+    search_phase.store(static_cast<int>(phase), std::memory_order_release);
+
+    BMessage halt(kMsgSearchHalted);
+    halt.AddInt64("search", number);
+    halt.AddBool("truncated", truncated);
+    if (!opened) {
+        start_unopened = true;
+        halt.AddString("unopened folder", start_text.c_str());
+    }
+    if (search_halt_target != nullptr)
+        search_halt_target->PostMessage(&halt);
+}
+
 }  // namespace
 
 void adjust_search_string_case()
@@ -229,7 +255,6 @@ bool start_folder_unopened()
 int32 search_thread(void*)
 {
     const int64_t number = search_number.load();
-    bool truncated = false;
 
     SearchPool::Options options;
     options.needle = search_settings.needle;
@@ -240,45 +265,25 @@ int32 search_thread(void*)
     if (ahead_cap_setting.load() > 0)
         options.ahead_cap = ahead_cap_setting.load();
     options.cancel_flag = &search_in_progress_flag;
-    if (ahead_cap_setting.load() > 0)
-        options.ahead_cap = ahead_cap_setting.load();
-    bool opened = false;
-    {
-        SearchPool pool(options);
-        const char* start = TVX_start_path.Path();
-        std::unique_ptr<WalkFolder> root = start != nullptr ? pool.Begin(start) : nullptr;
-        opened = root != nullptr;
-        if (root) {
-            pool.Start();
-            CountingReport report(*search_report);
-            OrderedDelivery delivery(pool, report, &search_counters);
-            truncated = delivery.Run(root.get());
-            report.Done();
-        }
-        // No worker may touch the tree once it is freed.
-        pool.Finish();
-    }
 
-    SearchProgress::Phase phase = SearchProgress::Phase::kDone;
-    if (!opened) {
-        phase = SearchProgress::Phase::kNoFolder;
-        search_counters.SetFolder(start_text.c_str());
-    } else if (truncated) {
-        phase = SearchProgress::Phase::kTruncated;
-    } else if (!search_in_progress_flag) {
-        phase = SearchProgress::Phase::kCancelled;
+    // The tree, the pool and the delivery are freed once 'halt' is posted: what they give back
+    // (listings, read buffers, hit blocks) took some milliseconds, and no one waits for it but
+    // the next Start_TVX, which waits for this thread's end anyway.
+    SearchPool pool(options);
+    const char* start = TVX_start_path.Path();
+    std::unique_ptr<WalkFolder> root = start != nullptr ? pool.Begin(start) : nullptr;
+    const bool opened = root != nullptr;
+    bool truncated = false;
+    std::unique_ptr<OrderedDelivery> delivery;
+    CountingReport report(*search_report);
+    if (opened) {
+        pool.Start();
+        delivery = std::make_unique<OrderedDelivery>(pool, report, &search_counters);
+        truncated = delivery->Run(root.get());
+        report.Done();
     }
-    ended_ns = now_ns();
-    search_phase.store(static_cast<int>(phase), std::memory_order_release);
-
-    BMessage halt(kMsgSearchHalted);
-    halt.AddInt64("search", number);
-    halt.AddBool("truncated", truncated);
-    if (!opened) {
-        start_unopened = true;
-        halt.AddString("unopened folder", start_text.c_str());
-    }
-    if (search_halt_target != nullptr)
-        search_halt_target->PostMessage(&halt);
+    // 'halt' follows the workers' end; no worker may touch the tree once it is freed.
+    pool.Finish();
+    post_halt(number, opened, truncated);
     return 0;
 }
