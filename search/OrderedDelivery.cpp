@@ -49,13 +49,13 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
 
     void OnHit(const TextHit& hit) override
     {
-        std::string_view text = hit.text.substr(0, kFileBufferSize - 1);
+        const std::string_view text = hit.text;
         if (!live_) {
-            gathered_.Add(hit.line_number, text, hit.text_column);
+            gathered_.Add(hit.line_number, text, hit.text_column, hit.length);
             return;
         }
         if (begun_ && !delivery_.report_.Full())
-            delivery_.Add(hit.line_number, text, hit.text_column);
+            delivery_.Add(hit.line_number, text, hit.text_column, hit.length);
         delivery_.KeepGoing();
     }
 
@@ -90,17 +90,25 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
     FileHits gathered_;
 };
 
-OrderedDelivery::OrderedDelivery(SearchPool& pool, SearchReport& report, SearchCounters* counters)
-    : pool_(pool), report_(report), counters_(counters),
-      searcher_(pool.options_.needle, pool.options_.ignore_case), packer_(pool.blocks_),
-      needle_length_(pool.options_.needle.size()), last_flush_(Clock::now())
+OrderedDelivery::OrderedDelivery(SearchPool& pool, const SearchJob& job)
+    : pool_(pool), job_(job), report_(job.report()), counters_(&job.counters()),
+      searcher_(job.matcher().NewSearcher()), packer_(pool.blocks_), last_flush_(Clock::now())
 {
     ShowRoom();
 }
 
-void OrderedDelivery::Add(int64_t line_number, std::string_view text, size_t mark_offset)
+void OrderedDelivery::Add(int64_t line_number, std::string_view text, size_t mark_offset,
+                          size_t mark_length)
 {
-    report_.AddHit(line_number, text, mark_offset, needle_length_);
+    if (report_.AddHit(line_number, text, mark_offset, mark_length))
+        counters_->hits.fetch_add(1, std::memory_order_relaxed);
+}
+
+void OrderedDelivery::EndFile(bool keep)
+{
+    if (keep)
+        counters_->files_with_hits.fetch_add(1, std::memory_order_relaxed);
+    report_.EndFile(keep);
 }
 
 void OrderedDelivery::Taken(const FileHits& hits)
@@ -127,8 +135,7 @@ void OrderedDelivery::ShowRoom()
 
 bool OrderedDelivery::KeepGoing()
 {
-    const std::atomic<bool>* cancel = pool_.options_.cancel_flag;
-    if (cancel != nullptr && !cancel->load(std::memory_order_relaxed))
+    if (job_.Cancelled())
         pool_.Stop();
     if (!full_ && report_.Full()) {
         full_ = true;
@@ -156,8 +163,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
     std::vector<Frame> frames;
     path_ = start->start_path;
     frames.push_back({start, 0, path_.size()});
-    if (counters_ != nullptr)
-        counters_->SetFolder(path_.c_str());
+    counters_->SetFolder(path_.c_str());
     size_t since_clock = 0;
     while (!frames.empty() && KeepGoing()) {
         Frame& frame = frames.back();
@@ -171,7 +177,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
             }
             help_folder_ = nullptr;
             frames.pop_back();
-            if (counters_ != nullptr && !frames.empty())
+            if (!frames.empty())
                 counters_->SetFolder(path_.c_str());
             continue;
         }
@@ -196,14 +202,13 @@ bool OrderedDelivery::Run(WalkFolder* start)
         const size_t length = path_.size();
         append_component(&path_, name);
         if (!item.folder->opened) {
-            if (item.folder->unreadable && counters_ != nullptr)
+            if (item.folder->unreadable)
                 counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
             path_.resize(length);
             pool_.Retire(std::move(item.folder));
             continue;
         }
-        if (counters_ != nullptr)
-            counters_->SetFolder(path_.c_str());
+        counters_->SetFolder(path_.c_str());
         frames.push_back({item.folder.get(), 0, length});
     }
     report_.Flush();
@@ -212,7 +217,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
 
 void OrderedDelivery::Account(const WalkItem& item)
 {
-    if (counters_ == nullptr || item.state.load(std::memory_order_acquire) != TaskState::kDone)
+    if (item.state.load(std::memory_order_acquire) != TaskState::kDone)
         return;
     if (item.read)
         counters_->files_searched.fetch_add(1, std::memory_order_relaxed);
@@ -338,7 +343,7 @@ void OrderedDelivery::HelpWhileWaiting(const WalkItem& item)
             continue;
         TaskState expected = TaskState::kPending;
         if (other.state.compare_exchange_strong(expected, TaskState::kClaimed))
-            pool_.RunScan(other, searcher_, packer_, false);
+            pool_.RunScan(other, searcher_.get(), packer_, false);
     }
 }
 
@@ -357,20 +362,21 @@ void OrderedDelivery::ReportHits(const FileHits& hits)
             KeepGoing();  // a full list ends the search
             return;
         }
-        Add(hit.line_number, hits.TextOf(hit), hit.mark_offset);
+        Add(hit.line_number, hits.TextOf(hit), hit.mark_offset, hit.mark_length);
     }
 }
 
 void OrderedDelivery::ReportHits(const PackedHits& hits)
 {
-    hits.ForEach([&](int64_t line_number, std::string_view text, size_t mark_offset) {
-        if (report_.Full()) {
-            KeepGoing();  // a full list ends the search
-            return false;
-        }
-        Add(line_number, text, mark_offset);
-        return true;
-    });
+    hits.ForEach(
+        [&](int64_t line_number, std::string_view text, size_t mark_offset, size_t mark_length) {
+            if (report_.Full()) {
+                KeepGoing();  // a full list ends the search
+                return false;
+            }
+            Add(line_number, text, mark_offset, mark_length);
+            return true;
+        });
 }
 
 void OrderedDelivery::DeliverFinished(WalkItem& item)
@@ -378,7 +384,7 @@ void OrderedDelivery::DeliverFinished(WalkItem& item)
     if (!item.packed.empty()) {
         if (Begin(false)) {
             ReportHits(item.packed);
-            report_.EndFile(true);
+            EndFile(true);
         }
         Taken(item.packed);
         return;
@@ -387,7 +393,7 @@ void OrderedDelivery::DeliverFinished(WalkItem& item)
         return;
     if (Begin(false)) {
         ReportHits(*item.hits);
-        report_.EndFile(true);
+        EndFile(true);
     }
     Taken(*item.hits);
     item.hits.reset();
@@ -446,23 +452,23 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
         }
     }
     if (begun)
-        report_.EndFile(item.found);
+        EndFile(item.found);
 }
 
 void OrderedDelivery::ScanHere(WalkItem& item, bool begun_live)
 {
     ClaimedHits hits(*this, begun_live);
-    const bool found = pool_.ScanFile(item, searcher_, hits, &hits);
+    const bool found = pool_.ScanFile(item, searcher_.get(), hits, &hits);
     item.found = found;
     pool_.FinishTask(item.parent);
     pool_.Publish(item);
     if (hits.live()) {
         if (hits.begun())
-            report_.EndFile(found);
+            EndFile(found);
         return;
     }
     if (found && Begin(false)) {
         ReportHits(hits.gathered());
-        report_.EndFile(true);
+        EndFile(true);
     }
 }

@@ -13,15 +13,14 @@
 #include <new>
 #include <string_view>
 
-#include "search/FdSource.h"
-#include "search/FileScope.h"
+#include "search/FileSearcher.h"
 #include "search/LongPath.h"
+#include "search/Scanner.h"
+#include "search/SearchJob.h"
 #include "search/SearchState.h"
-#include "search/TextSearcher.h"
 
 namespace {
 
-constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // How often a listing of a huge folder looks at the running flag, in entries.
 constexpr size_t kEntriesPerStopCheck = 1024;
@@ -37,31 +36,36 @@ unsigned char type_of(mode_t mode)
     return DT_UNKNOWN;  // a device, FIFO or socket: never read
 }
 
-// Hands every read on to the source and first lowers the pool's running flag once the search has
-// been cancelled, so a cancel reaches a worker inside one huge file within a block.
-class WatchedSource : public ByteSource {
+// Hands every read on to the file and first lowers the pool's running flag once the search has
+// been cancelled, so a cancel reaches a worker inside one huge file within a block. What a file's
+// bytes may pass through on their way to the searcher (a decoding, a check for text) goes here.
+class WatchedSource : public ByteSource, public SourceStage {
   public:
-    WatchedSource(ByteSource& source, const std::atomic<bool>* cancel_flag, SearchPool* pool,
-                  ReadHook* hook)
-        : source_(source), cancel_flag_(cancel_flag), pool_(pool), hook_(hook)
+    WatchedSource(const SearchJob& job, SearchPool* pool, ReadHook* hook)
+        : job_(job), pool_(pool), hook_(hook)
     {
+    }
+    ByteSource& Wrap(ByteSource& file) override
+    {
+        file_ = &file;
+        return *this;
     }
     ssize_t Read(char* buf, size_t cap) override
     {
-        if (cancel_flag_ != nullptr && !cancel_flag_->load(std::memory_order_relaxed))
+        if (job_.Cancelled())
             pool_->Stop();
         if (hook_ != nullptr)
             hook_->BeforeRead();
         if (!pool_->Running())
             return 0;
-        return source_.Read(buf, cap);
+        return file_->Read(buf, cap);
     }
 
   private:
-    ByteSource& source_;
-    const std::atomic<bool>* cancel_flag_;
+    const SearchJob& job_;
     SearchPool* pool_;
     ReadHook* hook_;  // not owned; may be null
+    ByteSource* file_ = nullptr;
 };
 
 }  // namespace
@@ -81,7 +85,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
     void OnHit(const TextHit& hit) override
     {
         const size_t before = local_.Bytes();
-        local_.Add(hit.line_number, hit.text.substr(0, kFileBufferSize - 1), hit.text_column);
+        local_.Add(hit.line_number, hit.text, hit.text_column, hit.length);
         // Booked only when a buffer grew: the count is shared by every worker.
         if (local_.Bytes() != before)
             pool_.AddAhead(local_.Bytes() - before);
@@ -194,7 +198,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
     int64_t unbooked_rows_ = 0;
 };
 
-SearchPool::SearchPool(const Options& options) : options_(options) {}
+SearchPool::SearchPool(const SearchJob& job) : job_(job) {}
 
 SearchPool::~SearchPool()
 {
@@ -256,7 +260,7 @@ std::unique_ptr<WalkFolder> SearchPool::Begin(const char* start_path)
 
 bool SearchPool::Start()
 {
-    for (int i = 0; i < options_.workers; ++i) {
+    for (int i = 0; i < job_.limits().workers; ++i) {
         // Below the windows' priority, so a search on every core never starves the interface.
         thread_id worker =
             spawn_thread(WorkerEntry, "Trovex Search Worker", B_NORMAL_PRIORITY - 1, this);
@@ -276,7 +280,9 @@ int32 SearchPool::WorkerEntry(void* pool)
 
 void SearchPool::WorkerLoop()
 {
-    auto searcher = std::make_unique<TextSearcher>(options_.needle, options_.ignore_case);
+    std::unique_ptr<FileSearcher> searcher = job_.matcher().NewSearcher();
+    if (!searcher)
+        return;  // short of memory: the others, and the search thread, do its part
     HitBlocks::Packer packer(blocks_);
     Batch batch;
     std::unique_lock<std::mutex> guard(lock_);
@@ -318,7 +324,7 @@ void SearchPool::WorkerLoop()
             if (item->is_folder)
                 ListFolder(*item);
             else
-                RunScan(*item, *searcher, packer, true, &batch);
+                RunScan(*item, searcher.get(), packer, true, &batch);
         }
         guard.lock();
     }
@@ -336,7 +342,7 @@ void SearchPool::GiveBack(Batch* batch)
     work_.notify_all();
 }
 
-void SearchPool::RunScan(WalkItem& item, TextSearcher& searcher, HitBlocks::Packer& packer,
+void SearchPool::RunScan(WalkItem& item, FileSearcher* searcher, HitBlocks::Packer& packer,
                          bool may_wait, Batch* batch)
 {
     WorkerHits hits(*this, item, may_wait, batch);
@@ -383,23 +389,23 @@ bool SearchPool::ReadEntries(int fd, WalkFolder* folder)
             if (type == DT_DIR) {
                 // Without subfolders a folder is like a file that holds no line: it leaves no
                 // row, so it need not be visited at all.
-                if (!options_.subdirectories)
+                if (!job_.subdirectories())
                     continue;
                 is_folder = true;
             } else if (type != DT_REG && type != DT_LNK) {
                 continue;  // devices, FIFOs and sockets are never opened
-            } else if (search_settings.limit_scope) {
+            } else if (!job_.scope().PassesAll()) {
                 // The extension is what follows the last full stop of the whole path; only a
                 // name without one needs the folders' names.
                 if (strchr(name, '.') != nullptr) {
-                    if (!check_file_scope(name))
+                    if (!job_.scope().Passes(name))
                         continue;
                 } else {
                     if (full.empty())
                         full = folder_path(*folder);
                     std::string path = full;
                     append_component(&path, name);
-                    if (!check_file_scope(path.c_str()))
+                    if (!job_.scope().Passes(path))
                         continue;
                 }
             }
@@ -453,7 +459,7 @@ void SearchPool::ListFolder(WalkItem& item)
         folder->opened = ReadEntries(fd, folder.get());
         folder->open_tasks = folder->opened ? static_cast<int>(folder->count) : 0;
         if (folder->opened && folder->count > 0 &&
-            descriptors_.fetch_add(1) < options_.folder_descriptors) {
+            descriptors_.fetch_add(1) < job_.limits().folder_descriptors) {
             folder->fd.Adopt(fd);
         } else {
             if (folder->opened && folder->count > 0)
@@ -481,54 +487,26 @@ int SearchPool::OpenIn(const WalkFolder& folder, const char* name, int flags) co
     return open_any_length(path.c_str(), flags);
 }
 
-int SearchPool::OpenFile(const WalkItem& item) const
+bool SearchPool::ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook)
 {
+    if (searcher == nullptr)
+        return false;
     const WalkFolder& folder = *item.parent;
-    const char* name = folder.NameOf(item);
-    if (item.type == DT_REG)
-        return OpenIn(folder, name, kFileFlags);
-    // An O_PATH descriptor follows the link but opens nothing: a device behind it is not touched,
-    // so its kind can be looked at safely before it is opened for reading.
-    const int node = OpenIn(folder, name, O_PATH | O_CLOEXEC);
-    if (node < 0)
-        return -1;
-    struct stat st;
-    int fd = -1;
-    if (fstat(node, &st) == 0 && S_ISREG(st.st_mode)) {
-        char self[32];
-        snprintf(self, sizeof self, "/proc/self/fd/%d", node);
-        fd = open(self, kFileFlags);
-        if (fd < 0 && errno == ENOENT)  // no /proc: the name again, and the fstat after guards
-            fd = OpenIn(folder, name, kFileFlags);
-    } else {
-        errno = 0;  // not a regular file: nothing unreadable about it
+    FileToScan file;
+    file.folder_fd = folder.fd.Get();
+    file.name = folder.NameOf(item);
+    file.known_kind = DTTOIF(item.type);
+    std::string path;  // only for a folder that keeps no descriptor
+    if (file.folder_fd < 0) {
+        path = folder_path(folder);
+        append_component(&path, file.name);
+        file.name = path.c_str();
     }
-    close(node);
-    return fd;
-}
-
-bool SearchPool::ScanFile(WalkItem& item, TextSearcher& searcher, HitSink& sink, ReadHook* hook)
-{
-    const int fd = OpenFile(item);
-    if (fd < 0) {
-        item.unreadable = errno != 0;
-        return false;
-    }
-    // The descriptor is checked, not the name, so nothing swapped in after the listing can make
-    // the search read a FIFO or a device.
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
-    item.read = true;
-    // Files of the kernel's own file systems report a size of 0 whatever they hold.
-    FdSource source(fd,
-                    st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : FdSource::kUnknownSize);
-    WatchedSource watched(source, options_.cancel_flag, this, hook);
-    const bool found = searcher.Search(watched, sink, &running_);
-    close(fd);
-    return found;
+    WatchedSource watched(job_, this, hook);
+    const FileScan scan = Sleuthex(file, *searcher, sink, &watched, &running_);
+    item.read = scan.read;
+    item.unreadable = scan.unreadable;
+    return scan.found;
 }
 
 void SearchPool::FinishTask(WalkFolder* folder)

@@ -23,9 +23,10 @@
 #include "platform/OS.h"
 #include "search/HitBlocks.h"
 #include "search/HitSink.h"
+#include "search/SearchJob.h"
 #include "search/WalkTree.h"
 
-class TextSearcher;
+class FileSearcher;
 
 // Told before every read of a file being scanned.
 class ReadHook {
@@ -36,18 +37,8 @@ class ReadHook {
 
 class SearchPool {
   public:
-    struct Options {
-        std::string needle;  // already lowered with ignore case
-        bool ignore_case = false;
-        bool subdirectories = true;
-        int workers = 0;               // threads besides the search thread
-        size_t ahead_cap = 8u << 20;   // bytes held ahead of the search thread
-        int folder_descriptors = 256;  // most folders that keep a descriptor open at a time
-        // Lowered to cancel the search; every read looks at it. Not owned; may be null.
-        const std::atomic<bool>* cancel_flag = nullptr;
-    };
-
-    explicit SearchPool(const Options& options);
+    // Reads everything it needs of the search from `job`, which outlives it.
+    explicit SearchPool(const SearchJob& job);
     ~SearchPool();  // stops and joins the workers
     SearchPool(const SearchPool&) = delete;
     SearchPool& operator=(const SearchPool&) = delete;
@@ -91,15 +82,13 @@ class SearchPool {
     // Runs `item`'s scan task to its end, keeping its hits for the search thread (packed by
     // `packer` once the scan is over). With `may_wait` it waits for room while the look-ahead
     // cap is reached, having given the rest of `batch` (if any) back first.
-    void RunScan(WalkItem& item, TextSearcher& searcher, HitBlocks::Packer& packer, bool may_wait,
+    void RunScan(WalkItem& item, FileSearcher* searcher, HitBlocks::Packer& packer, bool may_wait,
                  Batch* batch = nullptr);
     // Puts the tasks of `batch` not started yet back on the stack as pending. Pool lock held.
     void GiveBack(Batch* batch);
-    // Scans `item`'s file into `sink`. Returns whether any occurrence was found.
-    bool ScanFile(WalkItem& item, TextSearcher& searcher, HitSink& sink, ReadHook* hook = nullptr);
-    // Opens `item`'s file for reading, never opening anything but a regular file (a link is looked
-    // through first). -1 with errno 0 for an entry that is no regular file.
-    int OpenFile(const WalkItem& item) const;
+    // Scans `item`'s file into `sink` (nothing is found without a searcher, which memory may
+    // have been too short for). Returns whether any occurrence was found.
+    bool ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook = nullptr);
     // Opens `name` relative to `folder` (through its descriptor, or its full path).
     int OpenIn(const WalkFolder& folder, const char* name, int flags) const;
     // One task of `folder` is over; the last one closes its descriptor.
@@ -121,12 +110,15 @@ class SearchPool {
     // Most bytes of hits a live file's worker hands over before the search thread has taken
     // them: a file of dense hits is scanned faster than its rows are shown and must not pile them
     // up meanwhile.
-    size_t LiveCap() const { return std::max<size_t>(options_.ahead_cap / 2, 1); }
-    bool OverCap() const { return ahead_.load(std::memory_order_relaxed) >= options_.ahead_cap; }
+    size_t LiveCap() const { return std::max<size_t>(job_.limits().ahead_cap / 2, 1); }
+    bool OverCap() const
+    {
+        return ahead_.load(std::memory_order_relaxed) >= job_.limits().ahead_cap;
+    }
     // Workers waiting for room are woken once the bytes held fall below this, not as soon as they
     // fall below the cap: each wake then has room for many hits, where waking them all at every
     // file taken had them queue on the pool lock, each to scan a hit or two and wait again.
-    size_t ResumeLevel() const { return options_.ahead_cap - options_.ahead_cap / 4; }
+    size_t ResumeLevel() const { return job_.limits().ahead_cap - job_.limits().ahead_cap / 4; }
 
     // Rows held ahead, counted as their hits (a file's own row is left out, so the count never
     // runs ahead of the truth): booked by workers as they scan, taken by the search thread as it
@@ -154,7 +146,7 @@ class SearchPool {
     // its last stacked item.
     void Retire(std::unique_ptr<WalkFolder> folder);
 
-    const Options options_;
+    const SearchJob& job_;
     // Where the hits of finished files wait for the search thread. Outlives every folder.
     HitBlocks blocks_;
 
@@ -181,5 +173,5 @@ class SearchPool {
 
     std::vector<thread_id> workers_;  // search thread only
     // The searchers of the workers that have ended (pool lock), freed with the pool.
-    std::vector<std::unique_ptr<TextSearcher>> spent_searchers_;
+    std::vector<std::unique_ptr<FileSearcher>> spent_searchers_;
 };

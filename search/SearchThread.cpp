@@ -14,8 +14,8 @@
 #include "platform/BMessage.h"
 #include "search/AsciiCase.h"
 #include "search/OrderedDelivery.h"
-#include "search/Scanner.h"
 #include "search/SearchCounters.h"
+#include "search/SearchJob.h"
 #include "search/SearchPool.h"
 #include "search/SearchReport.h"
 #include "search/SearchState.h"
@@ -52,6 +52,10 @@ std::atomic<int64_t> started_ns{0};
 std::atomic<int64_t> ended_ns{0};
 std::atomic<int64_t> row_limit{0};
 
+// The running (or last) search. Replaced by Start_TVX once no search thread runs; read by the
+// search thread it starts.
+std::unique_ptr<SearchJob> current_job;
+
 // Workers besides the search thread; below 0 for one fewer than the processor has cores.
 // Written while no search runs; read by the search thread when it starts.
 std::atomic<int> worker_setting{-1};
@@ -78,35 +82,6 @@ int worker_count()
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::max(cores - 1, 0);
 }
-
-// Counts the hit rows and the files with hits that it passes on, for the status line.
-class CountingReport : public SearchReport {
-  public:
-    explicit CountingReport(SearchReport& report) : report_(report) {}
-    bool BeginFile(const char* path, bool live) override { return report_.BeginFile(path, live); }
-    bool AddHit(int64_t line_number, std::string_view text, size_t mark_offset,
-                size_t mark_length) override
-    {
-        if (!report_.AddHit(line_number, text, mark_offset, mark_length))
-            return false;
-        search_counters.hits.fetch_add(1, std::memory_order_relaxed);
-        return true;
-    }
-    void EndFile(bool keep) override
-    {
-        if (keep)
-            search_counters.files_with_hits.fetch_add(1, std::memory_order_relaxed);
-        report_.EndFile(keep);
-    }
-    void Flush() override { report_.Flush(); }
-    void Done() override { report_.Done(); }
-    bool Full() const override { return report_.Full(); }
-    int64_t Capacity() const override { return report_.Capacity(); }
-    int64_t RowsLeft() const override { return report_.RowsLeft(); }
-
-  private:
-    SearchReport& report_;
-};
 
 int64_t now_ns()
 {
@@ -168,7 +143,7 @@ int64_t current_search_number()
 
 int64_t files_searched()
 {
-    return scanned_file_count();
+    return search_counters.files_searched.load(std::memory_order_relaxed);
 }
 
 SearchProgress search_progress()
@@ -180,7 +155,7 @@ SearchProgress search_progress()
         progress.search = search_number.load();
         progress.phase =
             static_cast<SearchProgress::Phase>(search_phase.load(std::memory_order_acquire));
-        progress.files_searched = scanned_file_count();
+        progress.files_searched = search_counters.files_searched.load(std::memory_order_relaxed);
         progress.hits = search_counters.hits.load(std::memory_order_relaxed);
         progress.files_with_hits = search_counters.files_with_hits.load(std::memory_order_relaxed);
         progress.unreadable = search_counters.unreadable.load(std::memory_order_relaxed);
@@ -217,12 +192,20 @@ bool Start_TVX(const char* directory)
     stop_search_and_wait();
 
     adjust_search_string_case();
-    take_search_settings();
-    search_report->Clear();  // rows leave the list before their entries are freed
     TVX_start_path = directory;
+    SearchJob::Limits limits;
+    limits.workers = worker_count();
+    limits.folder_descriptors = folder_descriptor_budget();
+    if (ahead_cap_setting.load() > 0)
+        limits.ahead_cap = ahead_cap_setting.load();
+    const char* start = TVX_start_path.Path();
+    current_job = SearchJob::FromWindowState(start != nullptr ? start : "", *search_report,
+                                             search_counters, limits);
+    if (!current_job)
+        return false;
+    search_report->Clear();  // rows leave the list before their entries are freed
     start_text = directory != nullptr ? directory : "";
     start_unopened = false;
-    reset_scanned_file_count();
     search_counters.Reset();
     search_counters.SetStart(TVX_start_path.Path() != nullptr ? TVX_start_path.Path() : "");
     row_limit = search_report->Capacity();
@@ -255,32 +238,21 @@ bool start_folder_unopened()
 int32 search_thread(void*)
 {
     const int64_t number = search_number.load();
-
-    SearchPool::Options options;
-    options.needle = search_settings.needle;
-    options.ignore_case = search_settings.ignore_case;
-    options.subdirectories = search_settings.subdirectories;
-    options.workers = worker_count();
-    options.folder_descriptors = folder_descriptor_budget();
-    if (ahead_cap_setting.load() > 0)
-        options.ahead_cap = ahead_cap_setting.load();
-    options.cancel_flag = &search_in_progress_flag;
+    const SearchJob& job = *current_job;
 
     // The tree, the pool and the delivery are freed once 'halt' is posted: what they give back
     // (listings, read buffers, hit blocks) took some milliseconds, and no one waits for it but
     // the next Start_TVX, which waits for this thread's end anyway.
-    SearchPool pool(options);
-    const char* start = TVX_start_path.Path();
-    std::unique_ptr<WalkFolder> root = start != nullptr ? pool.Begin(start) : nullptr;
+    SearchPool pool(job);
+    std::unique_ptr<WalkFolder> root = pool.Begin(job.start_path().c_str());
     const bool opened = root != nullptr;
     bool truncated = false;
     std::unique_ptr<OrderedDelivery> delivery;
-    CountingReport report(*search_report);
     if (opened) {
         pool.Start();
-        delivery = std::make_unique<OrderedDelivery>(pool, report, &search_counters);
+        delivery = std::make_unique<OrderedDelivery>(pool, job);
         truncated = delivery->Run(root.get());
-        report.Done();
+        job.report().Done();
     }
     // 'halt' follows the workers' end; no worker may touch the tree once it is freed.
     pool.Finish();

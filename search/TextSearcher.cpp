@@ -205,8 +205,8 @@ bool TextSearcher::ResolvePending(HitSink& sink)
 void TextSearcher::ReportWhole(HitSink& sink, Offset stop)
 {
     const size_t column = static_cast<size_t>(pending_at_ - line_start_);
-    TextHit hit{line_number_, std::string_view(At(line_start_), stop - line_start_), column,
-                column, matcher_.size()};
+    TextHit hit{line_number_, std::string_view(At(line_start_), stop - line_start_), column, column,
+                matcher_.size()};
     pending_ = false;
     found_ = true;
     search_from_ = pending_at_ + matcher_.size();

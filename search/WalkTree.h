@@ -31,6 +31,7 @@ struct FileHits {
         size_t offset;  // of the text in `text`
         size_t length;
         size_t mark_offset;  // of the occurrence in the hit's text
+        size_t mark_length;  // of the occurrence
     };
     std::vector<Hit> hits;
     std::string text;
@@ -42,7 +43,7 @@ struct FileHits {
     {
         return text.capacity() - std::string().capacity() + hits.capacity() * sizeof(Hit);
     }
-    void Add(int64_t line_number, std::string_view line, size_t mark_offset);
+    void Add(int64_t line_number, std::string_view line, size_t mark_offset, size_t mark_length);
     void Append(FileHits& more);  // moves the hits of `more` after these; `more` is left empty
     std::string_view TextOf(const Hit& hit) const { return {text.data() + hit.offset, hit.length}; }
 };
@@ -54,6 +55,7 @@ struct PackedHits {
         int64_t line_number;
         uint32_t length;       // of the text that follows the record
         uint32_t mark_offset;  // of the occurrence in that text
+        uint32_t mark_length;  // of the occurrence
     };
     HitBlocks::Block* block = nullptr;
     const char* begin = nullptr;
@@ -73,7 +75,8 @@ struct PackedHits {
     {
         return sizeof(Record) + ((length + alignof(Record) - 1) & ~(alignof(Record) - 1));
     }
-    // Calls `visit(line_number, text, mark_offset)` for each hit in order while it returns true.
+    // Calls `visit(line_number, text, mark_offset, mark_length)` for each hit in order while it
+    // returns true.
     template <class Visit>
     void ForEach(Visit visit) const
     {
@@ -82,7 +85,8 @@ struct PackedHits {
             Record record;
             memcpy(&record, at, sizeof record);
             if (!visit(record.line_number, std::string_view(at + sizeof record, record.length),
-                       static_cast<size_t>(record.mark_offset)))
+                       static_cast<size_t>(record.mark_offset),
+                       static_cast<size_t>(record.mark_length)))
                 return;
             at += RecordBytes(record.length);
         }
