@@ -34,6 +34,8 @@ constexpr size_t kHelpMaxBytes = 256 * 1024;
 
 // Rows gathered are shown at least this often.
 constexpr auto kFlushInterval = std::chrono::milliseconds(20);
+// How many files are handed on between looks at the clock for that.
+constexpr size_t kFilesPerFlushLook = 16;
 
 }  // namespace
 
@@ -56,7 +58,7 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
         }
         if (begun_ && !delivery_.report_.Full())
             delivery_.Add(hit.line_number, text, hit.text_column, hit.length);
-        delivery_.KeepGoing();
+        delivery_.StopIfCancelledOrFull();
     }
 
     void BeforeRead() override
@@ -65,7 +67,7 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
             GoLive();
         else if (live_)
             delivery_.MaybeFlush();
-        delivery_.KeepGoing();
+        delivery_.StopIfCancelledOrFull();
     }
 
     void GoLive()
@@ -94,7 +96,7 @@ OrderedDelivery::OrderedDelivery(SearchPool& pool, const SearchJob& job)
     : pool_(pool), job_(job), report_(job.report()), counters_(&job.counters()),
       searcher_(job.matcher().NewSearcher()), packer_(pool.blocks_), last_flush_(Clock::now())
 {
-    ShowRoom();
+    TellRowsLeft();
 }
 
 void OrderedDelivery::Add(int64_t line_number, std::string_view text, size_t mark_offset,
@@ -111,29 +113,29 @@ void OrderedDelivery::EndFile(bool keep)
     report_.EndFile(keep);
 }
 
-void OrderedDelivery::Taken(const FileHits& hits)
+void OrderedDelivery::HandedOn(const FileHits& hits)
 {
     pool_.TakeAhead(hits.Bytes());
     pool_.TakeRows(static_cast<int64_t>(hits.hits.size()));
-    ShowRoom();
+    TellRowsLeft();
 }
 
-void OrderedDelivery::Taken(PackedHits& hits)
+void OrderedDelivery::HandedOn(PackedHits& hits)
 {
     pool_.TakeAhead(hits.bytes);
     pool_.TakeRows(static_cast<int64_t>(hits.count));
     hits.Reset();
-    ShowRoom();
+    TellRowsLeft();
 }
 
-void OrderedDelivery::ShowRoom()
+void OrderedDelivery::TellRowsLeft()
 {
     const int64_t left = report_.RowsLeft();
     if (left >= 0)
         pool_.SetRowRoom(left);
 }
 
-bool OrderedDelivery::KeepGoing()
+bool OrderedDelivery::StopIfCancelledOrFull()
 {
     if (job_.Cancelled())
         pool_.Stop();
@@ -165,7 +167,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
     frames.push_back({start, 0, path_.size()});
     counters_->SetFolder(path_.c_str());
     size_t since_clock = 0;
-    while (!frames.empty() && KeepGoing()) {
+    while (!frames.empty() && StopIfCancelledOrFull()) {
         Frame& frame = frames.back();
         if (frame.next == frame.folder->count) {
             path_.resize(frame.path_length);
@@ -188,12 +190,12 @@ bool OrderedDelivery::Run(WalkFolder* start)
             append_component(&path_, name);
             if (path_.size() < kFilenameSize) {  // no buffer holds a longer one; skipped
                 DeliverFile(item);
-                Account(item);
-                ShowRoom();
+                CountFile(item);
+                TellRowsLeft();
             } else
                 Skip(item);
             path_.resize(length);
-            if (++since_clock % 16 == 0)
+            if (++since_clock % kFilesPerFlushLook == 0)
                 MaybeFlush();
             continue;
         }
@@ -215,7 +217,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
     return full_;
 }
 
-void OrderedDelivery::Account(const WalkItem& item)
+void OrderedDelivery::CountFile(const WalkItem& item)
 {
     if (item.state.load(std::memory_order_acquire) != TaskState::kDone)
         return;
@@ -250,7 +252,7 @@ bool OrderedDelivery::AwaitDone(const WalkItem& item, Clock::time_point deadline
         if (done || hits_waiting || Clock::now() >= deadline)
             break;
         guard.unlock();
-        const bool going = KeepGoing();
+        const bool going = StopIfCancelledOrFull();
         guard.lock();
         if (!going)
             break;
@@ -279,9 +281,9 @@ void OrderedDelivery::Skip(WalkItem& item)
     }
     WaitOut(item);  // its folder may go only once no worker uses it
     if (!item.packed.empty())
-        Taken(item.packed);
+        HandedOn(item.packed);
     if (item.hits) {
-        Taken(*item.hits);
+        HandedOn(*item.hits);
         item.hits.reset();
     }
 }
@@ -351,7 +353,7 @@ bool OrderedDelivery::Begin(bool live)
 {
     if (report_.BeginFile(path_.c_str(), live))
         return true;
-    KeepGoing();  // a full list ends the search
+    StopIfCancelledOrFull();  // a full list ends the search
     return false;
 }
 
@@ -359,7 +361,7 @@ void OrderedDelivery::ReportHits(const FileHits& hits)
 {
     for (const FileHits::Hit& hit : hits.hits) {
         if (report_.Full()) {
-            KeepGoing();  // a full list ends the search
+            StopIfCancelledOrFull();  // a full list ends the search
             return;
         }
         Add(hit.line_number, hits.TextOf(hit), hit.mark_offset, hit.mark_length);
@@ -371,7 +373,7 @@ void OrderedDelivery::ReportHits(const PackedHits& hits)
     hits.ForEach(
         [&](int64_t line_number, std::string_view text, size_t mark_offset, size_t mark_length) {
             if (report_.Full()) {
-                KeepGoing();  // a full list ends the search
+                StopIfCancelledOrFull();  // a full list ends the search
                 return false;
             }
             Add(line_number, text, mark_offset, mark_length);
@@ -386,7 +388,7 @@ void OrderedDelivery::DeliverFinished(WalkItem& item)
             ReportHits(item.packed);
             EndFile(true);
         }
-        Taken(item.packed);
+        HandedOn(item.packed);
         return;
     }
     if (!item.hits)
@@ -395,7 +397,7 @@ void OrderedDelivery::DeliverFinished(WalkItem& item)
         ReportHits(*item.hits);
         EndFile(true);
     }
-    Taken(*item.hits);
+    HandedOn(*item.hits);
     item.hits.reset();
 }
 
@@ -436,7 +438,7 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
             // Hits found before a stop are shown too: a file keeps its row only with them.
             if (begun)
                 ReportHits(taken);
-            Taken(taken);
+            HandedOn(taken);
             report_.Flush();
         }
         if (done) {
@@ -445,7 +447,7 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
             if (!item.packed.empty()) {
                 if (begun)
                     ReportHits(item.packed);
-                Taken(item.packed);
+                HandedOn(item.packed);
                 report_.Flush();
             }
             break;

@@ -58,7 +58,7 @@ class OrderedDelivery {
 
     // Counts a file handed on as searched or unreadable: the counts follow the rows, not the
     // workers ahead of them.
-    void Account(const WalkItem& item);
+    void CountFile(const WalkItem& item);
     bool Begin(bool live);
     void ReportHits(const FileHits& hits);
     void ReportHits(const PackedHits& hits);
@@ -67,13 +67,14 @@ class OrderedDelivery {
     // Ends the file begun last, counted as a file with hits when it stays.
     void EndFile(bool keep);
     // The hits a worker held ahead are handed on or dropped: the pool no longer counts them.
-    void Taken(const FileHits& hits);
-    void Taken(PackedHits& hits);  // and lets them go
+    void HandedOn(const FileHits& hits);
+    void HandedOn(PackedHits& hits);  // and lets them go
     // Tells the pool how many more rows the report can take, so its workers scan no further
     // ahead than can still be shown.
-    void ShowRoom();
-    // Looks at the cancel flag and the report; stops the pool when either says so.
-    bool KeepGoing();
+    void TellRowsLeft();
+    // Stops the pool once the search is cancelled or the report is full. True while the pool
+    // runs on.
+    bool StopIfCancelledOrFull();
     // Shows the gathered rows when the last showing is long enough ago.
     void MaybeFlush();
 

@@ -116,7 +116,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
             pool_.awaited_.load() != &item_) {
             std::unique_lock<std::mutex> guard(pool_.lock_);
             if (!item_.live.load(std::memory_order_relaxed) && pool_.awaited_.load() != &item_ &&
-                !pool_.HasRoom())
+                !pool_.HasRoomElseNoteWait())
                 WaitForRoom(guard);
         }
         if (local_.hits.empty() || !item_.live.load(std::memory_order_acquire))
@@ -139,7 +139,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
         item_.held_for_room = true;
         pool_.work_.wait(guard, [&] {
             return !pool_.Running() || item_.live.load(std::memory_order_relaxed) ||
-                   pool_.awaited_.load() == &item_ || pool_.HasRoom();
+                   pool_.awaited_.load() == &item_ || pool_.HasRoomElseNoteWait();
         });
         item_.held_for_room = false;
     }
@@ -288,7 +288,7 @@ void SearchPool::WorkerLoop()
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
         ++idle_workers_;
-        work_.wait(guard, [&] { return !Running() || (!stack_.empty() && HasRoom()); });
+        work_.wait(guard, [&] { return !Running() || (!stack_.empty() && HasRoomElseNoteWait()); });
         --idle_workers_;
         if (!Running()) {
             // Its buffer goes with the pool, after the search's end is posted: unmapping it

@@ -132,7 +132,7 @@ class SearchPool {
     void SetRowRoom(int64_t room);
     // Whether a worker may scan on. Pool lock held. A worker that finds the rows full notes it
     // before it looks again, so SetRowRoom either sees the note or the worker sees the new room.
-    bool HasRoom()
+    bool HasRoomElseNoteWait()
     {
         if (OverCap())
             return false;

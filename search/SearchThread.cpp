@@ -39,10 +39,6 @@ std::atomic<int64_t> search_number{0};
 // Start_TVX while no search thread runs, read by the search thread.
 std::string start_text;
 
-// Set by the search thread, before its 'halt', when its start folder could not be opened;
-// cleared by Start_TVX. Read by anyone.
-std::atomic<bool> start_unopened{false};
-
 // How the latest search stands (a SearchProgress::Phase), when it started and ended (steady-clock
 // nanoseconds) and how many rows the match list could hold for it. Written by Start_TVX before
 // the thread starts and by the search thread at its end, the phase last (release), so a reader
@@ -109,7 +105,6 @@ void post_halt(int64_t number, bool opened, bool truncated)
     halt.AddInt64("search", number);
     halt.AddBool("truncated", truncated);
     if (!opened) {
-        start_unopened = true;
         halt.AddString("unopened folder", start_text.c_str());
     }
     if (search_halt_target != nullptr)
@@ -205,7 +200,6 @@ bool Start_TVX(const char* directory)
         return false;
     search_report->Clear();  // rows leave the list before their entries are freed
     start_text = directory != nullptr ? directory : "";
-    start_unopened = false;
     search_counters.Reset();
     search_counters.SetStart(TVX_start_path.Path() != nullptr ? TVX_start_path.Path() : "");
     row_limit = search_report->Capacity();
@@ -228,11 +222,6 @@ bool Start_TVX(const char* directory)
     }
     resume_thread(thread);
     return true;
-}
-
-bool start_folder_unopened()
-{
-    return start_unopened.load();
 }
 
 int32 search_thread(void*)
