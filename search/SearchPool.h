@@ -56,6 +56,8 @@ class SearchPool {
     // Lowers the running flag and wakes everyone. Any thread.
     void Stop();
     bool Running() const { return running_.load(std::memory_order_relaxed); }
+    // The bytes of listings and hits held ahead of the rows now. Any thread.
+    size_t HeldAhead() const { return ahead_.load(std::memory_order_relaxed); }
     const std::atomic<bool>* RunningFlag() const { return &running_; }
 
   private:
