@@ -15,8 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 // A file still being searched this long after its turn came shows its row while it is searched.
 constexpr auto kLiveAfter = std::chrono::milliseconds(10);
-// Longest wait between looks at the cancel flag, and between showings of a live file's hits.
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
+constexpr auto kPollInterval = SearchPool::kPollInterval;
 // How many times a wait looks at a task before it sleeps: some tens of microseconds.
 constexpr int kSpinChecks = 2000;
 
@@ -94,7 +93,7 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
 
 OrderedDelivery::OrderedDelivery(SearchPool& pool, const SearchJob& job)
     : pool_(pool), job_(job), report_(job.report()), counters_(&job.counters()),
-      searcher_(job.matcher().NewSearcher()), packer_(pool.blocks_), last_flush_(Clock::now())
+      searcher_(job.matcher().NewSearcher()), packer_(pool.blocks()), last_flush_(Clock::now())
 {
     TellRowsLeft();
 }
@@ -115,15 +114,13 @@ void OrderedDelivery::EndFile(bool keep)
 
 void OrderedDelivery::HandedOn(const FileHits& hits)
 {
-    pool_.TakeAhead(hits.Bytes());
-    pool_.TakeRows(static_cast<int64_t>(hits.hits.size()));
+    pool_.HandedOn(hits.Bytes(), static_cast<int64_t>(hits.hits.size()));
     TellRowsLeft();
 }
 
 void OrderedDelivery::HandedOn(PackedHits& hits)
 {
-    pool_.TakeAhead(hits.bytes);
-    pool_.TakeRows(static_cast<int64_t>(hits.count));
+    pool_.HandedOn(hits.bytes, static_cast<int64_t>(hits.count));
     hits.Reset();
     TellRowsLeft();
 }
@@ -238,48 +235,16 @@ bool OrderedDelivery::AwaitDone(const WalkItem& item, Clock::time_point deadline
     }
     report_.Flush();  // the rows so far show while the search thread waits
     last_flush_ = Clock::now();
-    std::unique_lock<std::mutex> guard(pool_.lock_);
-    pool_.awaited_.store(&item);
-    if (item.held_for_room)
-        pool_.work_.notify_all();  // its worker waits for room under the cap
-    bool done = false;
-    for (;;) {
-        done = item.state.load() == TaskState::kDone;
-        // A live file's hits are taken at half the most its worker hands over, so the worker goes
-        // on scanning while they are shown instead of waiting for them.
-        const bool hits_waiting = item.live.load(std::memory_order_relaxed) && item.hits &&
-                                  item.hits->Bytes() >= pool_.LiveCap() / 2;
-        if (done || hits_waiting || Clock::now() >= deadline)
-            break;
-        guard.unlock();
-        const bool going = StopIfCancelledOrFull();
-        guard.lock();
-        if (!going)
-            break;
-        pool_.delivery_.wait_until(guard, std::min(deadline, Clock::now() + kPollInterval));
-    }
-    pool_.awaited_.store(nullptr);
-    return done;
-}
-
-void OrderedDelivery::WaitOut(const WalkItem& item)
-{
-    std::unique_lock<std::mutex> guard(pool_.lock_);
-    pool_.awaited_.store(&item);
-    while (item.state.load() != TaskState::kDone)
-        pool_.delivery_.wait_for(guard, kPollInterval);
-    pool_.awaited_.store(nullptr);
+    return pool_.AwaitDone(item, deadline, [this] { return StopIfCancelledOrFull(); });
 }
 
 void OrderedDelivery::Skip(WalkItem& item)
 {
-    TaskState expected = TaskState::kPending;
-    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
-        pool_.FinishTask(item.parent);
-        pool_.Publish(item);
+    if (SearchPool::Claim(item)) {
+        pool_.SkipClaimed(item);
         return;
     }
-    WaitOut(item);  // its folder may go only once no worker uses it
+    pool_.WaitOut(item);  // its folder may go only once no worker uses it
     if (!item.packed.empty())
         HandedOn(item.packed);
     if (item.hits) {
@@ -290,9 +255,8 @@ void OrderedDelivery::Skip(WalkItem& item)
 
 bool OrderedDelivery::AwaitListing(WalkItem& item)
 {
-    TaskState expected = TaskState::kPending;
-    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
-        pool_.ListFolder(item);
+    if (SearchPool::Claim(item)) {
+        pool_.ListClaimed(item);
         return true;
     }
     while (!AwaitDone(item, Clock::now() + kPollInterval)) {
@@ -304,8 +268,7 @@ bool OrderedDelivery::AwaitListing(WalkItem& item)
 
 void OrderedDelivery::DeliverFile(WalkItem& item)
 {
-    TaskState expected = TaskState::kPending;
-    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
+    if (SearchPool::Claim(item)) {
         ScanHere(item);
         return;
     }
@@ -314,8 +277,7 @@ void OrderedDelivery::DeliverFile(WalkItem& item)
         DeliverFinished(item);
         return;
     }
-    expected = TaskState::kPending;  // its worker may have given it back meanwhile
-    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
+    if (SearchPool::Claim(item)) {  // its worker may have given it back meanwhile
         ScanHere(item);
         return;
     }
@@ -343,9 +305,8 @@ void OrderedDelivery::HelpWhileWaiting(const WalkItem& item)
         if (fd < 0 || fstatat(fd, folder->NameOf(other), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kHelpMaxBytes)
             continue;
-        TaskState expected = TaskState::kPending;
-        if (other.state.compare_exchange_strong(expected, TaskState::kClaimed))
-            pool_.RunScan(other, searcher_.get(), packer_, false);
+        if (SearchPool::Claim(other))
+            pool_.ScanAhead(other, searcher_.get(), packer_);
     }
 }
 
@@ -404,14 +365,9 @@ void OrderedDelivery::DeliverFinished(WalkItem& item)
 void OrderedDelivery::DeliverLive(WalkItem& item)
 {
     const bool begun = Begin(true);
-    {
-        std::lock_guard<std::mutex> guard(pool_.lock_);
-        item.live.store(true, std::memory_order_release);
-        pool_.work_.notify_all();  // its worker may wait for room under the cap
-    }
+    pool_.GoLive(item);
     for (;;) {
-        TaskState expected = TaskState::kPending;
-        if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
+        if (SearchPool::Claim(item)) {
             // Given back by its worker before it started: the search thread scans it, its row
             // already showing.
             if (begun)
@@ -424,16 +380,9 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
         if (pool_.Running())
             done = AwaitDone(item, Clock::now() + kPollInterval);
         else
-            WaitOut(item);  // stopped: the worker ends its file within a block
+            pool_.WaitOut(item);  // stopped: the worker ends its file within a block
         FileHits taken;
-        {
-            std::lock_guard<std::mutex> guard(pool_.lock_);
-            if (item.hits) {
-                taken.Append(*item.hits);
-                item.hits.reset();
-                pool_.work_.notify_all();  // its worker may wait for them to be taken
-            }
-        }
+        pool_.TakeLiveHits(item, &taken);
         if (!taken.hits.empty()) {
             // Hits found before a stop are shown too: a file keeps its row only with them.
             if (begun)
@@ -460,10 +409,7 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
 void OrderedDelivery::ScanHere(WalkItem& item, bool begun_live)
 {
     ClaimedHits hits(*this, begun_live);
-    const bool found = pool_.ScanFile(item, searcher_.get(), hits, &hits);
-    item.found = found;
-    pool_.FinishTask(item.parent);
-    pool_.Publish(item);
+    const bool found = pool_.ScanClaimed(item, searcher_.get(), hits, &hits);
     if (hits.live()) {
         if (hits.begun())
             EndFile(found);

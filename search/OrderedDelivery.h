@@ -49,8 +49,6 @@ class OrderedDelivery {
     // one has started, from the folder's end backwards, where the workers (coming from its front)
     // arrive last.
     void HelpWhileWaiting(const WalkItem& item);
-    // Waits until a running task is over, even after a stop.
-    void WaitOut(const WalkItem& item);
     // Lets a file go unreported (its path is too long to show).
     void Skip(WalkItem& item);
     // Waits until `item` is done, at most until `deadline`. True when done.

@@ -21,21 +21,6 @@
 
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-// How often a listing of a huge folder looks at the running flag, in entries.
-constexpr size_t kEntriesPerStopCheck = 1024;
-
-unsigned char type_of(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return DT_DIR;
-    if (S_ISREG(mode))
-        return DT_REG;
-    if (S_ISLNK(mode))
-        return DT_LNK;
-    return DT_UNKNOWN;  // a device, FIFO or socket: never read
-}
-
 // Hands every read on to the file and first lowers the pool's running flag once the search has
 // been cancelled, so a cancel reaches a worker inside one huge file within a block. What a file's
 // bytes may pass through on their way to the searcher (a decoding, a check for text) goes here.
@@ -198,7 +183,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
     int64_t unbooked_rows_ = 0;
 };
 
-SearchPool::SearchPool(const SearchJob& job) : job_(job) {}
+SearchPool::SearchPool(const SearchJob& job) : job_(job), walker_(job, running_) {}
 
 SearchPool::~SearchPool()
 {
@@ -235,25 +220,12 @@ void SearchPool::Stop()
     delivery_.notify_all();
 }
 
-std::unique_ptr<WalkFolder> SearchPool::Begin(const char* start_path)
+std::unique_ptr<WalkFolder> SearchPool::Begin()
 {
-    int fd = open_any_length(start_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    std::unique_ptr<WalkFolder> folder = walker_.ListStart();
+    if (!folder)
         return nullptr;
-    auto folder = std::make_unique<WalkFolder>();
-    folder->start_path = start_path;
-    folder->opened = ReadEntries(fd, folder.get());
-    if (!folder->opened) {
-        close(fd);
-        return nullptr;
-    }
-    folder->open_tasks = static_cast<int>(folder->count);
-    if (folder->count > 0) {
-        folder->fd.Adopt(fd);
-        descriptors_.fetch_add(1);
-    } else {
-        close(fd);
-    }
+    AddAhead(folder->Bytes());
     PushTasks(folder.get());
     return folder;
 }
@@ -349,81 +321,8 @@ void SearchPool::RunScan(WalkItem& item, FileSearcher* searcher, HitBlocks::Pack
     const bool found = ScanFile(item, searcher, hits, &hits);
     hits.Finish(packer);
     item.found = found;
-    FinishTask(item.parent);
+    walker_.FinishTask(item.parent);
     Publish(item);
-}
-
-bool SearchPool::ReadEntries(int fd, WalkFolder* folder)
-{
-    struct Entry {
-        uint32_t name_offset;
-        unsigned char type;
-        bool is_folder;
-    };
-    std::vector<Entry> entries;
-    alignas(8) static thread_local char buffer[64 * 1024];
-    std::string full;  // the full path of an entry, built only where the filter needs it
-    size_t seen = 0;
-    for (;;) {
-        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            if (++seen % kEntriesPerStopCheck == 0 && !Running())
-                return false;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st;
-                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;  // gone since it was listed
-                type = type_of(st.st_mode);
-            }
-            bool is_folder = false;
-            if (type == DT_DIR) {
-                // Without subfolders a folder is like a file that holds no line: it leaves no
-                // row, so it need not be visited at all.
-                if (!job_.subdirectories())
-                    continue;
-                is_folder = true;
-            } else if (type != DT_REG && type != DT_LNK) {
-                continue;  // devices, FIFOs and sockets are never opened
-            } else if (!job_.scope().PassesAll()) {
-                // The extension is what follows the last full stop of the whole path; only a
-                // name without one needs the folders' names.
-                if (strchr(name, '.') != nullptr) {
-                    if (!job_.scope().Passes(name))
-                        continue;
-                } else {
-                    if (full.empty())
-                        full = folder_path(*folder);
-                    std::string path = full;
-                    append_component(&path, name);
-                    if (!job_.scope().Passes(path))
-                        continue;
-                }
-            }
-            entries.push_back({static_cast<uint32_t>(folder->names.size()), type, is_folder});
-            folder->names.append(name, strlen(name) + 1);
-        }
-    }
-    folder->count = entries.size();
-    folder->items.reset(new WalkItem[entries.size()]);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        WalkItem& item = folder->items[i];
-        item.parent = folder;
-        item.name_offset = entries[i].name_offset;
-        item.type = entries[i].type;
-        item.is_folder = entries[i].is_folder;
-    }
-    AddAhead(folder->Bytes());
-    return true;
 }
 
 void SearchPool::PushTasks(WalkFolder* folder)
@@ -450,69 +349,100 @@ void SearchPool::PushTasks(WalkFolder* folder)
 
 void SearchPool::ListFolder(WalkItem& item)
 {
-    WalkFolder* parent = item.parent;
-    auto folder = std::make_unique<WalkFolder>();
-    folder->parent = parent;
-    folder->item = &item;
-    const int fd = OpenIn(*parent, parent->NameOf(item), kFolderFlags);
-    if (fd >= 0) {
-        folder->opened = ReadEntries(fd, folder.get());
-        folder->open_tasks = folder->opened ? static_cast<int>(folder->count) : 0;
-        if (folder->opened && folder->count > 0 &&
-            descriptors_.fetch_add(1) < job_.limits().folder_descriptors) {
-            folder->fd.Adopt(fd);
-        } else {
-            if (folder->opened && folder->count > 0)
-                descriptors_.fetch_sub(1);
-            close(fd);
-        }
-    } else {
-        folder->unreadable = true;
-    }
+    std::unique_ptr<WalkFolder> folder = walker_.ListFolder(item);
     WalkFolder* listed = folder.get();
     item.folder = std::move(folder);
-    if (listed->opened)
+    if (listed->opened) {
+        AddAhead(listed->Bytes());
         PushTasks(listed);
-    FinishTask(parent);
+    }
+    walker_.FinishTask(item.parent);
     Publish(item);
-}
-
-int SearchPool::OpenIn(const WalkFolder& folder, const char* name, int flags) const
-{
-    const int fd = folder.fd.Get();
-    if (fd >= 0)
-        return openat(fd, name, flags);
-    std::string path = folder_path(folder);
-    append_component(&path, name);
-    return open_any_length(path.c_str(), flags);
 }
 
 bool SearchPool::ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook)
 {
     if (searcher == nullptr)
         return false;
-    const WalkFolder& folder = *item.parent;
-    FileToScan file;
-    file.folder_fd = folder.fd.Get();
-    file.name = folder.NameOf(item);
-    file.known_kind = DTTOIF(item.type);
-    std::string path;  // only for a folder that keeps no descriptor
-    if (file.folder_fd < 0) {
-        path = folder_path(folder);
-        append_component(&path, file.name);
-        file.name = path.c_str();
-    }
     WatchedSource watched(job_, this, hook);
-    const FileScan scan = Sleuthex(file, *searcher, sink, &watched, &running_);
+    const FileScan scan = walker_.ScanFile(item, *searcher, sink, &watched);
     item.read = scan.read;
     item.unreadable = scan.unreadable;
     return scan.found;
 }
 
-void SearchPool::FinishTask(WalkFolder* folder)
+bool SearchPool::Claim(WalkItem& item)
 {
-    if (folder->open_tasks.fetch_sub(1, std::memory_order_acq_rel) == 1 && folder->fd.Close())
-        descriptors_.fetch_sub(1);
+    TaskState expected = TaskState::kPending;
+    return item.state.compare_exchange_strong(expected, TaskState::kClaimed);
+}
+
+bool SearchPool::ScanClaimed(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook)
+{
+    const bool found = ScanFile(item, searcher, sink, hook);
+    item.found = found;
+    walker_.FinishTask(item.parent);
+    Publish(item);
+    return found;
+}
+
+void SearchPool::SkipClaimed(WalkItem& item)
+{
+    walker_.FinishTask(item.parent);
+    Publish(item);
+}
+
+bool SearchPool::AwaitDone(const WalkItem& item, Clock::time_point deadline,
+                           const std::function<bool()>& still_going)
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    awaited_.store(&item);
+    if (item.held_for_room)
+        work_.notify_all();  // its worker waits for room under the cap
+    bool done = false;
+    for (;;) {
+        done = item.state.load() == TaskState::kDone;
+        // A live file's hits are taken at half the most its worker hands over, so the worker goes
+        // on scanning while they are shown instead of waiting for them.
+        const bool hits_waiting = item.live.load(std::memory_order_relaxed) && item.hits &&
+                                  item.hits->Bytes() >= LiveCap() / 2;
+        if (done || hits_waiting || Clock::now() >= deadline)
+            break;
+        guard.unlock();
+        const bool going = still_going();
+        guard.lock();
+        if (!going)
+            break;
+        delivery_.wait_until(guard, std::min(deadline, Clock::now() + kPollInterval));
+    }
+    awaited_.store(nullptr);
+    return done;
+}
+
+void SearchPool::WaitOut(const WalkItem& item)
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    awaited_.store(&item);
+    while (item.state.load() != TaskState::kDone)
+        delivery_.wait_for(guard, kPollInterval);
+    awaited_.store(nullptr);
+}
+
+void SearchPool::GoLive(WalkItem& item)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    item.live.store(true, std::memory_order_release);
+    work_.notify_all();  // its worker may wait for room under the cap
+}
+
+void SearchPool::TakeLiveHits(WalkItem& item, FileHits* hits)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!item.hits)
+        return;
+    hits->Append(*item.hits);
+    item.hits.reset();
+    work_.notify_all();  // its worker may wait for them to be taken
 }
 
 void SearchPool::Publish(WalkItem& item)

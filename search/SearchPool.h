@@ -1,19 +1,23 @@
 #pragma once
-// The workers of one parallel search: they list folders and scan files ahead of the search
-// thread, which hands the results on in the walk's order (OrderedDelivery). Tasks wait in one
-// stack; a listed folder pushes its files above its subfolders, the first entry on top, so the
-// workers stay close to where the search thread is. The bytes held ahead of the search thread
-// (listings and hits not yet handed on) are capped: past the cap workers wait, and the search
-// thread runs whatever it reaches that no one has started, so it never waits on the cap itself.
+// The workers of one parallel search, and the schedule and bounds of their work: they list
+// folders and scan files (through the TreeWalker) ahead of the search thread, which hands the
+// results on in the walk's order (OrderedDelivery, through the calls marked for it below). Tasks
+// wait in one stack; a listed folder pushes its files above its subfolders, the first entry on top,
+// so the workers stay close to where the search thread is. The bytes held ahead of the search
+// thread (listings and hits not yet handed on) are capped: past the cap workers wait, and the
+// search thread runs whatever it reaches that no one has started, so it never waits on the cap
+// itself.
 //
-// Threads: the constructor, Begin, Start and the destructor run on the search thread; workers run
-// WorkerLoop. Members say what guards them.
+// Threads: the constructor, Begin, Start, the delivery's calls and the destructor run on the
+// search thread; workers run WorkerLoop. Members say what guards them.
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -24,6 +28,7 @@
 #include "search/HitBlocks.h"
 #include "search/HitSink.h"
 #include "search/SearchJob.h"
+#include "search/TreeWalker.h"
 #include "search/WalkTree.h"
 
 class FileSearcher;
@@ -43,8 +48,9 @@ class SearchPool {
     SearchPool(const SearchPool&) = delete;
     SearchPool& operator=(const SearchPool&) = delete;
 
-    // Opens and lists the start folder on the calling thread. Null when it cannot be opened.
-    std::unique_ptr<WalkFolder> Begin(const char* start_path);
+    // Opens and lists the job's start folder on the calling thread and pushes its tasks. Null
+    // when it cannot be opened.
+    std::unique_ptr<WalkFolder> Begin();
     // Starts the workers. False when none could be started (the search thread then does all).
     bool Start();
 
@@ -60,8 +66,55 @@ class SearchPool {
     size_t HeldAhead() const { return ahead_.load(std::memory_order_relaxed); }
     const std::atomic<bool>* RunningFlag() const { return &running_; }
 
+    // The delivery's calls (search thread). An item it claims is its own to run; every other
+    // item it only waits for.
+    using Clock = std::chrono::steady_clock;
+    // Longest wait between looks at the cancel flag, and between showings of a live file's hits.
+    static constexpr auto kPollInterval = std::chrono::milliseconds(5);
+    // Takes `item` for the search thread if no one has started it. True when taken.
+    static bool Claim(WalkItem& item);
+    // Lists a claimed folder here and pushes its tasks.
+    void ListClaimed(WalkItem& item) { ListFolder(item); }
+    // Scans a claimed file here into `sink` and marks it done. True when it holds an occurrence.
+    bool ScanClaimed(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook);
+    // Scans a claimed file ahead of its turn, its hits kept as a worker's are (`packer`'s).
+    void ScanAhead(WalkItem& item, FileSearcher* searcher, HitBlocks::Packer& packer)
+    {
+        RunScan(item, searcher, packer, false);
+    }
+    // Lets a claimed file go unscanned.
+    void SkipClaimed(WalkItem& item);
+    // Waits until `item` is done, until its live hits are worth taking, until `deadline`, or
+    // until `still_going` (asked at every poll, without the pool lock) says false. Its worker
+    // scans on whatever the cap meanwhile. True when done.
+    bool AwaitDone(const WalkItem& item, Clock::time_point deadline,
+                   const std::function<bool()>& still_going);
+    // Waits until a running task is over, even after a stop.
+    void WaitOut(const WalkItem& item);
+    // The file in turn shows while it is searched: its worker hands its hits over as they come.
+    void GoLive(WalkItem& item);
+    // Moves the hits `item`'s worker has handed over so far to the end of `hits`.
+    void TakeLiveHits(WalkItem& item, FileHits* hits);
+    // `bytes` and `rows` held ahead were handed on or dropped.
+    void HandedOn(size_t bytes, int64_t rows)
+    {
+        TakeAhead(bytes);
+        TakeRows(rows);
+    }
+    // The report can take `room` more rows. Wakes the workers that wait for rows once the rows
+    // held no longer fill it.
+    void SetRowRoom(int64_t room);
+    // Frees a folder the search thread has finished with, or leaves it to the worker that pops
+    // its last stacked item.
+    void Retire(std::unique_ptr<WalkFolder> folder);
+    bool OverCap() const
+    {
+        return ahead_.load(std::memory_order_relaxed) >= job_.limits().ahead_cap;
+    }
+    // Where the hits of files scanned ahead are packed.
+    HitBlocks& blocks() { return blocks_; }
+
   private:
-    friend class OrderedDelivery;
     class WorkerHits;
 
     static int32 WorkerEntry(void* pool);
@@ -69,8 +122,6 @@ class SearchPool {
 
     // Lists `item`'s folder and pushes its tasks. Run by whoever took the task.
     void ListFolder(WalkItem& item);
-    // Fills `folder` from the open descriptor `fd`; false when it was stopped or failed.
-    bool ReadEntries(int fd, WalkFolder* folder);
     void PushTasks(WalkFolder* folder);
     // How many file tasks a worker takes from the stack at once.
     static constexpr size_t kTasksPerTake = 8;
@@ -91,10 +142,6 @@ class SearchPool {
     // Scans `item`'s file into `sink` (nothing is found without a searcher, which memory may
     // have been too short for). Returns whether any occurrence was found.
     bool ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook = nullptr);
-    // Opens `name` relative to `folder` (through its descriptor, or its full path).
-    int OpenIn(const WalkFolder& folder, const char* name, int flags) const;
-    // One task of `folder` is over; the last one closes its descriptor.
-    void FinishTask(WalkFolder* folder);
     // Marks `item` done and wakes the search thread if it waits for it.
     void Publish(WalkItem& item);
 
@@ -113,10 +160,6 @@ class SearchPool {
     // them: a file of dense hits is scanned faster than its rows are shown and must not pile them
     // up meanwhile.
     size_t LiveCap() const { return std::max<size_t>(job_.limits().ahead_cap / 2, 1); }
-    bool OverCap() const
-    {
-        return ahead_.load(std::memory_order_relaxed) >= job_.limits().ahead_cap;
-    }
     // Workers waiting for room are woken once the bytes held fall below this, not as soon as they
     // fall below the cap: each wake then has room for many hits, where waking them all at every
     // file taken had them queue on the pool lock, each to scan a hit or two and wait again.
@@ -129,9 +172,6 @@ class SearchPool {
     void BookRows(int64_t rows) { rows_ahead_.fetch_add(rows); }
     void TakeRows(int64_t rows) { rows_ahead_.fetch_sub(rows); }
     bool RowsFull() const { return rows_ahead_.load() >= row_room_.load(); }
-    // Search thread: the report can take `room` more rows. Wakes the workers that wait for rows
-    // once the rows held no longer fill it.
-    void SetRowRoom(int64_t room);
     // Whether a worker may scan on. Pool lock held. A worker that finds the rows full notes it
     // before it looks again, so SetRowRoom either sees the note or the worker sees the new room.
     bool HasRoomElseNoteWait()
@@ -144,10 +184,6 @@ class SearchPool {
         return !RowsFull();
     }
 
-    // Frees a folder the search thread has finished with, or leaves it to the worker that pops
-    // its last stacked item.
-    void Retire(std::unique_ptr<WalkFolder> folder);
-
     const SearchJob& job_;
     // Where the hits of finished files wait for the search thread. Outlives every folder.
     HitBlocks blocks_;
@@ -159,9 +195,7 @@ class SearchPool {
     alignas(64) std::atomic<int64_t> row_room_{
         std::numeric_limits<int64_t>::max()};  // written by the search thread
     std::atomic<bool> rows_waited_{false};     // a worker waits for rows (see HasRoom)
-    // Folders holding a descriptor, counted down as FinishTask closes one; a folder freed after
-    // a stop closes its own without a count, once the count no longer matters.
-    alignas(64) std::atomic<int> descriptors_{0};
+    TreeWalker walker_;
 
     // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of
     // a live file's hits.

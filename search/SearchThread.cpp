@@ -233,7 +233,7 @@ int32 search_thread(void*)
     // (listings, read buffers, hit blocks) took some milliseconds, and no one waits for it but
     // the next Start_TVX, which waits for this thread's end anyway.
     SearchPool pool(job);
-    std::unique_ptr<WalkFolder> root = pool.Begin(job.start_path().c_str());
+    std::unique_ptr<WalkFolder> root = pool.Begin();
     const bool opened = root != nullptr;
     bool truncated = false;
     std::unique_ptr<OrderedDelivery> delivery;

@@ -95,6 +95,32 @@ struct PackedHits {
 
 struct WalkFolder;
 
+// A walk item's states, and who may change each (every change of `state` is one atomic step):
+//
+// | What          | Change               | Who               | When                             |
+// |---------------|----------------------|-------------------|----------------------------------|
+// | state         | kPending -> kRunning | a worker          | popped from the task stack (pool |
+// |               |                      |                   | lock, CAS)                       |
+// |               | kRunning -> kPending | that worker       | GiveBack: the unstarted rest of  |
+// |               |                      |                   | its batch, before a wait for room|
+// |               | kPending -> kClaimed | the search thread | SearchPool::Claim (CAS)          |
+// |               | kRunning or kClaimed | the thread that   | Publish (release), once the      |
+// |               | -> kDone             | runs it           | results below are written        |
+// | found, read,  | written              | the thread that   | before kDone; the search thread  |
+// | unreadable    |                      | runs it           | reads them after it              |
+// | live          | false -> true        | the search thread | GoLive (pool lock): its turn came|
+// |               |                      |                   | while it is still scanned        |
+// | held_for_room | set, then cleared    | its worker        | around a wait for room under the |
+// |               |                      |                   | cap (pool lock)                  |
+// | hits          | appended to          | its worker        | while live (pool lock), or at its|
+// |               |                      |                   | end before kDone                 |
+// |               | taken                | the search thread | TakeLiveHits (pool lock), or     |
+// |               |                      |                   | after kDone                      |
+// | packed        | written              | its worker        | before kDone, when not live      |
+// |               | taken                | the search thread | after kDone                      |
+// | folder        | written              | the thread that   | before kDone; the search thread  |
+// |               |                      | lists it          | takes it over after, and Retire  |
+// |               |                      |                   | frees it once it is walked       |
 enum class TaskState : uint8_t {
     kPending,  // not started; in the task stack
     kRunning,  // taken by a worker

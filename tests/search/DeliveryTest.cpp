@@ -128,7 +128,7 @@ class DeliveryTest : public testing::Test {
                       run.keep_going, limits);
         SearchPool pool(job);
         pool_ = &pool;
-        std::unique_ptr<WalkFolder> root = pool.Begin(start.c_str());
+        std::unique_ptr<WalkFolder> root = pool.Begin();
         EXPECT_NE(root, nullptr);
         bool full = false;
         if (root) {
