@@ -79,6 +79,17 @@ int worker_count()
     return std::max(cores - 1, 0);
 }
 
+// The limits of a search started now, from the settings and the open-file limit.
+SearchJob::Limits search_limits()
+{
+    SearchJob::Limits limits;
+    limits.workers = worker_count();
+    limits.folder_descriptors = folder_descriptor_budget();
+    if (ahead_cap_setting.load() > 0)
+        limits.ahead_cap = ahead_cap_setting.load();
+    return limits;
+}
+
 int64_t now_ns()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -188,14 +199,9 @@ bool Start_TVX(const char* directory)
 
     adjust_search_string_case();
     TVX_start_path = directory;
-    SearchJob::Limits limits;
-    limits.workers = worker_count();
-    limits.folder_descriptors = folder_descriptor_budget();
-    if (ahead_cap_setting.load() > 0)
-        limits.ahead_cap = ahead_cap_setting.load();
     const char* start = TVX_start_path.Path();
     current_job = SearchJob::FromWindowState(start != nullptr ? start : "", *search_report,
-                                             search_counters, limits);
+                                             search_counters, search_limits());
     if (!current_job)
         return false;
     search_report->Clear();  // rows leave the list before their entries are freed

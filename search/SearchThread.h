@@ -33,7 +33,8 @@ extern SearchReport* search_report;
 
 // Starts a search of `directory`. Called on the options window's thread. Returns false, having
 // started nothing (search_in_progress_flag is clear and no 'halt' will come), when a buffer or
-// the report is missing or no thread could be made.
+// the report is missing, memory is short or no thread could be made. The search reads only the
+// SearchJob that Start_TVX builds from the window's state, never the globals themselves.
 bool Start_TVX(const char* directory);
 
 // Lowers search_string in place ("C" locale ASCII) when ignore case is on.
