@@ -183,15 +183,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
         WalkItem& item = frame.folder->items[frame.next++];
         const char* name = frame.folder->NameOf(item);
         if (!item.is_folder) {
-            const size_t length = path_.size();
-            append_component(&path_, name);
-            if (path_.size() < kFilenameSize) {  // no buffer holds a longer one; skipped
-                DeliverFile(item);
-                CountFile(item);
-                TellRowsLeft();
-            } else
-                Skip(item);
-            path_.resize(length);
+            HandOnFile(item, name);
             if (++since_clock % kFilesPerFlushLook == 0)
                 MaybeFlush();
             continue;
@@ -212,6 +204,20 @@ bool OrderedDelivery::Run(WalkFolder* start)
     }
     report_.Flush();
     return full_;
+}
+
+void OrderedDelivery::HandOnFile(WalkItem& item, const char* name)
+{
+    const size_t length = path_.size();
+    append_component(&path_, name);
+    if (path_.size() < kFilenameSize) {  // no buffer holds a longer one; skipped
+        DeliverFile(item);
+        CountFile(item);
+        TellRowsLeft();
+    } else {
+        Skip(item);
+    }
+    path_.resize(length);
 }
 
 void OrderedDelivery::CountFile(const WalkItem& item)

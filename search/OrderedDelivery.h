@@ -33,6 +33,8 @@ class OrderedDelivery {
   private:
     class ClaimedHits;
 
+    // Hands on the file `name` of the folder being walked, and counts it.
+    void HandOnFile(WalkItem& item, const char* name);
     // Hands on one file, waiting for its scan or running it here.
     void DeliverFile(WalkItem& item);
     // The file's scan is over: its row and hits, if it has any.
