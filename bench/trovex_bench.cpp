@@ -7,9 +7,9 @@
 // --workers N runs N workers beside the search thread (0: the search thread alone); without it,
 // as many as the program runs. --cancel-after MS cancels each search that long after its start,
 // as "Cancel" does, and prints cancel_latency_ms=MS (from the cancel to the search's 'halt', the
-// slowest run's) on a line of its own. A last line gives halt_seconds=S, the slowest run's time
-// until its 'halt' (without the view catching up), and process_seconds=S, from main's start
-// until then.
+// slowest run's) and cancel_median_ms=MS (the median run's) on a line of its own. A last line gives
+// halt_seconds=S, the slowest run's time until its 'halt' (without the view catching up), and
+// process_seconds=S, from main's start until then.
 //
 // --repeat N runs the same search N times in the same window, each start emptying the list of
 // the one before, as the program does. Standard error always gets one line of figures:
@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/app/BApplication.h"
 #include "platform/app/BLooper.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv)
     double seconds = 0.0;
     double first_row = 0.0;
     double cancel_latency_ms = -1.0;
+    std::vector<double> cancel_latencies_ms;
     double start_ms = 0.0;
     double halt_seconds = 0.0;
     for (int run = 0; run < args.repeat; ++run) {
@@ -209,10 +211,11 @@ int main(int argc, char** argv)
         halt_seconds = std::max(halt_seconds,
                                 std::chrono::duration<double>(watcher->halted_at - start).count());
         if (cancelled) {
-            cancel_latency_ms = std::max(
-                cancel_latency_ms,
+            const double latency_ms =
                 std::chrono::duration<double, std::milli>(watcher->halted_at - cancelled_at)
-                    .count());
+                    .count();
+            cancel_latency_ms = std::max(cancel_latency_ms, latency_ms);
+            cancel_latencies_ms.push_back(latency_ms);
         }
         // The view catches up at its own pace, as it does in the program; flushing it in one go
         // would be a stall of the benchmark's own making.
@@ -273,8 +276,11 @@ int main(int argc, char** argv)
     fprintf(stderr, "status: %s\n", status.c_str());
     fprintf(stderr, "halt_seconds=%.3f process_seconds=%.3f\n", halt_seconds,
             seconds_since(process_start));
-    if (cancel_latency_ms >= 0)
-        fprintf(stderr, "cancel_latency_ms=%.1f\n", cancel_latency_ms);
+    if (cancel_latency_ms >= 0) {
+        std::sort(cancel_latencies_ms.begin(), cancel_latencies_ms.end());
+        fprintf(stderr, "cancel_latency_ms=%.1f cancel_median_ms=%.1f\n", cancel_latency_ms,
+                cancel_latencies_ms[cancel_latencies_ms.size() / 2]);
+    }
 
     if (listwindow->Lock())
         listwindow->Quit();

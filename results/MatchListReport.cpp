@@ -33,12 +33,8 @@ bool MatchListReport::AddHit(int64_t line_number, std::string_view text, size_t 
 {
     if (file_row_ == nullptr)
         return false;
-    // The text goes through the shared line buffer, which bounds what one row keeps.
-    const size_t length = std::min(text.size(), kFileBufferSize - 1);
-    memcpy(file_buffer, text.data(), length);
-    file_buffer[length] = '\0';
-    if (!add_to_list(std::string_view(file_buffer, length), line_number, false, mark_offset,
-                     mark_length))
+    // The scanner has cut the text to what a hit keeps; it is copied once, into the row.
+    if (!add_to_list(text, line_number, false, mark_offset, mark_length))
         return false;
     pending_.push_back({&match_list[num_items_in_list - 1]->item, file_row_});
     if (pending_.size() >= kBatchRows)

@@ -114,7 +114,8 @@ PackedHits HitBlocks::Packer::Pack(const FileHits& hits)
     char* at = begin;
     for (const FileHits::Hit& hit : hits.hits) {
         const PackedHits::Record record{hit.line_number, static_cast<uint32_t>(hit.length),
-                                        static_cast<uint32_t>(hit.mark_offset)};
+                                        static_cast<uint32_t>(hit.mark_offset),
+                                        static_cast<uint32_t>(hit.mark_length)};
         memcpy(at, &record, sizeof record);
         memcpy(at + sizeof record, hits.text.data() + hit.offset, hit.length);
         at += PackedHits::RecordBytes(hit.length);

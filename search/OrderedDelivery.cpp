@@ -15,8 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 // A file still being searched this long after its turn came shows its row while it is searched.
 constexpr auto kLiveAfter = std::chrono::milliseconds(10);
-// Longest wait between looks at the cancel flag, and between showings of a live file's hits.
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
+constexpr auto kPollInterval = SearchPool::kPollInterval;
 // How many times a wait looks at a task before it sleeps: some tens of microseconds.
 constexpr int kSpinChecks = 2000;
 
@@ -34,6 +33,8 @@ constexpr size_t kHelpMaxBytes = 256 * 1024;
 
 // Rows gathered are shown at least this often.
 constexpr auto kFlushInterval = std::chrono::milliseconds(20);
+// How many files are handed on between looks at the clock for that.
+constexpr size_t kFilesPerFlushLook = 16;
 
 }  // namespace
 
@@ -49,14 +50,14 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
 
     void OnHit(const TextHit& hit) override
     {
-        std::string_view text = hit.text.substr(0, kFileBufferSize - 1);
+        const std::string_view text = hit.text;
         if (!live_) {
-            gathered_.Add(hit.line_number, text, hit.text_column);
+            gathered_.Add(hit.line_number, text, hit.text_column, hit.length);
             return;
         }
         if (begun_ && !delivery_.report_.Full())
-            delivery_.Add(hit.line_number, text, hit.text_column);
-        delivery_.KeepGoing();
+            delivery_.Add(hit.line_number, text, hit.text_column, hit.length);
+        delivery_.StopIfCancelledOrFull();
     }
 
     void BeforeRead() override
@@ -65,7 +66,7 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
             GoLive();
         else if (live_)
             delivery_.MaybeFlush();
-        delivery_.KeepGoing();
+        delivery_.StopIfCancelledOrFull();
     }
 
     void GoLive()
@@ -90,45 +91,50 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
     FileHits gathered_;
 };
 
-OrderedDelivery::OrderedDelivery(SearchPool& pool, SearchReport& report, SearchCounters* counters)
-    : pool_(pool), report_(report), counters_(counters),
-      searcher_(pool.options_.needle, pool.options_.ignore_case), packer_(pool.blocks_),
-      needle_length_(pool.options_.needle.size()), last_flush_(Clock::now())
+OrderedDelivery::OrderedDelivery(SearchPool& pool, const SearchJob& job)
+    : pool_(pool), job_(job), report_(job.report()), counters_(&job.counters()),
+      searcher_(job.matcher().NewSearcher()), packer_(pool.blocks()), last_flush_(Clock::now())
 {
-    ShowRoom();
+    TellRowsLeft();
 }
 
-void OrderedDelivery::Add(int64_t line_number, std::string_view text, size_t mark_offset)
+void OrderedDelivery::Add(int64_t line_number, std::string_view text, size_t mark_offset,
+                          size_t mark_length)
 {
-    report_.AddHit(line_number, text, mark_offset, needle_length_);
+    if (report_.AddHit(line_number, text, mark_offset, mark_length))
+        counters_->hits.fetch_add(1, std::memory_order_relaxed);
 }
 
-void OrderedDelivery::Taken(const FileHits& hits)
+void OrderedDelivery::EndFile(bool keep)
 {
-    pool_.TakeAhead(hits.Bytes());
-    pool_.TakeRows(static_cast<int64_t>(hits.hits.size()));
-    ShowRoom();
+    if (keep)
+        counters_->files_with_hits.fetch_add(1, std::memory_order_relaxed);
+    report_.EndFile(keep);
 }
 
-void OrderedDelivery::Taken(PackedHits& hits)
+void OrderedDelivery::HandedOn(const FileHits& hits)
 {
-    pool_.TakeAhead(hits.bytes);
-    pool_.TakeRows(static_cast<int64_t>(hits.count));
+    pool_.HandedOn(hits.Bytes(), static_cast<int64_t>(hits.hits.size()));
+    TellRowsLeft();
+}
+
+void OrderedDelivery::HandedOn(PackedHits& hits)
+{
+    pool_.HandedOn(hits.bytes, static_cast<int64_t>(hits.count));
     hits.Reset();
-    ShowRoom();
+    TellRowsLeft();
 }
 
-void OrderedDelivery::ShowRoom()
+void OrderedDelivery::TellRowsLeft()
 {
     const int64_t left = report_.RowsLeft();
     if (left >= 0)
         pool_.SetRowRoom(left);
 }
 
-bool OrderedDelivery::KeepGoing()
+bool OrderedDelivery::StopIfCancelledOrFull()
 {
-    const std::atomic<bool>* cancel = pool_.options_.cancel_flag;
-    if (cancel != nullptr && !cancel->load(std::memory_order_relaxed))
+    if (job_.Cancelled())
         pool_.Stop();
     if (!full_ && report_.Full()) {
         full_ = true;
@@ -156,10 +162,9 @@ bool OrderedDelivery::Run(WalkFolder* start)
     std::vector<Frame> frames;
     path_ = start->start_path;
     frames.push_back({start, 0, path_.size()});
-    if (counters_ != nullptr)
-        counters_->SetFolder(path_.c_str());
+    counters_->SetFolder(path_.c_str());
     size_t since_clock = 0;
-    while (!frames.empty() && KeepGoing()) {
+    while (!frames.empty() && StopIfCancelledOrFull()) {
         Frame& frame = frames.back();
         if (frame.next == frame.folder->count) {
             path_.resize(frame.path_length);
@@ -171,23 +176,15 @@ bool OrderedDelivery::Run(WalkFolder* start)
             }
             help_folder_ = nullptr;
             frames.pop_back();
-            if (counters_ != nullptr && !frames.empty())
+            if (!frames.empty())
                 counters_->SetFolder(path_.c_str());
             continue;
         }
         WalkItem& item = frame.folder->items[frame.next++];
         const char* name = frame.folder->NameOf(item);
         if (!item.is_folder) {
-            const size_t length = path_.size();
-            append_component(&path_, name);
-            if (path_.size() < kFilenameSize) {  // no buffer holds a longer one; skipped
-                DeliverFile(item);
-                Account(item);
-                ShowRoom();
-            } else
-                Skip(item);
-            path_.resize(length);
-            if (++since_clock % 16 == 0)
+            HandOnFile(item, name);
+            if (++since_clock % kFilesPerFlushLook == 0)
                 MaybeFlush();
             continue;
         }
@@ -196,23 +193,36 @@ bool OrderedDelivery::Run(WalkFolder* start)
         const size_t length = path_.size();
         append_component(&path_, name);
         if (!item.folder->opened) {
-            if (item.folder->unreadable && counters_ != nullptr)
+            if (item.folder->unreadable)
                 counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
             path_.resize(length);
             pool_.Retire(std::move(item.folder));
             continue;
         }
-        if (counters_ != nullptr)
-            counters_->SetFolder(path_.c_str());
+        counters_->SetFolder(path_.c_str());
         frames.push_back({item.folder.get(), 0, length});
     }
     report_.Flush();
     return full_;
 }
 
-void OrderedDelivery::Account(const WalkItem& item)
+void OrderedDelivery::HandOnFile(WalkItem& item, const char* name)
 {
-    if (counters_ == nullptr || item.state.load(std::memory_order_acquire) != TaskState::kDone)
+    const size_t length = path_.size();
+    append_component(&path_, name);
+    if (path_.size() < kFilenameSize) {  // no buffer holds a longer one; skipped
+        DeliverFile(item);
+        CountFile(item);
+        TellRowsLeft();
+    } else {
+        Skip(item);
+    }
+    path_.resize(length);
+}
+
+void OrderedDelivery::CountFile(const WalkItem& item)
+{
+    if (item.state.load(std::memory_order_acquire) != TaskState::kDone)
         return;
     if (item.read)
         counters_->files_searched.fetch_add(1, std::memory_order_relaxed);
@@ -231,61 +241,28 @@ bool OrderedDelivery::AwaitDone(const WalkItem& item, Clock::time_point deadline
     }
     report_.Flush();  // the rows so far show while the search thread waits
     last_flush_ = Clock::now();
-    std::unique_lock<std::mutex> guard(pool_.lock_);
-    pool_.awaited_.store(&item);
-    if (item.held_for_room)
-        pool_.work_.notify_all();  // its worker waits for room under the cap
-    bool done = false;
-    for (;;) {
-        done = item.state.load() == TaskState::kDone;
-        // A live file's hits are taken at half the most its worker hands over, so the worker goes
-        // on scanning while they are shown instead of waiting for them.
-        const bool hits_waiting = item.live.load(std::memory_order_relaxed) && item.hits &&
-                                  item.hits->Bytes() >= pool_.LiveCap() / 2;
-        if (done || hits_waiting || Clock::now() >= deadline)
-            break;
-        guard.unlock();
-        const bool going = KeepGoing();
-        guard.lock();
-        if (!going)
-            break;
-        pool_.delivery_.wait_until(guard, std::min(deadline, Clock::now() + kPollInterval));
-    }
-    pool_.awaited_.store(nullptr);
-    return done;
-}
-
-void OrderedDelivery::WaitOut(const WalkItem& item)
-{
-    std::unique_lock<std::mutex> guard(pool_.lock_);
-    pool_.awaited_.store(&item);
-    while (item.state.load() != TaskState::kDone)
-        pool_.delivery_.wait_for(guard, kPollInterval);
-    pool_.awaited_.store(nullptr);
+    return pool_.AwaitDone(item, deadline, [this] { return StopIfCancelledOrFull(); });
 }
 
 void OrderedDelivery::Skip(WalkItem& item)
 {
-    TaskState expected = TaskState::kPending;
-    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
-        pool_.FinishTask(item.parent);
-        pool_.Publish(item);
+    if (SearchPool::Claim(item)) {
+        pool_.SkipClaimed(item);
         return;
     }
-    WaitOut(item);  // its folder may go only once no worker uses it
+    pool_.WaitOut(item);  // its folder may go only once no worker uses it
     if (!item.packed.empty())
-        Taken(item.packed);
+        HandedOn(item.packed);
     if (item.hits) {
-        Taken(*item.hits);
+        HandedOn(*item.hits);
         item.hits.reset();
     }
 }
 
 bool OrderedDelivery::AwaitListing(WalkItem& item)
 {
-    TaskState expected = TaskState::kPending;
-    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
-        pool_.ListFolder(item);
+    if (SearchPool::Claim(item)) {
+        pool_.ListClaimed(item);
         return true;
     }
     while (!AwaitDone(item, Clock::now() + kPollInterval)) {
@@ -297,8 +274,7 @@ bool OrderedDelivery::AwaitListing(WalkItem& item)
 
 void OrderedDelivery::DeliverFile(WalkItem& item)
 {
-    TaskState expected = TaskState::kPending;
-    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
+    if (SearchPool::Claim(item)) {
         ScanHere(item);
         return;
     }
@@ -307,8 +283,7 @@ void OrderedDelivery::DeliverFile(WalkItem& item)
         DeliverFinished(item);
         return;
     }
-    expected = TaskState::kPending;  // its worker may have given it back meanwhile
-    if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
+    if (SearchPool::Claim(item)) {  // its worker may have given it back meanwhile
         ScanHere(item);
         return;
     }
@@ -332,13 +307,12 @@ void OrderedDelivery::HelpWhileWaiting(const WalkItem& item)
             continue;
         // Only a small file: the search thread must be back soon for the file in turn.
         struct stat st;
-        const int fd = folder->fd;
+        const int fd = folder->fd.Get();
         if (fd < 0 || fstatat(fd, folder->NameOf(other), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kHelpMaxBytes)
             continue;
-        TaskState expected = TaskState::kPending;
-        if (other.state.compare_exchange_strong(expected, TaskState::kClaimed))
-            pool_.RunScan(other, searcher_, packer_, false);
+        if (SearchPool::Claim(other))
+            pool_.ScanAhead(other, searcher_.get(), packer_);
     }
 }
 
@@ -346,7 +320,7 @@ bool OrderedDelivery::Begin(bool live)
 {
     if (report_.BeginFile(path_.c_str(), live))
         return true;
-    KeepGoing();  // a full list ends the search
+    StopIfCancelledOrFull();  // a full list ends the search
     return false;
 }
 
@@ -354,23 +328,24 @@ void OrderedDelivery::ReportHits(const FileHits& hits)
 {
     for (const FileHits::Hit& hit : hits.hits) {
         if (report_.Full()) {
-            KeepGoing();  // a full list ends the search
+            StopIfCancelledOrFull();  // a full list ends the search
             return;
         }
-        Add(hit.line_number, hits.TextOf(hit), hit.mark_offset);
+        Add(hit.line_number, hits.TextOf(hit), hit.mark_offset, hit.mark_length);
     }
 }
 
 void OrderedDelivery::ReportHits(const PackedHits& hits)
 {
-    hits.ForEach([&](int64_t line_number, std::string_view text, size_t mark_offset) {
-        if (report_.Full()) {
-            KeepGoing();  // a full list ends the search
-            return false;
-        }
-        Add(line_number, text, mark_offset);
-        return true;
-    });
+    hits.ForEach(
+        [&](int64_t line_number, std::string_view text, size_t mark_offset, size_t mark_length) {
+            if (report_.Full()) {
+                StopIfCancelledOrFull();  // a full list ends the search
+                return false;
+            }
+            Add(line_number, text, mark_offset, mark_length);
+            return true;
+        });
 }
 
 void OrderedDelivery::DeliverFinished(WalkItem& item)
@@ -378,32 +353,27 @@ void OrderedDelivery::DeliverFinished(WalkItem& item)
     if (!item.packed.empty()) {
         if (Begin(false)) {
             ReportHits(item.packed);
-            report_.EndFile(true);
+            EndFile(true);
         }
-        Taken(item.packed);
+        HandedOn(item.packed);
         return;
     }
     if (!item.hits)
         return;
     if (Begin(false)) {
         ReportHits(*item.hits);
-        report_.EndFile(true);
+        EndFile(true);
     }
-    Taken(*item.hits);
+    HandedOn(*item.hits);
     item.hits.reset();
 }
 
 void OrderedDelivery::DeliverLive(WalkItem& item)
 {
     const bool begun = Begin(true);
-    {
-        std::lock_guard<std::mutex> guard(pool_.lock_);
-        item.live.store(true, std::memory_order_release);
-        pool_.work_.notify_all();  // its worker may wait for room under the cap
-    }
+    pool_.GoLive(item);
     for (;;) {
-        TaskState expected = TaskState::kPending;
-        if (item.state.compare_exchange_strong(expected, TaskState::kClaimed)) {
+        if (SearchPool::Claim(item)) {
             // Given back by its worker before it started: the search thread scans it, its row
             // already showing.
             if (begun)
@@ -416,21 +386,14 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
         if (pool_.Running())
             done = AwaitDone(item, Clock::now() + kPollInterval);
         else
-            WaitOut(item);  // stopped: the worker ends its file within a block
+            pool_.WaitOut(item);  // stopped: the worker ends its file within a block
         FileHits taken;
-        {
-            std::lock_guard<std::mutex> guard(pool_.lock_);
-            if (item.hits) {
-                taken.Append(*item.hits);
-                item.hits.reset();
-                pool_.work_.notify_all();  // its worker may wait for them to be taken
-            }
-        }
+        pool_.TakeLiveHits(item, &taken);
         if (!taken.hits.empty()) {
             // Hits found before a stop are shown too: a file keeps its row only with them.
             if (begun)
                 ReportHits(taken);
-            Taken(taken);
+            HandedOn(taken);
             report_.Flush();
         }
         if (done) {
@@ -439,30 +402,27 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
             if (!item.packed.empty()) {
                 if (begun)
                     ReportHits(item.packed);
-                Taken(item.packed);
+                HandedOn(item.packed);
                 report_.Flush();
             }
             break;
         }
     }
     if (begun)
-        report_.EndFile(item.found);
+        EndFile(item.found);
 }
 
 void OrderedDelivery::ScanHere(WalkItem& item, bool begun_live)
 {
     ClaimedHits hits(*this, begun_live);
-    const bool found = pool_.ScanFile(item, searcher_, hits, &hits);
-    item.found = found;
-    pool_.FinishTask(item.parent);
-    pool_.Publish(item);
+    const bool found = pool_.ScanClaimed(item, searcher_.get(), hits, &hits);
     if (hits.live()) {
         if (hits.begun())
-            report_.EndFile(found);
+            EndFile(found);
         return;
     }
     if (found && Begin(false)) {
         ReportHits(hits.gathered());
-        report_.EndFile(true);
+        EndFile(true);
     }
 }

@@ -12,17 +12,19 @@
 #include <mutex>
 #include <string>
 
+#include "search/FileSearcher.h"
 #include "search/SearchCounters.h"
+#include "search/SearchJob.h"
 #include "search/SearchPool.h"
-#include "search/TextSearcher.h"
 #include "search/WalkTree.h"
 
 class SearchReport;
 
 class OrderedDelivery {
   public:
-    // `counters` hears which folder the rows have reached and how many files they have passed.
-    OrderedDelivery(SearchPool& pool, SearchReport& report, SearchCounters* counters);
+    // Reports to `job`'s report and counts in its counters: which folder the rows have reached,
+    // the files they have passed, the hit rows and the files with hits.
+    OrderedDelivery(SearchPool& pool, const SearchJob& job);
 
     // Walks `start` to its end, or until the search is stopped or the report fills up. True when
     // the report filled up.
@@ -31,6 +33,8 @@ class OrderedDelivery {
   private:
     class ClaimedHits;
 
+    // Hands on the file `name` of the folder being walked, and counts it.
+    void HandOnFile(WalkItem& item, const char* name);
     // Hands on one file, waiting for its scan or running it here.
     void DeliverFile(WalkItem& item);
     // The file's scan is over: its row and hits, if it has any.
@@ -47,8 +51,6 @@ class OrderedDelivery {
     // one has started, from the folder's end backwards, where the workers (coming from its front)
     // arrive last.
     void HelpWhileWaiting(const WalkItem& item);
-    // Waits until a running task is over, even after a stop.
-    void WaitOut(const WalkItem& item);
     // Lets a file go unreported (its path is too long to show).
     void Skip(WalkItem& item);
     // Waits until `item` is done, at most until `deadline`. True when done.
@@ -56,30 +58,34 @@ class OrderedDelivery {
 
     // Counts a file handed on as searched or unreadable: the counts follow the rows, not the
     // workers ahead of them.
-    void Account(const WalkItem& item);
+    void CountFile(const WalkItem& item);
     bool Begin(bool live);
     void ReportHits(const FileHits& hits);
     void ReportHits(const PackedHits& hits);
     // One hit row of the file begun last.
-    void Add(int64_t line_number, std::string_view text, size_t mark_offset);
+    void Add(int64_t line_number, std::string_view text, size_t mark_offset, size_t mark_length);
+    // Ends the file begun last, counted as a file with hits when it stays.
+    void EndFile(bool keep);
     // The hits a worker held ahead are handed on or dropped: the pool no longer counts them.
-    void Taken(const FileHits& hits);
-    void Taken(PackedHits& hits);  // and lets them go
+    void HandedOn(const FileHits& hits);
+    void HandedOn(PackedHits& hits);  // and lets them go
     // Tells the pool how many more rows the report can take, so its workers scan no further
     // ahead than can still be shown.
-    void ShowRoom();
-    // Looks at the cancel flag and the report; stops the pool when either says so.
-    bool KeepGoing();
+    void TellRowsLeft();
+    // Stops the pool once the search is cancelled or the report is full. True while the pool
+    // runs on.
+    bool StopIfCancelledOrFull();
     // Shows the gathered rows when the last showing is long enough ago.
     void MaybeFlush();
 
     SearchPool& pool_;
-    SearchReport& report_;
-    SearchCounters* counters_;  // not owned; may be null
-    TextSearcher searcher_;
-    HitBlocks::Packer packer_;    // for the files scanned ahead while waiting
-    const size_t needle_length_;  // what each hit row marks at its occurrence
-    std::string path_;            // the folder being walked, then the file being handed on
+    const SearchJob& job_;
+    SearchReport& report_;      // the job's
+    SearchCounters* counters_;  // the job's
+    // Null when memory is short: the files the search thread would scan then yield no hit.
+    std::unique_ptr<FileSearcher> searcher_;
+    HitBlocks::Packer packer_;  // for the files scanned ahead while waiting
+    std::string path_;          // the folder being walked, then the file being handed on
     bool full_ = false;
     // The folder HelpWhileWaiting works in, and the index below which it looks next. Reset
     // whenever the walk leaves a folder, so no freed folder is looked at.

@@ -1,34 +1,56 @@
 #pragma once
-// The file scanner: searches one file for the search string and reports each occurrence as a hit
-// of the file the report has begun. Runs on the search thread only.
+// The file scanner: every file a search reads is opened and searched here, by the search thread
+// and by its workers alike.
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
-class SearchReport;
+#include "search/ByteSource.h"
+#include "search/FileSearcher.h"
+#include "search/HitSink.h"
+#include "search/SearchState.h"
 
-// Searches the file named in `filename` for `search_string` (already lowered when ignore case is
-// on) and reports every occurrence to `report`, in the order found, as hits of the file it has
-// begun. Returns true when at least one occurrence was found, whether or not each could be
-// recorded. Only regular files (or links to them) are opened; anything else yields no hit and is
-// never opened, since opening a device can act on it. Stops within about a megabyte of reading
-// once `search_in_progress_flag` is lowered or the report is full.
-//
-// `known_kind` is the entry's kind (S_IFMT bits) as the directory listing gave it, sparing a
-// look at the node: S_IFREG is opened at once, any other kind but S_IFLNK yields no hit without
-// a system call, and S_IFLNK or 0 (not known) is looked at first.
-bool Sleuthex(SearchReport* report, mode_t known_kind = 0);
+// The most of a line that a hit keeps: what the shared line buffer holds.
+constexpr size_t kMaxHitText = kFileBufferSize - 1;
 
-// Opens `path` for reading the way the scanner does: any length, never blocking, and never
-// opening anything that is not a regular file (the node is looked at through an O_PATH
-// descriptor, which opens nothing, unless `known_kind` already says S_IFREG). The opened
-// descriptor is checked again, against a swap in between. Returns the descriptor, or -1; `size`
-// receives the file's size at open. errno is 0 when the path names something that is no regular
-// file (nothing failed), and says why otherwise.
-int open_regular_file(const char* path, uint64_t* size, mode_t known_kind = 0);
+// Stands between a file's bytes and its searcher, for one file at a time: sees every read (a
+// stop, a clock) and may hand the searcher other bytes than the file's (a decoding; none for a
+// file it finds no text in).
+class SourceStage {
+  public:
+    virtual ~SourceStage() = default;
+    // The source the searcher reads instead of `file`, valid until the scan of `file` is over.
+    virtual ByteSource& Wrap(ByteSource& file) = 0;
+};
 
-// How many regular files the search has opened and read (its workers and Sleuthex) since the
-// count was last reset.
-int64_t scanned_file_count();
-void reset_scanned_file_count();
+// What scanning one file came to.
+struct FileScan {
+    bool found = false;       // at least one occurrence, whether or not each was recorded
+    bool read = false;        // a regular file was opened and read
+    bool unreadable = false;  // it could not be opened (denied, gone, a link leading nowhere)
+};
+
+// The entry to scan: `name` in the folder open as `folder_fd`, or with -1 the path `name`,
+// of any length. `known_kind` is its kind (S_IFMT bits) as the listing gave it, sparing a look
+// at the node: S_IFREG is opened at once, any other kind but S_IFLNK yields nothing without a
+// system call, and S_IFLNK or 0 (not known) is looked at first.
+struct FileToScan {
+    int folder_fd = -1;
+    const char* name = nullptr;
+    mode_t known_kind = 0;
+};
+
+// Searches `file` with `searcher` and hands every occurrence to `sink`, in order, its text cut to
+// kMaxHitText. Only a regular file (or a link to one) is ever opened: opening a device can act
+// on it, and a FIFO would block. `stage`, when not null, wraps the file's bytes; the search ends
+// early once `keep_going` is lowered (not owned; may be null) or the sink is done.
+FileScan Sleuthex(const FileToScan& file, FileSearcher& searcher, HitSink& sink,
+                  SourceStage* stage = nullptr, const std::atomic<bool>* keep_going = nullptr);
+
+// Opens `file` for reading the way the scanner does, checking the opened descriptor again
+// against a swap in between. The descriptor, or -1; `size` receives the file's size at open.
+// errno is 0 when the entry is no regular file (nothing failed), and says why otherwise.
+int open_regular_file(const FileToScan& file, uint64_t* size);

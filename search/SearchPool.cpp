@@ -13,55 +13,44 @@
 #include <new>
 #include <string_view>
 
-#include "search/FdSource.h"
-#include "search/FileScope.h"
+#include "search/FileSearcher.h"
 #include "search/LongPath.h"
+#include "search/Scanner.h"
+#include "search/SearchJob.h"
 #include "search/SearchState.h"
-#include "search/TextSearcher.h"
 
 namespace {
 
-constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-// How often a listing of a huge folder looks at the running flag, in entries.
-constexpr size_t kEntriesPerStopCheck = 1024;
-
-unsigned char type_of(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return DT_DIR;
-    if (S_ISREG(mode))
-        return DT_REG;
-    if (S_ISLNK(mode))
-        return DT_LNK;
-    return DT_UNKNOWN;  // a device, FIFO or socket: never read
-}
-
-// Hands every read on to the source and first lowers the pool's running flag once the search has
-// been cancelled, so a cancel reaches a worker inside one huge file within a block.
-class WatchedSource : public ByteSource {
+// Hands every read on to the file and first lowers the pool's running flag once the search has
+// been cancelled, so a cancel reaches a worker inside one huge file within a block. What a file's
+// bytes may pass through on their way to the searcher (a decoding, a check for text) goes here.
+class WatchedSource : public ByteSource, public SourceStage {
   public:
-    WatchedSource(ByteSource& source, const std::atomic<bool>* cancel_flag, SearchPool* pool,
-                  ReadHook* hook)
-        : source_(source), cancel_flag_(cancel_flag), pool_(pool), hook_(hook)
+    WatchedSource(const SearchJob& job, SearchPool* pool, ReadHook* hook)
+        : job_(job), pool_(pool), hook_(hook)
     {
+    }
+    ByteSource& Wrap(ByteSource& file) override
+    {
+        file_ = &file;
+        return *this;
     }
     ssize_t Read(char* buf, size_t cap) override
     {
-        if (cancel_flag_ != nullptr && !cancel_flag_->load(std::memory_order_relaxed))
+        if (job_.Cancelled())
             pool_->Stop();
         if (hook_ != nullptr)
             hook_->BeforeRead();
         if (!pool_->Running())
             return 0;
-        return source_.Read(buf, cap);
+        return file_->Read(buf, cap);
     }
 
   private:
-    ByteSource& source_;
-    const std::atomic<bool>* cancel_flag_;
+    const SearchJob& job_;
     SearchPool* pool_;
     ReadHook* hook_;  // not owned; may be null
+    ByteSource* file_ = nullptr;
 };
 
 }  // namespace
@@ -81,7 +70,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
     void OnHit(const TextHit& hit) override
     {
         const size_t before = local_.Bytes();
-        local_.Add(hit.line_number, hit.text.substr(0, kFileBufferSize - 1), hit.text_column);
+        local_.Add(hit.line_number, hit.text, hit.text_column, hit.length);
         // Booked only when a buffer grew: the count is shared by every worker.
         if (local_.Bytes() != before)
             pool_.AddAhead(local_.Bytes() - before);
@@ -112,7 +101,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
             pool_.awaited_.load() != &item_) {
             std::unique_lock<std::mutex> guard(pool_.lock_);
             if (!item_.live.load(std::memory_order_relaxed) && pool_.awaited_.load() != &item_ &&
-                !pool_.HasRoom())
+                !pool_.HasRoomElseNoteWait())
                 WaitForRoom(guard);
         }
         if (local_.hits.empty() || !item_.live.load(std::memory_order_acquire))
@@ -135,7 +124,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
         item_.held_for_room = true;
         pool_.work_.wait(guard, [&] {
             return !pool_.Running() || item_.live.load(std::memory_order_relaxed) ||
-                   pool_.awaited_.load() == &item_ || pool_.HasRoom();
+                   pool_.awaited_.load() == &item_ || pool_.HasRoomElseNoteWait();
         });
         item_.held_for_room = false;
     }
@@ -194,7 +183,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
     int64_t unbooked_rows_ = 0;
 };
 
-SearchPool::SearchPool(const Options& options) : options_(options) {}
+SearchPool::SearchPool(const SearchJob& job) : job_(job), walker_(job, running_) {}
 
 SearchPool::~SearchPool()
 {
@@ -204,6 +193,7 @@ SearchPool::~SearchPool()
 void SearchPool::Finish()
 {
     Stop();
+    blocks_.KeepAll();  // what the workers give back as they end is unmapped with the pool
     for (thread_id worker : workers_) {
         status_t ignored;
         wait_for_thread(worker, &ignored);
@@ -217,7 +207,6 @@ void SearchPool::Finish()
             orphans.push_back(folder);
     }
     stack_.clear();
-    blocks_.KeepAll();  // the tree goes next; its blocks are unmapped with the pool
     for (WalkFolder* folder : orphans)
         delete folder;
 }
@@ -231,32 +220,19 @@ void SearchPool::Stop()
     delivery_.notify_all();
 }
 
-std::unique_ptr<WalkFolder> SearchPool::Begin(const char* start_path)
+std::unique_ptr<WalkFolder> SearchPool::Begin()
 {
-    int fd = open_any_length(start_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    std::unique_ptr<WalkFolder> folder = walker_.ListStart();
+    if (!folder)
         return nullptr;
-    auto folder = std::make_unique<WalkFolder>();
-    folder->start_path = start_path;
-    folder->opened = ReadEntries(fd, folder.get());
-    if (!folder->opened) {
-        close(fd);
-        return nullptr;
-    }
-    folder->open_tasks = static_cast<int>(folder->count);
-    if (folder->count > 0) {
-        folder->fd = fd;
-        descriptors_.fetch_add(1);
-    } else {
-        close(fd);
-    }
+    AddAhead(folder->Bytes());
     PushTasks(folder.get());
     return folder;
 }
 
 bool SearchPool::Start()
 {
-    for (int i = 0; i < options_.workers; ++i) {
+    for (int i = 0; i < job_.limits().workers; ++i) {
         // Below the windows' priority, so a search on every core never starves the interface.
         thread_id worker =
             spawn_thread(WorkerEntry, "Trovex Search Worker", B_NORMAL_PRIORITY - 1, this);
@@ -276,16 +252,22 @@ int32 SearchPool::WorkerEntry(void* pool)
 
 void SearchPool::WorkerLoop()
 {
-    TextSearcher searcher(options_.needle, options_.ignore_case);
+    std::unique_ptr<FileSearcher> searcher = job_.matcher().NewSearcher();
+    if (!searcher)
+        return;  // short of memory: the others, and the search thread, do its part
     HitBlocks::Packer packer(blocks_);
     Batch batch;
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
         ++idle_workers_;
-        work_.wait(guard, [&] { return !Running() || (!stack_.empty() && HasRoom()); });
+        work_.wait(guard, [&] { return !Running() || (!stack_.empty() && HasRoomElseNoteWait()); });
         --idle_workers_;
-        if (!Running())
+        if (!Running()) {
+            // Its buffer goes with the pool, after the search's end is posted: unmapping it
+            // here, as every worker ends at once, held the end up by milliseconds.
+            spent_searchers_.push_back(std::move(searcher));
             return;
+        }
         // A few files at a time, so a tree of small files is not a queue on the pool lock; a
         // folder alone, so its listing is not held up behind them.
         batch.count = 0;
@@ -314,7 +296,7 @@ void SearchPool::WorkerLoop()
             if (item->is_folder)
                 ListFolder(*item);
             else
-                RunScan(*item, searcher, packer, true, &batch);
+                RunScan(*item, searcher.get(), packer, true, &batch);
         }
         guard.lock();
     }
@@ -332,88 +314,15 @@ void SearchPool::GiveBack(Batch* batch)
     work_.notify_all();
 }
 
-void SearchPool::RunScan(WalkItem& item, TextSearcher& searcher, HitBlocks::Packer& packer,
+void SearchPool::RunScan(WalkItem& item, FileSearcher* searcher, HitBlocks::Packer& packer,
                          bool may_wait, Batch* batch)
 {
     WorkerHits hits(*this, item, may_wait, batch);
     const bool found = ScanFile(item, searcher, hits, &hits);
     hits.Finish(packer);
     item.found = found;
-    FinishTask(item.parent);
+    walker_.FinishTask(item.parent);
     Publish(item);
-}
-
-bool SearchPool::ReadEntries(int fd, WalkFolder* folder)
-{
-    struct Entry {
-        uint32_t name_offset;
-        unsigned char type;
-        bool is_folder;
-    };
-    std::vector<Entry> entries;
-    alignas(8) static thread_local char buffer[64 * 1024];
-    std::string full;  // the full path of an entry, built only where the filter needs it
-    size_t seen = 0;
-    for (;;) {
-        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            if (++seen % kEntriesPerStopCheck == 0 && !Running())
-                return false;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st;
-                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;  // gone since it was listed
-                type = type_of(st.st_mode);
-            }
-            bool is_folder = false;
-            if (type == DT_DIR) {
-                // Without subfolders a folder is like a file that holds no line: it leaves no
-                // row, so it need not be visited at all.
-                if (!options_.subdirectories)
-                    continue;
-                is_folder = true;
-            } else if (type != DT_REG && type != DT_LNK) {
-                continue;  // devices, FIFOs and sockets are never opened
-            } else if (search_settings.limit_scope) {
-                // The extension is what follows the last full stop of the whole path; only a
-                // name without one needs the folders' names.
-                if (strchr(name, '.') != nullptr) {
-                    if (!check_file_scope(name))
-                        continue;
-                } else {
-                    if (full.empty())
-                        full = folder_path(*folder);
-                    std::string path = full;
-                    append_component(&path, name);
-                    if (!check_file_scope(path.c_str()))
-                        continue;
-                }
-            }
-            entries.push_back({static_cast<uint32_t>(folder->names.size()), type, is_folder});
-            folder->names.append(name, strlen(name) + 1);
-        }
-    }
-    folder->count = entries.size();
-    folder->items.reset(new WalkItem[entries.size()]);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        WalkItem& item = folder->items[i];
-        item.parent = folder;
-        item.name_offset = entries[i].name_offset;
-        item.type = entries[i].type;
-        item.is_folder = entries[i].is_folder;
-    }
-    AddAhead(folder->Bytes());
-    return true;
 }
 
 void SearchPool::PushTasks(WalkFolder* folder)
@@ -440,98 +349,100 @@ void SearchPool::PushTasks(WalkFolder* folder)
 
 void SearchPool::ListFolder(WalkItem& item)
 {
-    WalkFolder* parent = item.parent;
-    auto folder = std::make_unique<WalkFolder>();
-    folder->parent = parent;
-    folder->item = &item;
-    const int fd = OpenIn(*parent, parent->NameOf(item), kFolderFlags);
-    if (fd >= 0) {
-        folder->opened = ReadEntries(fd, folder.get());
-        folder->open_tasks = folder->opened ? static_cast<int>(folder->count) : 0;
-        if (folder->opened && folder->count > 0 &&
-            descriptors_.fetch_add(1) < options_.folder_descriptors) {
-            folder->fd = fd;
-        } else {
-            if (folder->opened && folder->count > 0)
-                descriptors_.fetch_sub(1);
-            close(fd);
-        }
-    } else {
-        folder->unreadable = true;
-    }
+    std::unique_ptr<WalkFolder> folder = walker_.ListFolder(item);
     WalkFolder* listed = folder.get();
     item.folder = std::move(folder);
-    if (listed->opened)
+    if (listed->opened) {
+        AddAhead(listed->Bytes());
         PushTasks(listed);
-    FinishTask(parent);
+    }
+    walker_.FinishTask(item.parent);
     Publish(item);
 }
 
-int SearchPool::OpenIn(const WalkFolder& folder, const char* name, int flags) const
+bool SearchPool::ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook)
 {
-    if (folder.fd >= 0)
-        return openat(folder.fd, name, flags);
-    std::string path = folder_path(folder);
-    append_component(&path, name);
-    return open_any_length(path.c_str(), flags);
+    if (searcher == nullptr)
+        return false;
+    WatchedSource watched(job_, this, hook);
+    const FileScan scan = walker_.ScanFile(item, *searcher, sink, &watched);
+    item.read = scan.read;
+    item.unreadable = scan.unreadable;
+    return scan.found;
 }
 
-int SearchPool::OpenFile(const WalkItem& item) const
+bool SearchPool::Claim(WalkItem& item)
 {
-    const WalkFolder& folder = *item.parent;
-    const char* name = folder.NameOf(item);
-    if (item.type == DT_REG)
-        return OpenIn(folder, name, kFileFlags);
-    // An O_PATH descriptor follows the link but opens nothing: a device behind it is not touched,
-    // so its kind can be looked at safely before it is opened for reading.
-    const int node = OpenIn(folder, name, O_PATH | O_CLOEXEC);
-    if (node < 0)
-        return -1;
-    struct stat st;
-    int fd = -1;
-    if (fstat(node, &st) == 0 && S_ISREG(st.st_mode)) {
-        char self[32];
-        snprintf(self, sizeof self, "/proc/self/fd/%d", node);
-        fd = open(self, kFileFlags);
-        if (fd < 0 && errno == ENOENT)  // no /proc: the name again, and the fstat after guards
-            fd = OpenIn(folder, name, kFileFlags);
-    } else {
-        errno = 0;  // not a regular file: nothing unreadable about it
-    }
-    close(node);
-    return fd;
+    TaskState expected = TaskState::kPending;
+    return item.state.compare_exchange_strong(expected, TaskState::kClaimed);
 }
 
-bool SearchPool::ScanFile(WalkItem& item, TextSearcher& searcher, HitSink& sink, ReadHook* hook)
+bool SearchPool::ScanClaimed(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook)
 {
-    const int fd = OpenFile(item);
-    if (fd < 0) {
-        item.unreadable = errno != 0;
-        return false;
-    }
-    // The descriptor is checked, not the name, so nothing swapped in after the listing can make
-    // the search read a FIFO or a device.
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
-    item.read = true;
-    // Files of the kernel's own file systems report a size of 0 whatever they hold.
-    FdSource source(fd,
-                    st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : FdSource::kUnknownSize);
-    WatchedSource watched(source, options_.cancel_flag, this, hook);
-    const bool found = searcher.Search(watched, sink, &running_);
-    close(fd);
+    const bool found = ScanFile(item, searcher, sink, hook);
+    item.found = found;
+    walker_.FinishTask(item.parent);
+    Publish(item);
     return found;
 }
 
-void SearchPool::FinishTask(WalkFolder* folder)
+void SearchPool::SkipClaimed(WalkItem& item)
 {
-    if (folder->open_tasks.fetch_sub(1, std::memory_order_acq_rel) == 1 && folder->fd >= 0) {
-        close(folder->fd.exchange(-1));
-        descriptors_.fetch_sub(1);
+    walker_.FinishTask(item.parent);
+    Publish(item);
+}
+
+bool SearchPool::AwaitDone(const WalkItem& item, Clock::time_point deadline,
+                           const std::function<bool()>& still_going)
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    awaited_.store(&item);
+    if (item.held_for_room)
+        work_.notify_all();  // its worker waits for room under the cap
+    bool done = false;
+    for (;;) {
+        done = item.state.load() == TaskState::kDone;
+        // A live file's hits are taken at half the most its worker hands over, so the worker goes
+        // on scanning while they are shown instead of waiting for them.
+        const bool hits_waiting = item.live.load(std::memory_order_relaxed) && item.hits &&
+                                  item.hits->Bytes() >= LiveCap() / 2;
+        if (done || hits_waiting || Clock::now() >= deadline)
+            break;
+        guard.unlock();
+        const bool going = still_going();
+        guard.lock();
+        if (!going)
+            break;
+        delivery_.wait_until(guard, std::min(deadline, Clock::now() + kPollInterval));
     }
+    awaited_.store(nullptr);
+    return done;
+}
+
+void SearchPool::WaitOut(const WalkItem& item)
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    awaited_.store(&item);
+    while (item.state.load() != TaskState::kDone)
+        delivery_.wait_for(guard, kPollInterval);
+    awaited_.store(nullptr);
+}
+
+void SearchPool::GoLive(WalkItem& item)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    item.live.store(true, std::memory_order_release);
+    work_.notify_all();  // its worker may wait for room under the cap
+}
+
+void SearchPool::TakeLiveHits(WalkItem& item, FileHits* hits)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!item.hits)
+        return;
+    hits->Append(*item.hits);
+    item.hits.reset();
+    work_.notify_all();  // its worker may wait for them to be taken
 }
 
 void SearchPool::Publish(WalkItem& item)

@@ -1,19 +1,23 @@
 #pragma once
-// The workers of one parallel search: they list folders and scan files ahead of the search
-// thread, which hands the results on in the walk's order (OrderedDelivery). Tasks wait in one
-// stack; a listed folder pushes its files above its subfolders, the first entry on top, so the
-// workers stay close to where the search thread is. The bytes held ahead of the search thread
-// (listings and hits not yet handed on) are capped: past the cap workers wait, and the search
-// thread runs whatever it reaches that no one has started, so it never waits on the cap itself.
+// The workers of one parallel search, and the schedule and bounds of their work: they list
+// folders and scan files (through the TreeWalker) ahead of the search thread, which hands the
+// results on in the walk's order (OrderedDelivery, through the calls marked for it below). Tasks
+// wait in one stack; a listed folder pushes its files above its subfolders, the first entry on top,
+// so the workers stay close to where the search thread is. The bytes held ahead of the search
+// thread (listings and hits not yet handed on) are capped: past the cap workers wait, and the
+// search thread runs whatever it reaches that no one has started, so it never waits on the cap
+// itself.
 //
-// Threads: the constructor, Begin, Start and the destructor run on the search thread; workers run
-// WorkerLoop. Members say what guards them.
+// Threads: the constructor, Begin, Start, the delivery's calls and the destructor run on the
+// search thread; workers run WorkerLoop. Members say what guards them.
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -23,9 +27,11 @@
 #include "platform/support/OS.h"
 #include "search/HitBlocks.h"
 #include "search/HitSink.h"
+#include "search/SearchJob.h"
+#include "search/TreeWalker.h"
 #include "search/WalkTree.h"
 
-class TextSearcher;
+class FileSearcher;
 
 // Told before every read of a file being scanned.
 class ReadHook {
@@ -36,37 +42,79 @@ class ReadHook {
 
 class SearchPool {
   public:
-    struct Options {
-        std::string needle;  // already lowered with ignore case
-        bool ignore_case = false;
-        bool subdirectories = true;
-        int workers = 0;               // threads besides the search thread
-        size_t ahead_cap = 8u << 20;   // bytes held ahead of the search thread
-        int folder_descriptors = 256;  // most folders that keep a descriptor open at a time
-        // Lowered to cancel the search; every read looks at it. Not owned; may be null.
-        const std::atomic<bool>* cancel_flag = nullptr;
-    };
-
-    explicit SearchPool(const Options& options);
+    // Reads everything it needs of the search from `job`, which outlives it.
+    explicit SearchPool(const SearchJob& job);
     ~SearchPool();  // stops and joins the workers
     SearchPool(const SearchPool&) = delete;
     SearchPool& operator=(const SearchPool&) = delete;
 
-    // Opens and lists the start folder on the calling thread. Null when it cannot be opened.
-    std::unique_ptr<WalkFolder> Begin(const char* start_path);
+    // Opens and lists the job's start folder on the calling thread and pushes its tasks. Null
+    // when it cannot be opened.
+    std::unique_ptr<WalkFolder> Begin();
     // Starts the workers. False when none could be started (the search thread then does all).
     bool Start();
 
     // Stops and joins the workers and lets go of what only the task stack still held. Search
-    // thread; the folders the search thread owns may be freed afterwards.
+    // thread; the folders the search thread owns may be freed afterwards. What the workers held
+    // in memory (their searchers, the hit blocks) is given back only by the destructor, which
+    // may therefore follow the search's 'halt'.
     void Finish();
     // Lowers the running flag and wakes everyone. Any thread.
     void Stop();
     bool Running() const { return running_.load(std::memory_order_relaxed); }
+    // The bytes of listings and hits held ahead of the rows now. Any thread.
+    size_t HeldAhead() const { return ahead_.load(std::memory_order_relaxed); }
     const std::atomic<bool>* RunningFlag() const { return &running_; }
 
+    // The delivery's calls (search thread). An item it claims is its own to run; every other
+    // item it only waits for.
+    using Clock = std::chrono::steady_clock;
+    // Longest wait between looks at the cancel flag, and between showings of a live file's hits.
+    static constexpr auto kPollInterval = std::chrono::milliseconds(5);
+    // Takes `item` for the search thread if no one has started it. True when taken.
+    static bool Claim(WalkItem& item);
+    // Lists a claimed folder here and pushes its tasks.
+    void ListClaimed(WalkItem& item) { ListFolder(item); }
+    // Scans a claimed file here into `sink` and marks it done. True when it holds an occurrence.
+    bool ScanClaimed(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook);
+    // Scans a claimed file ahead of its turn, its hits kept as a worker's are (`packer`'s).
+    void ScanAhead(WalkItem& item, FileSearcher* searcher, HitBlocks::Packer& packer)
+    {
+        RunScan(item, searcher, packer, false);
+    }
+    // Lets a claimed file go unscanned.
+    void SkipClaimed(WalkItem& item);
+    // Waits until `item` is done, until its live hits are worth taking, until `deadline`, or
+    // until `still_going` (asked at every poll, without the pool lock) says false. Its worker
+    // scans on whatever the cap meanwhile. True when done.
+    bool AwaitDone(const WalkItem& item, Clock::time_point deadline,
+                   const std::function<bool()>& still_going);
+    // Waits until a running task is over, even after a stop.
+    void WaitOut(const WalkItem& item);
+    // The file in turn shows while it is searched: its worker hands its hits over as they come.
+    void GoLive(WalkItem& item);
+    // Moves the hits `item`'s worker has handed over so far to the end of `hits`.
+    void TakeLiveHits(WalkItem& item, FileHits* hits);
+    // `bytes` and `rows` held ahead were handed on or dropped.
+    void HandedOn(size_t bytes, int64_t rows)
+    {
+        TakeAhead(bytes);
+        TakeRows(rows);
+    }
+    // The report can take `room` more rows. Wakes the workers that wait for rows once the rows
+    // held no longer fill it.
+    void SetRowRoom(int64_t room);
+    // Frees a folder the search thread has finished with, or leaves it to the worker that pops
+    // its last stacked item.
+    void Retire(std::unique_ptr<WalkFolder> folder);
+    bool OverCap() const
+    {
+        return ahead_.load(std::memory_order_relaxed) >= job_.limits().ahead_cap;
+    }
+    // Where the hits of files scanned ahead are packed.
+    HitBlocks& blocks() { return blocks_; }
+
   private:
-    friend class OrderedDelivery;
     class WorkerHits;
 
     static int32 WorkerEntry(void* pool);
@@ -74,8 +122,6 @@ class SearchPool {
 
     // Lists `item`'s folder and pushes its tasks. Run by whoever took the task.
     void ListFolder(WalkItem& item);
-    // Fills `folder` from the open descriptor `fd`; false when it was stopped or failed.
-    bool ReadEntries(int fd, WalkFolder* folder);
     void PushTasks(WalkFolder* folder);
     // How many file tasks a worker takes from the stack at once.
     static constexpr size_t kTasksPerTake = 8;
@@ -89,19 +135,13 @@ class SearchPool {
     // Runs `item`'s scan task to its end, keeping its hits for the search thread (packed by
     // `packer` once the scan is over). With `may_wait` it waits for room while the look-ahead
     // cap is reached, having given the rest of `batch` (if any) back first.
-    void RunScan(WalkItem& item, TextSearcher& searcher, HitBlocks::Packer& packer, bool may_wait,
+    void RunScan(WalkItem& item, FileSearcher* searcher, HitBlocks::Packer& packer, bool may_wait,
                  Batch* batch = nullptr);
     // Puts the tasks of `batch` not started yet back on the stack as pending. Pool lock held.
     void GiveBack(Batch* batch);
-    // Scans `item`'s file into `sink`. Returns whether any occurrence was found.
-    bool ScanFile(WalkItem& item, TextSearcher& searcher, HitSink& sink, ReadHook* hook = nullptr);
-    // Opens `item`'s file for reading, never opening anything but a regular file (a link is looked
-    // through first). -1 with errno 0 for an entry that is no regular file.
-    int OpenFile(const WalkItem& item) const;
-    // Opens `name` relative to `folder` (through its descriptor, or its full path).
-    int OpenIn(const WalkFolder& folder, const char* name, int flags) const;
-    // One task of `folder` is over; the last one closes its descriptor.
-    void FinishTask(WalkFolder* folder);
+    // Scans `item`'s file into `sink` (nothing is found without a searcher, which memory may
+    // have been too short for). Returns whether any occurrence was found.
+    bool ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook = nullptr);
     // Marks `item` done and wakes the search thread if it waits for it.
     void Publish(WalkItem& item);
 
@@ -119,12 +159,11 @@ class SearchPool {
     // Most bytes of hits a live file's worker hands over before the search thread has taken
     // them: a file of dense hits is scanned faster than its rows are shown and must not pile them
     // up meanwhile.
-    size_t LiveCap() const { return std::max<size_t>(options_.ahead_cap / 2, 1); }
-    bool OverCap() const { return ahead_.load(std::memory_order_relaxed) >= options_.ahead_cap; }
+    size_t LiveCap() const { return std::max<size_t>(job_.limits().ahead_cap / 2, 1); }
     // Workers waiting for room are woken once the bytes held fall below this, not as soon as they
     // fall below the cap: each wake then has room for many hits, where waking them all at every
     // file taken had them queue on the pool lock, each to scan a hit or two and wait again.
-    size_t ResumeLevel() const { return options_.ahead_cap - options_.ahead_cap / 4; }
+    size_t ResumeLevel() const { return job_.limits().ahead_cap - job_.limits().ahead_cap / 4; }
 
     // Rows held ahead, counted as their hits (a file's own row is left out, so the count never
     // runs ahead of the truth): booked by workers as they scan, taken by the search thread as it
@@ -133,12 +172,9 @@ class SearchPool {
     void BookRows(int64_t rows) { rows_ahead_.fetch_add(rows); }
     void TakeRows(int64_t rows) { rows_ahead_.fetch_sub(rows); }
     bool RowsFull() const { return rows_ahead_.load() >= row_room_.load(); }
-    // Search thread: the report can take `room` more rows. Wakes the workers that wait for rows
-    // once the rows held no longer fill it.
-    void SetRowRoom(int64_t room);
     // Whether a worker may scan on. Pool lock held. A worker that finds the rows full notes it
     // before it looks again, so SetRowRoom either sees the note or the worker sees the new room.
-    bool HasRoom()
+    bool HasRoomElseNoteWait()
     {
         if (OverCap())
             return false;
@@ -148,11 +184,7 @@ class SearchPool {
         return !RowsFull();
     }
 
-    // Frees a folder the search thread has finished with, or leaves it to the worker that pops
-    // its last stacked item.
-    void Retire(std::unique_ptr<WalkFolder> folder);
-
-    const Options options_;
+    const SearchJob& job_;
     // Where the hits of finished files wait for the search thread. Outlives every folder.
     HitBlocks blocks_;
 
@@ -161,9 +193,9 @@ class SearchPool {
     alignas(64) std::atomic<size_t> ahead_{0};
     alignas(64) std::atomic<int64_t> rows_ahead_{0};
     alignas(64) std::atomic<int64_t> row_room_{
-        std::numeric_limits<int64_t>::max()};      // written by the search thread
-    std::atomic<bool> rows_waited_{false};         // a worker waits for rows (see HasRoom)
-    alignas(64) std::atomic<int> descriptors_{0};  // folders holding a descriptor
+        std::numeric_limits<int64_t>::max()};  // written by the search thread
+    std::atomic<bool> rows_waited_{false};     // a worker waits for rows (see HasRoom)
+    TreeWalker walker_;
 
     // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of
     // a live file's hits.
@@ -176,4 +208,6 @@ class SearchPool {
     std::atomic<const WalkItem*> awaited_{nullptr};
 
     std::vector<thread_id> workers_;  // search thread only
+    // The searchers of the workers that have ended (pool lock), freed with the pool.
+    std::vector<std::unique_ptr<FileSearcher>> spent_searchers_;
 };

@@ -4,9 +4,9 @@
 //
 // Sharing rules, kept by every caller:
 // 1. The search thread never reads the option flags, `search_string` or `file_scope_tokens`: it
-//    reads `search_settings`, its own copy of them, which Start_TVX takes once no earlier search
-//    thread runs and before it spawns the new one. The options window may therefore write the
-//    shared values at any time (a check box toggled while a cancelled search is still ending).
+//    reads its SearchJob, which Start_TVX builds from them once no earlier search thread runs
+//    and before it spawns the new one. The options window may therefore write the shared values
+//    at any time (a check box toggled while a cancelled search is still ending).
 // 2. `filename` and `file_buffer` belong to the search thread alone.
 // 3. `search_in_progress_flag` is the one value written on one thread while another reads it;
 //    it is atomic and orders nothing else.
@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstddef>
 #include <mutex>
-#include <string>
 
 #include "platform/storage/BPath.h"
 
@@ -56,24 +55,6 @@ extern std::mutex selected_path_lock;
 // The start directory of the running or last search: written by Start_TVX before the thread
 // starts, read once by the search thread.
 extern BPath TVX_start_path;
-
-// The options of one search, as they were when it started.
-struct SearchSettings {
-    std::string needle;        // search_string, already lowered when ignore case is on
-    std::string scope_tokens;  // file_scope_tokens as typed
-    bool subdirectories = true;
-    bool ignore_case = true;
-    bool limit_scope = false;
-};
-
-// The running (or last) search's settings. Written by take_search_settings while no search thread
-// runs; read by the search thread (the walk, the filter and the scanner).
-extern SearchSettings search_settings;
-
-// Copies the option flags, search_string and file_scope_tokens into search_settings. Start_TVX
-// calls it once the earlier search thread has ended; tests that call the walk's parts directly
-// call it after setting the shared values. Never while a search thread runs.
-void take_search_settings();
 
 // The directory the program offers at start: "/boot/develop/headers" where it exists, otherwise
 // the system's own headers, "/usr/include".

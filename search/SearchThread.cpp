@@ -14,8 +14,8 @@
 #include "platform/app/BMessage.h"
 #include "search/AsciiCase.h"
 #include "search/OrderedDelivery.h"
-#include "search/Scanner.h"
 #include "search/SearchCounters.h"
+#include "search/SearchJob.h"
 #include "search/SearchPool.h"
 #include "search/SearchReport.h"
 #include "search/SearchState.h"
@@ -39,10 +39,6 @@ std::atomic<int64_t> search_number{0};
 // Start_TVX while no search thread runs, read by the search thread.
 std::string start_text;
 
-// Set by the search thread, before its 'halt', when its start folder could not be opened;
-// cleared by Start_TVX. Read by anyone.
-std::atomic<bool> start_unopened{false};
-
 // How the latest search stands (a SearchProgress::Phase), when it started and ended (steady-clock
 // nanoseconds) and how many rows the match list could hold for it. Written by Start_TVX before
 // the thread starts and by the search thread at its end, the phase last (release), so a reader
@@ -51,6 +47,10 @@ std::atomic<int> search_phase{static_cast<int>(SearchProgress::Phase::kIdle)};
 std::atomic<int64_t> started_ns{0};
 std::atomic<int64_t> ended_ns{0};
 std::atomic<int64_t> row_limit{0};
+
+// The running (or last) search. Replaced by Start_TVX once no search thread runs; read by the
+// search thread it starts.
+std::unique_ptr<SearchJob> current_job;
 
 // Workers besides the search thread; below 0 for one fewer than the processor has cores.
 // Written while no search runs; read by the search thread when it starts.
@@ -79,40 +79,47 @@ int worker_count()
     return std::max(cores - 1, 0);
 }
 
-// Counts the hit rows and the files with hits that it passes on, for the status line.
-class CountingReport : public SearchReport {
-  public:
-    explicit CountingReport(SearchReport& report) : report_(report) {}
-    bool BeginFile(const char* path, bool live) override { return report_.BeginFile(path, live); }
-    bool AddHit(int64_t line_number, std::string_view text, size_t mark_offset,
-                size_t mark_length) override
-    {
-        if (!report_.AddHit(line_number, text, mark_offset, mark_length))
-            return false;
-        search_counters.hits.fetch_add(1, std::memory_order_relaxed);
-        return true;
-    }
-    void EndFile(bool keep) override
-    {
-        if (keep)
-            search_counters.files_with_hits.fetch_add(1, std::memory_order_relaxed);
-        report_.EndFile(keep);
-    }
-    void Flush() override { report_.Flush(); }
-    void Done() override { report_.Done(); }
-    bool Full() const override { return report_.Full(); }
-    int64_t Capacity() const override { return report_.Capacity(); }
-    int64_t RowsLeft() const override { return report_.RowsLeft(); }
-
-  private:
-    SearchReport& report_;
-};
+// The limits of a search started now, from the settings and the open-file limit.
+SearchJob::Limits search_limits()
+{
+    SearchJob::Limits limits;
+    limits.workers = worker_count();
+    limits.folder_descriptors = folder_descriptor_budget();
+    if (ahead_cap_setting.load() > 0)
+        limits.ahead_cap = ahead_cap_setting.load();
+    return limits;
+}
 
 int64_t now_ns()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Records how the search ended and tells the options window.
+void post_halt(int64_t number, bool opened, bool truncated)
+{
+    SearchProgress::Phase phase = SearchProgress::Phase::kDone;
+    if (!opened) {
+        phase = SearchProgress::Phase::kNoFolder;
+        search_counters.SetFolder(start_text.c_str());
+    } else if (truncated) {
+        phase = SearchProgress::Phase::kTruncated;
+    } else if (!search_in_progress_flag) {
+        phase = SearchProgress::Phase::kCancelled;
+    }
+    ended_ns = now_ns();
+    search_phase.store(static_cast<int>(phase), std::memory_order_release);
+
+    BMessage halt(kMsgSearchHalted);
+    halt.AddInt64("search", number);
+    halt.AddBool("truncated", truncated);
+    if (!opened) {
+        halt.AddString("unopened folder", start_text.c_str());
+    }
+    if (search_halt_target != nullptr)
+        search_halt_target->PostMessage(&halt);
 }
 
 }  // namespace
@@ -142,7 +149,7 @@ int64_t current_search_number()
 
 int64_t files_searched()
 {
-    return scanned_file_count();
+    return search_counters.files_searched.load(std::memory_order_relaxed);
 }
 
 SearchProgress search_progress()
@@ -154,7 +161,7 @@ SearchProgress search_progress()
         progress.search = search_number.load();
         progress.phase =
             static_cast<SearchProgress::Phase>(search_phase.load(std::memory_order_acquire));
-        progress.files_searched = scanned_file_count();
+        progress.files_searched = search_counters.files_searched.load(std::memory_order_relaxed);
         progress.hits = search_counters.hits.load(std::memory_order_relaxed);
         progress.files_with_hits = search_counters.files_with_hits.load(std::memory_order_relaxed);
         progress.unreadable = search_counters.unreadable.load(std::memory_order_relaxed);
@@ -191,12 +198,14 @@ bool Start_TVX(const char* directory)
     stop_search_and_wait();
 
     adjust_search_string_case();
-    take_search_settings();
-    search_report->Clear();  // rows leave the list before their entries are freed
     TVX_start_path = directory;
+    const char* start = TVX_start_path.Path();
+    current_job = SearchJob::FromWindowState(start != nullptr ? start : "", *search_report,
+                                             search_counters, search_limits());
+    if (!current_job)
+        return false;
+    search_report->Clear();  // rows leave the list before their entries are freed
     start_text = directory != nullptr ? directory : "";
-    start_unopened = false;
-    reset_scanned_file_count();
     search_counters.Reset();
     search_counters.SetStart(TVX_start_path.Path() != nullptr ? TVX_start_path.Path() : "");
     row_limit = search_report->Capacity();
@@ -221,64 +230,27 @@ bool Start_TVX(const char* directory)
     return true;
 }
 
-bool start_folder_unopened()
-{
-    return start_unopened.load();
-}
-
 int32 search_thread(void*)
 {
     const int64_t number = search_number.load();
+    const SearchJob& job = *current_job;
+
+    // The tree, the pool and the delivery are freed once 'halt' is posted: what they give back
+    // (listings, read buffers, hit blocks) took some milliseconds, and no one waits for it but
+    // the next Start_TVX, which waits for this thread's end anyway.
+    SearchPool pool(job);
+    std::unique_ptr<WalkFolder> root = pool.Begin();
+    const bool opened = root != nullptr;
     bool truncated = false;
-
-    SearchPool::Options options;
-    options.needle = search_settings.needle;
-    options.ignore_case = search_settings.ignore_case;
-    options.subdirectories = search_settings.subdirectories;
-    options.workers = worker_count();
-    options.folder_descriptors = folder_descriptor_budget();
-    if (ahead_cap_setting.load() > 0)
-        options.ahead_cap = ahead_cap_setting.load();
-    options.cancel_flag = &search_in_progress_flag;
-    if (ahead_cap_setting.load() > 0)
-        options.ahead_cap = ahead_cap_setting.load();
-    bool opened = false;
-    {
-        SearchPool pool(options);
-        const char* start = TVX_start_path.Path();
-        std::unique_ptr<WalkFolder> root = start != nullptr ? pool.Begin(start) : nullptr;
-        opened = root != nullptr;
-        if (root) {
-            pool.Start();
-            CountingReport report(*search_report);
-            OrderedDelivery delivery(pool, report, &search_counters);
-            truncated = delivery.Run(root.get());
-            report.Done();
-        }
-        // No worker may touch the tree once it is freed.
-        pool.Finish();
+    std::unique_ptr<OrderedDelivery> delivery;
+    if (opened) {
+        pool.Start();
+        delivery = std::make_unique<OrderedDelivery>(pool, job);
+        truncated = delivery->Run(root.get());
+        job.report().Done();
     }
-
-    SearchProgress::Phase phase = SearchProgress::Phase::kDone;
-    if (!opened) {
-        phase = SearchProgress::Phase::kNoFolder;
-        search_counters.SetFolder(start_text.c_str());
-    } else if (truncated) {
-        phase = SearchProgress::Phase::kTruncated;
-    } else if (!search_in_progress_flag) {
-        phase = SearchProgress::Phase::kCancelled;
-    }
-    ended_ns = now_ns();
-    search_phase.store(static_cast<int>(phase), std::memory_order_release);
-
-    BMessage halt(kMsgSearchHalted);
-    halt.AddInt64("search", number);
-    halt.AddBool("truncated", truncated);
-    if (!opened) {
-        start_unopened = true;
-        halt.AddString("unopened folder", start_text.c_str());
-    }
-    if (search_halt_target != nullptr)
-        search_halt_target->PostMessage(&halt);
+    // 'halt' follows the workers' end; no worker may touch the tree once it is freed.
+    pool.Finish();
+    post_halt(number, opened, truncated);
     return 0;
 }

@@ -33,12 +33,9 @@ extern SearchReport* search_report;
 
 // Starts a search of `directory`. Called on the options window's thread. Returns false, having
 // started nothing (search_in_progress_flag is clear and no 'halt' will come), when a buffer or
-// the report is missing or no thread could be made.
+// the report is missing, memory is short or no thread could be made. The search reads only the
+// SearchJob that Start_TVX builds from the window's state, never the globals themselves.
 bool Start_TVX(const char* directory);
-
-// True when the most recent search has ended, or is ending, because its start folder could not
-// be opened (missing, not a folder, unreadable, or an empty text). Cleared by Start_TVX.
-bool start_folder_unopened();
 
 // Lowers search_string in place ("C" locale ASCII) when ignore case is on.
 void adjust_search_string_case();
@@ -66,5 +63,5 @@ SearchProgress search_progress();
 // for one fewer than the processor has cores, 0 for the search thread alone.
 void set_search_workers(int workers);
 // How many bytes of listings and hits the workers may hold ahead of the search thread, from the
-// next search on; 0 (the default) for a few tens of megabytes.
+// next search on; 0 (the default) for 8 MiB.
 void set_search_ahead_cap(size_t bytes);

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-void FileHits::Add(int64_t line_number, std::string_view line, size_t mark_offset)
+void FileHits::Add(int64_t line_number, std::string_view line, size_t mark_offset,
+                   size_t mark_length)
 {
-    hits.push_back({line_number, text.size(), line.size(), mark_offset});
+    hits.push_back({line_number, text.size(), line.size(), mark_offset, mark_length});
     text.append(line);
 }
 

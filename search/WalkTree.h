@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/FolderDescriptor.h"
 #include "search/HitBlocks.h"
 
 // The hits of one file, in order, with the text each row shows.
@@ -30,6 +31,7 @@ struct FileHits {
         size_t offset;  // of the text in `text`
         size_t length;
         size_t mark_offset;  // of the occurrence in the hit's text
+        size_t mark_length;  // of the occurrence
     };
     std::vector<Hit> hits;
     std::string text;
@@ -41,7 +43,7 @@ struct FileHits {
     {
         return text.capacity() - std::string().capacity() + hits.capacity() * sizeof(Hit);
     }
-    void Add(int64_t line_number, std::string_view line, size_t mark_offset);
+    void Add(int64_t line_number, std::string_view line, size_t mark_offset, size_t mark_length);
     void Append(FileHits& more);  // moves the hits of `more` after these; `more` is left empty
     std::string_view TextOf(const Hit& hit) const { return {text.data() + hit.offset, hit.length}; }
 };
@@ -53,6 +55,7 @@ struct PackedHits {
         int64_t line_number;
         uint32_t length;       // of the text that follows the record
         uint32_t mark_offset;  // of the occurrence in that text
+        uint32_t mark_length;  // of the occurrence
     };
     HitBlocks::Block* block = nullptr;
     const char* begin = nullptr;
@@ -72,7 +75,8 @@ struct PackedHits {
     {
         return sizeof(Record) + ((length + alignof(Record) - 1) & ~(alignof(Record) - 1));
     }
-    // Calls `visit(line_number, text, mark_offset)` for each hit in order while it returns true.
+    // Calls `visit(line_number, text, mark_offset, mark_length)` for each hit in order while it
+    // returns true.
     template <class Visit>
     void ForEach(Visit visit) const
     {
@@ -81,7 +85,8 @@ struct PackedHits {
             Record record;
             memcpy(&record, at, sizeof record);
             if (!visit(record.line_number, std::string_view(at + sizeof record, record.length),
-                       static_cast<size_t>(record.mark_offset)))
+                       static_cast<size_t>(record.mark_offset),
+                       static_cast<size_t>(record.mark_length)))
                 return;
             at += RecordBytes(record.length);
         }
@@ -90,6 +95,32 @@ struct PackedHits {
 
 struct WalkFolder;
 
+// A walk item's states, and who may change each (every change of `state` is one atomic step):
+//
+// | What          | Change               | Who               | When                             |
+// |---------------|----------------------|-------------------|----------------------------------|
+// | state         | kPending -> kRunning | a worker          | popped from the task stack (pool |
+// |               |                      |                   | lock, CAS)                       |
+// |               | kRunning -> kPending | that worker       | GiveBack: the unstarted rest of  |
+// |               |                      |                   | its batch, before a wait for room|
+// |               | kPending -> kClaimed | the search thread | SearchPool::Claim (CAS)          |
+// |               | kRunning or kClaimed | the thread that   | Publish (release), once the      |
+// |               | -> kDone             | runs it           | results below are written        |
+// | found, read,  | written              | the thread that   | before kDone; the search thread  |
+// | unreadable    |                      | runs it           | reads them after it              |
+// | live          | false -> true        | the search thread | GoLive (pool lock): its turn came|
+// |               |                      |                   | while it is still scanned        |
+// | held_for_room | set, then cleared    | its worker        | around a wait for room under the |
+// |               |                      |                   | cap (pool lock)                  |
+// | hits          | appended to          | its worker        | while live (pool lock), or at its|
+// |               |                      |                   | end before kDone                 |
+// |               | taken                | the search thread | TakeLiveHits (pool lock), or     |
+// |               |                      |                   | after kDone                      |
+// | packed        | written              | its worker        | before kDone, when not live      |
+// |               | taken                | the search thread | after kDone                      |
+// | folder        | written              | the thread that   | before kDone; the search thread  |
+// |               |                      | lists it          | takes it over after, and Retire  |
+// |               |                      |                   | frees it once it is walked       |
 enum class TaskState : uint8_t {
     kPending,  // not started; in the task stack
     kRunning,  // taken by a worker
@@ -129,10 +160,11 @@ struct WalkFolder {
     std::string start_path;          // the start folder only: its full path
 
     // An open descriptor of this folder, kept while its entries still wait to be scanned or
-    // listed (so each is opened by name, relative to it), or -1. How many folders keep one is
-    // capped, so a deep tree holds no descriptor per level. Written before the first task of the
-    // folder is pushed; closed by the thread that finishes its last task.
-    std::atomic<int> fd{-1};
+    // listed (so each is opened by name, relative to it), or none. How many folders keep one is
+    // capped, so a deep tree holds no descriptor per level. Adopted before the first task of the
+    // folder is pushed; closed by the thread that finishes its last task, or with the folder
+    // when a stop leaves tasks that never run.
+    FolderDescriptor fd;
     std::atomic<int> open_tasks{0};
     bool opened = false;      // the folder could be opened and listed
     bool unreadable = false;  // it could not be opened

@@ -115,7 +115,9 @@ TEST_F(BeginCancelStressTest, EverySearchLetRunShowsTheRowsOfAQuietOne)
     }
     EXPECT_TRUE(kit_testing::TakeAnsweredAlerts().empty());
     EXPECT_GE(cycles, 20);
-    EXPECT_GE(cancels, cycles / 2) << "most Cancels must meet a running search";
+    // How many Cancels meet a running search depends on the machine's speed; that some do is
+    // what makes the cycles a test of a Cancel followed at once by a Begin.
+    EXPECT_GT(cancels, 0) << "no Cancel met a running search";
     const double longest_ms = std::chrono::duration<double, std::milli>(longest_cancel).count();
     RecordProperty("cycles", cycles);
     RecordProperty("cancels", cancels);

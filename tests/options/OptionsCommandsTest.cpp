@@ -233,7 +233,9 @@ TEST_F(OptionsCommandsTest, AStartFolderThatCannotBeOpenedIsReportedOnceWhenTheS
         stop_search_and_wait();  // the thread has ended, its 'halt' is queued
         ASSERT_TRUE(kit_testing::WaitForLooper(window_));
         std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
-        EXPECT_EQ(start_folder_unopened(), c.what != std::string("a folder that opens")) << c.what;
+        EXPECT_EQ(search_progress().phase == SearchProgress::Phase::kNoFolder,
+                  c.what != std::string("a folder that opens"))
+            << c.what;
         if (c.what == std::string("a folder that opens")) {
             EXPECT_TRUE(alerts.empty());
             EXPECT_FALSE(harness_.KitRows().empty());

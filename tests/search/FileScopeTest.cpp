@@ -17,12 +17,8 @@ class FileScopeTest : public testing::Test {
         file_scope_tokens = tokens_;
         htvx_limit_file_scope_flag = true;
     }
-    // Sets the list as typed and takes the settings, as Start_TVX does.
-    void SetList(const char* list)
-    {
-        strcpy(tokens_, list);
-        take_search_settings();
-    }
+    // Sets the list as typed.
+    void SetList(const char* list) { strcpy(tokens_, list); }
 
     ScopedSearchGlobals globals_;
     char tokens_[kFileScopeTokensSize] = {};
@@ -76,7 +72,6 @@ TEST_F(FileScopeTest, EverythingPassesWhenTheLimitIsOffOrTheListEmpty)
     SetList("");
     EXPECT_TRUE(check_file_scope("/x/Makefile"));
     file_scope_tokens = nullptr;
-    take_search_settings();
     EXPECT_TRUE(check_file_scope("/x/a.java"));
 }
 

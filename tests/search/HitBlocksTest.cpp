@@ -15,6 +15,7 @@ struct Seen {
     int64_t line_number;
     std::string text;
     size_t mark_offset;
+    size_t mark_length = 0;
     bool operator==(const Seen&) const = default;
 };
 
@@ -22,17 +23,18 @@ FileHits make_hits(const std::vector<Seen>& hits)
 {
     FileHits file;
     for (const Seen& hit : hits)
-        file.Add(hit.line_number, hit.text, hit.mark_offset);
+        file.Add(hit.line_number, hit.text, hit.mark_offset, hit.mark_length);
     return file;
 }
 
 std::vector<Seen> unpack(const PackedHits& packed)
 {
     std::vector<Seen> seen;
-    packed.ForEach([&](int64_t line_number, std::string_view text, size_t mark_offset) {
-        seen.push_back({line_number, std::string(text), mark_offset});
-        return true;
-    });
+    packed.ForEach(
+        [&](int64_t line_number, std::string_view text, size_t mark_offset, size_t mark_length) {
+            seen.push_back({line_number, std::string(text), mark_offset, mark_length});
+            return true;
+        });
     return seen;
 }
 
@@ -40,9 +42,10 @@ TEST(HitBlocksTest, EveryHitComesBackAsPackedAndSmallFilesShareABlock)
 {
     // Texts around the records' alignment, an empty one, and one longer than a block holds.
     const std::vector<std::vector<Seen>> files = {
-        {{1, "x", 0}, {2, "1234567", 3}, {3, "12345678", 7}, {4, "123456789", 8}},
+        {{1, "x", 0, 1}, {2, "1234567", 3, 4}, {3, "12345678", 7, 1}, {4, "123456789", 8, 1}},
         {{10, "", 0}},
-        {{7, std::string(HitBlocks::kBlockSize + 3, 'L'), 70000}, {8, "after the long one", 2}},
+        {{7, std::string(HitBlocks::kBlockSize + 3, 'L'), 70000, 65000},
+         {8, "after the long one", 2, 16}},
         {{1LL << 40, "a line far into a huge file", 5}},
     };
     HitBlocks store;
@@ -62,7 +65,7 @@ TEST(HitBlocksTest, EveryHitComesBackAsPackedAndSmallFilesShareABlock)
 
     // A visit that says stop ends the walk.
     int visits = 0;
-    packed[0].ForEach([&](int64_t, std::string_view, size_t) { return ++visits < 2; });
+    packed[0].ForEach([&](int64_t, std::string_view, size_t, size_t) { return ++visits < 2; });
     EXPECT_EQ(visits, 2);
 
     // A moved-from value holds nothing, and the values outlive the packer.

@@ -237,6 +237,59 @@ void make_huge_files(TempTree& tree, int count)
     }
 }
 
+// The descriptors the process holds open, as /proc lists them; with `files_only` those on files
+// and folders alone (pipes and the event descriptors the GUI's threads make as they need them
+// left out).
+int open_descriptors(bool files_only)
+{
+    DIR* listing = opendir("/proc/self/fd");
+    if (listing == nullptr)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = readdir(listing)) {
+        if (entry->d_name[0] == '.' || atoi(entry->d_name) == dirfd(listing))
+            continue;
+        char target[4096];
+        const ssize_t length = readlinkat(dirfd(listing), entry->d_name, target, sizeof target - 1);
+        count += !files_only || (length > 0 && target[0] == '/');
+    }
+    closedir(listing);
+    return count;
+}
+
+TEST_F(ParallelWalkTest, CancelledSearchesCloseEveryFolderTheyOpened)
+{
+    // Folders listed while every worker is held in a huge file: their other files still wait in
+    // the task stack when the cancel comes, and never run.
+    for (int d = 0; d < 24; ++d) {
+        const std::string folder = "storm/d" + std::to_string(d);
+        std::string path = tree_.file(folder + "/huge.c", "needle\n");
+        ASSERT_TRUE(truncate(path.c_str(), 1LL << 40) == 0 ||
+                    truncate(path.c_str(), 64LL << 30) == 0);
+        for (int f = 0; f < 10; ++f)
+            tree_.file(folder + "/f" + std::to_string(f) + ".c", "needle\n");
+    }
+    const std::vector<std::string> clean = RunWith(8, tree_.path("small"));
+    const int before = open_descriptors(true);
+    ASSERT_GT(before, 0);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit lowered = saved;
+    // Room for what a search holds at once, far less than what a leak of every cycle would take.
+    lowered.rlim_cur = open_descriptors(false) + 32;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    for (int cycle = 0; cycle < 60; ++cycle) {
+        harness_.Start("needle", tree_.path("storm"));
+        ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return !harness_.KitRows().empty(); }));
+        search_in_progress_flag = false;  // what the options window does on "Cancel"
+        ASSERT_TRUE(harness_.WaitForHalt()) << "cycle " << cycle;
+    }
+    EXPECT_EQ(RunWith(8, tree_.path("small")), clean) << "no folder is left unreadable";
+    EXPECT_EQ(search_progress().unreadable, 0);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(open_descriptors(true), before);
+}
+
 TEST_F(ParallelWalkTest, ACancelAndAFullListEndEveryWorker)
 {
     make_huge_files(tree_, 12);

@@ -7,32 +7,50 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "results/MatchList.h"
+#include "search/AsciiCase.h"
+#include "search/LiteralSearch.h"
 #include "search/Scanner.h"
+#include "search/SearchReport.h"
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"
 
 namespace {
+
+// Records each hit as a hit row of the file the report has begun, as the walk does.
+class ReportHits : public HitSink {
+  public:
+    explicit ReportHits(SearchReport& report) : report_(report) {}
+    void OnHit(const TextHit& hit) override
+    {
+        report_.AddHit(hit.line_number, hit.text, hit.text_column, hit.length);
+    }
+
+  private:
+    SearchReport& report_;
+};
 
 class ScannerTest : public testing::Test {
   protected:
     // Scans one file the way the walk does and returns Sleuthex's answer.
     bool Scan(const std::string& path, const char* needle, bool ignore_case)
     {
-        htvx_ignore_case_flag = ignore_case;
-        strcpy(search_string, needle);
-        adjust_search_string_case();
-        take_search_settings();
-        strcpy(filename, path.c_str());
-        search_in_progress_flag = true;
+        std::string lowered = needle;
+        if (ignore_case)
+            ascii_case::LowerInPlace(lowered.data());
+        LiteralSearch search(lowered, ignore_case);
+        std::unique_ptr<FileSearcher> searcher = search.NewSearcher();
         EXPECT_TRUE(harness_.report().BeginFile(path.c_str(), true));
-        bool found = Sleuthex(&harness_.report());
+        ReportHits hits(harness_.report());
+        FileToScan file;
+        file.name = path.c_str();
+        const FileScan scan = Sleuthex(file, *searcher, hits);
         harness_.report().Flush();
-        search_in_progress_flag = false;
-        return found;
+        return scan.found;
     }
 
     SearchHarness harness_;

@@ -21,8 +21,7 @@ class ScopedSearchGlobals {
           regex_(htvx_regex_flag), whole_word_(htvx_whole_word_flag),
           in_progress_(search_in_progress_flag.load()), search_string_(search_string),
           file_scope_tokens_(file_scope_tokens), filename_(filename), file_buffer_(file_buffer),
-          start_path_(TVX_start_path), settings_(search_settings), halt_target_(search_halt_target),
-          report_(search_report)
+          start_path_(TVX_start_path), halt_target_(search_halt_target), report_(search_report)
     {
         htvx_skip_filtered_flag = false;
         htvx_regex_flag = false;
@@ -48,7 +47,6 @@ class ScopedSearchGlobals {
         filename = filename_;
         file_buffer = file_buffer_;
         TVX_start_path = start_path_;
-        search_settings = settings_;
         search_halt_target = halt_target_;
         search_report = report_;
         set_search_workers(-1);
@@ -75,7 +73,6 @@ class ScopedSearchGlobals {
     char* const filename_;           // not owned
     char* const file_buffer_;        // not owned
     const BPath start_path_;
-    const SearchSettings settings_;
     BLooper* const halt_target_;  // not owned
     SearchReport* const report_;  // not owned
     BPath selected_path_;

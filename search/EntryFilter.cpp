@@ -1,0 +1,33 @@
+#include "search/EntryFilter.h"
+
+#include <dirent.h>
+
+#include <cstring>
+
+#include "search/SearchJob.h"
+
+EntryFilter::EntryFilter(const SearchJob& job) : job_(job) {}
+
+EntryFilter::Visit EntryFilter::Classify(const WalkFolder& folder, const char* name,
+                                         unsigned char type, std::string* folder_path) const
+{
+    if (type == DT_DIR) {
+        // Without subfolders a folder is like a file that holds no line: it leaves no row, so it
+        // need not be visited at all.
+        return job_.subdirectories() ? Visit::kFolder : Visit::kSkip;
+    }
+    if (type != DT_REG && type != DT_LNK)
+        return Visit::kSkip;  // devices, FIFOs and sockets are never opened
+    const ExtensionFilter& scope = job_.scope();
+    if (scope.PassesAll())
+        return Visit::kFile;
+    // The extension is what follows the last full stop of the whole path; only a name without
+    // one needs the folders' names.
+    if (strchr(name, '.') != nullptr)
+        return scope.Passes(name) ? Visit::kFile : Visit::kSkip;
+    if (folder_path->empty())
+        *folder_path = ::folder_path(folder);
+    std::string path = *folder_path;
+    append_component(&path, name);
+    return scope.Passes(path) ? Visit::kFile : Visit::kSkip;
+}

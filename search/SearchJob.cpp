@@ -1,0 +1,46 @@
+#include "search/SearchJob.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "search/LiteralSearch.h"
+#include "search/SearchState.h"
+
+namespace {
+
+// The text of a fixed-size buffer, never read past its end whatever it holds.
+std::string buffer_text(const char* buffer, size_t size)
+{
+    return buffer != nullptr ? std::string(buffer, strnlen(buffer, size - 1)) : std::string();
+}
+
+}  // namespace
+
+SearchJob::SearchJob(std::string start_path, bool subdirectories, ExtensionFilter scope,
+                     std::unique_ptr<Matcher> matcher, SearchReport& report,
+                     SearchCounters& counters, const std::atomic<bool>* keep_going,
+                     const Limits& limits)
+    : start_path_(std::move(start_path)), subdirectories_(subdirectories), scope_(std::move(scope)),
+      matcher_(std::move(matcher)), report_(report), counters_(counters), keep_going_(keep_going),
+      limits_(limits)
+{
+}
+
+std::unique_ptr<SearchJob> SearchJob::FromWindowState(const char* directory, SearchReport& report,
+                                                      SearchCounters& counters,
+                                                      const Limits& limits)
+{
+    // Strings allocate and may throw; nothing may leave here but a null job.
+    try {
+        auto matcher = std::make_unique<LiteralSearch>(
+            buffer_text(search_string, kSearchStringSize), htvx_ignore_case_flag);
+        ExtensionFilter scope(htvx_limit_file_scope_flag,
+                              buffer_text(file_scope_tokens, kFileScopeTokensSize));
+        return std::make_unique<SearchJob>(
+            directory != nullptr ? directory : "", htvx_subdirectory_flag, std::move(scope),
+            std::move(matcher), report, counters, &search_in_progress_flag, limits);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
