@@ -102,6 +102,45 @@ TEST(TextSearcherTest, ReportsEveryOccurrenceWithItsLine)
     }
 }
 
+// As grep -w -F: a failed candidate lets the next start, one byte on, be tried.
+TEST(TextSearcherTest, WholeWordCountsOccurrencesBetweenNonWordBytes)
+{
+    const SemanticsCase cases[] = {
+        {"edges and punctuation",
+         "list_add(x) list_add_tail hlist_add\tlist_add",
+         "list_add",
+         false,
+         {Whole(1, "list_add(x) list_add_tail hlist_add\tlist_add", 0),
+          Whole(1, "list_add(x) list_add_tail hlist_add\tlist_add", 36)}},
+        {"a later start after a failed one", "aa aaa", "aa", false, {Whole(1, "aa aaa", 0)}},
+        {"overlapping retry", "abab ab", "ab", false, {Whole(1, "abab ab", 5)}},
+        {"needle ending in punctuation",
+         "f( xf( f(b f(.",
+         "f(",
+         false,
+         {Whole(1, "f( xf( f(b f(.", 0), Whole(1, "f( xf( f(b f(.", 11)}},
+        {"UTF-8 bytes are not word bytes",
+         "caf\xC3\xA9 caf",
+         "caf",
+         false,
+         {Whole(1, "caf\xC3\xA9 caf", 0), Whole(1, "caf\xC3\xA9 caf", 6)}},
+        {"NUL and carriage return end words",
+         "foo\0x\nfoo\r"sv,
+         "foo",
+         true,
+         {Whole(1, "foo", 0), Whole(2, "foo\r", 0)}},
+        {"ignore case", "Foo_ FOO", "foo", true, {Whole(1, "Foo_ FOO", 5)}},
+    };
+    for (const SemanticsCase& c : cases) {
+        for (const ReadPlan& plan : kReadPlans) {
+            EXPECT_EQ(SearchText(c.input, c.needle, c.ignore_case, plan.block_size, plan.max_chunk,
+                                 nullptr, true),
+                      c.expected)
+                << c.what << " (block " << plan.block_size << ", chunk " << plan.max_chunk << ")";
+        }
+    }
+}
+
 TEST(TextSearcherTest, ShowsALineOfTheLongestShownLengthWhole)
 {
     std::string line(kMaxShown, 'x');
