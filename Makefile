@@ -19,6 +19,8 @@ CMAKE_OPTIONS  ?=
 DEB_PACKAGES := cmake g++ make pkg-config \
                 qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev \
                 fontconfig fonts-dejavu-core xdg-utils
+# The regex search: PCRE2 matches, vectorscan prefilters.
+DEB_PACKAGES += libpcre2-dev libvectorscan-dev
 # clang-format for `make format` and `make format-check`.
 DEB_PACKAGES += clang-format
 # The thread checker and the fuzzer are clang's (libFuzzer and the sanitizer runtimes come with

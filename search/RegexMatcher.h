@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "search/LinePrefilter.h"
+#include "search/Matcher.h"
+#include "search/TextSearcher.h"
+
+struct pcre2_real_code_8;
+
+struct RegexOptions {
+    // PCRE2's caseless matching: Unicode case folding where the text is UTF-8 (not only A-Z).
+    bool ignore_case = false;
+    // A match counts only where the characters on both sides of it are not ASCII word
+    // characters, as grep -w decides.
+    bool whole_word = false;
+};
+
+// Why a pattern did not compile: PCRE2's message, and the offset in the pattern where it saw
+// the fault.
+struct RegexError {
+    std::string message;
+    size_t offset = 0;
+};
+
+// How a regex search reads and how hard the engine may try. The defaults are the program's;
+// tests make the sizes small.
+struct RegexLimits {
+    size_t block_size = TextSearcher::kDefaultBlockSize;
+    // Lines up to this long are matched whole. A longer one is matched window by window (see
+    // RegexSearcher), so that memory stays bounded. At least kMaxShownLine + 1.
+    size_t long_line = size_t{1} << 20;
+    // Engine steps for one start position of one match call: a pattern that backtracks without
+    // end gives up after about half a millisecond.
+    uint32_t match_limit = 200000;
+    uint32_t depth_limit = 10000;
+    uint32_t heap_limit_kib = 8192;
+    // False runs the engine on every line: the reference the prefilter is tested against.
+    bool use_prefilter = true;
+};
+
+// A regular expression search: PCRE2's syntax (as grep -P), JIT-compiled, matched within each
+// line; a vectorscan prefilter finds the lines worth matching where it can run.
+//
+// Lines are UTF-8 where they are valid: `.`, classes and caseless matching work on characters
+// there, and invalid bytes match nothing but never stop a search (PCRE2_MATCH_INVALID_UTF).
+// \w, \d, \s and \b are ASCII, as in grep -P; caseless matching folds all of Unicode.
+// Immutable once compiled; shared by the threads of a search, and it must outlive the
+// searchers it makes.
+class RegexMatcher : public Matcher {
+  public:
+    // The compiled pattern, or null with *error set (error may be null) when the pattern is not
+    // valid or memory is short.
+    static std::unique_ptr<RegexMatcher> Compile(std::string_view pattern, RegexOptions options,
+                                                 RegexError* error, RegexLimits limits = {});
+    ~RegexMatcher() override;
+
+    RegexMatcher(const RegexMatcher&) = delete;
+    RegexMatcher& operator=(const RegexMatcher&) = delete;
+
+    std::unique_ptr<FileSearcher> NewSearcher() const override;
+
+    const RegexOptions& options() const { return options_; }
+    const RegexLimits& limits() const { return limits_; }
+    // Null when the engine alone searches every line.
+    const LinePrefilter* prefilter() const { return prefilter_.get(); }
+    const pcre2_real_code_8* code() const { return code_.get(); }
+
+  private:
+    struct FreeCode {
+        void operator()(pcre2_real_code_8* code) const noexcept;
+    };
+
+    RegexMatcher(RegexOptions options, RegexLimits limits) : options_(options), limits_(limits) {}
+
+    RegexOptions options_;
+    RegexLimits limits_;
+    std::unique_ptr<pcre2_real_code_8, FreeCode> code_;
+    std::unique_ptr<LinePrefilter> prefilter_;
+};
