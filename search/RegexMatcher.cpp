@@ -84,7 +84,8 @@ std::unique_ptr<RegexMatcher> RegexMatcher::Compile(std::string_view pattern, Re
     }
     // Without the JIT (a processor it does not know, or memory short) the interpreter gives the
     // same matches, slower.
-    pcre2_jit_compile(matcher->code_.get(), PCRE2_JIT_COMPLETE);
+    // Partial matching finds where a window of a long line cuts a match off.
+    pcre2_jit_compile(matcher->code_.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
     // The prefilter takes the pattern as written: the whole-word condition only removes matches.
     if (limits.use_prefilter) {
         matcher->prefilter_ = LinePrefilter::Build(pattern, options.ignore_case);

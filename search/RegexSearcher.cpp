@@ -294,18 +294,36 @@ bool RegexSearcher::ProcessLongLine()
         return true;  // fill the buffer first: each window then moves on by most of it
     }
     const Offset window_end = long_scan_;
-    const Offset tail = final ? window_end : std::max(long_from_ + 1, window_end - overlap_);
+    const Offset window_first = long_from_;
     const Offset subject =
         std::max({long_start_, base_, long_from_ > kLookBack ? long_from_ - kLookBack : 0});
-    const uint32_t options =
-        (subject > long_start_ ? PCRE2_NOTBOL : 0u) | (final ? 0u : PCRE2_NOTEOL);
+    uint32_t options = (subject > long_start_ ? PCRE2_NOTBOL : 0u) | (final ? 0u : PCRE2_NOTEOL);
+    // A match that would need the bytes past the window shows as a partial one: the next window
+    // starts with it. Only when the window began with it already (the match is longer than a
+    // window) is it matched within what the window holds.
+    bool partial = !final;
     while (long_from_ <= window_end) {
         if (Stopped()) {
             return false;
         }
-        const int result = Match(subject, window_end, long_from_, options);
+        const int result =
+            Match(subject, window_end, long_from_, options | (partial ? PCRE2_PARTIAL_HARD : 0u));
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_data_.get());
+        if (result == PCRE2_ERROR_PARTIAL) {
+            const Offset partial_start = std::max(long_from_, subject + ovector[0]);
+            if (partial_start > window_first) {
+                long_from_ = partial_start;
+                break;
+            }
+            partial = false;
+            continue;
+        }
         if (result == PCRE2_ERROR_NOMATCH) {
-            long_from_ = final ? window_end + 1 : std::max(long_from_, tail);
+            // No match starts in the window, not even one cut off by its end, unless the window
+            // had to be matched as it is.
+            long_from_ = final     ? window_end + 1
+                         : partial ? window_end
+                                   : std::max(long_from_, window_end - overlap_);
             break;
         }
         if (result < 0) {
@@ -314,11 +332,11 @@ bool RegexSearcher::ProcessLongLine()
             SkipToNewline();
             return true;
         }
-        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_data_.get());
         const Offset match_start = subject + ovector[0];
         const Offset match_end = subject + ovector[1];
-        if (!final && match_start >= tail) {
-            long_from_ = match_start;  // the next window sees what follows it
+        if (partial && match_end + line_excerpt::kContext > window_end &&
+            match_start > window_first) {
+            long_from_ = match_start;  // its excerpt needs bytes past the window
             break;
         }
         if (match_end <= match_start) {

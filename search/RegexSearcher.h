@@ -28,10 +28,11 @@ struct pcre2_real_jit_stack_8;
 // Complete lines are buffered block by block; where the block is valid UTF-8 the prefilter picks
 // the lines the engine runs on, elsewhere it runs on every line. A line longer than
 // RegexLimits::long_line is matched window by window through a buffer of bounded size: each
-// window sees kLookBack bytes before its first start (lookbehind, \b) and a match must start
-// kOverlap bytes before the window's end unless the line ends there. A match (or the lookahead it
-// needs) longer than kOverlap in such a line may therefore be found shorter than in a whole line;
-// anything shorter is found exactly.
+// window sees kLookBack bytes before its first start (lookbehind, \b), and a match the window's
+// end cuts off (PCRE2's partial matching tells) is matched again at the start of the next window.
+// So every match that fits in a window (about long_line bytes) is found as in a whole line; one
+// longer than that is matched within the window that starts with it, so it may come out shorter
+// or be missed, and the next window then starts kOverlap bytes before that one's end.
 //
 // A line on which the engine hits a limit gives no rows and is counted as too complex; in a line
 // matched by windows, the rows of earlier windows stay. keep_going is polled between engine

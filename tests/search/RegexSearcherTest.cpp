@@ -318,6 +318,27 @@ TEST(RegexSearcherTest, FindsEveryMatchOfALineMatchedByWindows)
     }
 }
 
+// Matches longer than the part of a window past its carry-over: each is cut off by a window's
+// end and found whole at the next window's start.
+TEST(RegexSearcherTest, FindsMatchesThatAWindowCutsOff)
+{
+    std::string line;
+    std::vector<RegexRow> expected;
+    while (line.size() < 1'000'000) {
+        const std::string match = "Z" + std::string(40000 + line.size() % 7, 'a');
+        expected.push_back({1, line.size(), match});
+        line += match;
+    }
+    RegexLimits limits;
+    limits.long_line = kMaxShown + 1;
+    limits.block_size = 4096;
+    EXPECT_EQ(RegexRowsOf(line + "\nZa", "Za+(?=Z|$)", kPlain, limits), [&] {
+        auto rows = expected;
+        rows.push_back({2, 0, "Za"});
+        return rows;
+    }());
+}
+
 // Ends after a given number of reads by turning keep_going off.
 class EndlessLineSource : public ByteSource {
   public:
