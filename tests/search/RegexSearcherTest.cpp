@@ -13,6 +13,7 @@
 #include "search/LineExcerpt.h"
 #include "search/MemorySource.h"
 #include "search/RegexMatcher.h"
+#include "tests/search/EndlessLineSource.h"
 #include "tests/search/RegexRows.h"
 
 namespace {
@@ -338,32 +339,6 @@ TEST(RegexSearcherTest, FindsMatchesThatAWindowCutsOff)
         return rows;
     }());
 }
-
-// Ends after a given number of reads by turning keep_going off.
-class EndlessLineSource : public ByteSource {
-  public:
-    EndlessLineSource(std::atomic<bool>* keep_going, size_t stop_after)
-        : keep_going_(keep_going), stop_after_(stop_after)
-    {
-    }
-    ssize_t Read(char* buf, size_t cap) override
-    {
-        for (size_t i = 0; i < cap; ++i) {
-            buf[i] = (served_ + i) % 100000 == 0 ? 'Z' : 'a';
-        }
-        served_ += cap;
-        if (served_ >= stop_after_) {
-            keep_going_->store(false);
-        }
-        return static_cast<ssize_t>(cap);
-    }
-    size_t served() const { return served_; }
-
-  private:
-    std::atomic<bool>* keep_going_;
-    size_t stop_after_;
-    size_t served_ = 0;
-};
 
 TEST(RegexSearcherTest, StopsInsideAnEndlessLine)
 {

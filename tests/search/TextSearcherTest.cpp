@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "search/MemorySource.h"
+#include "tests/search/EndlessLineSource.h"
 #include "tests/search/HitCollector.h"
 
 namespace {
@@ -231,34 +232,6 @@ TEST(TextSearcherTest, CutsExcerptsBetweenUtf8Characters)
         EXPECT_EQ(shown.substr(hits[0].text_column, 3), "foo");
     }
 }
-
-// Ends after a given number of reads by turning keep_going off.
-class EndlessLineSource : public ByteSource {
-  public:
-    EndlessLineSource(std::atomic<bool>* keep_going, size_t stop_after)
-        : keep_going_(keep_going), stop_after_(stop_after)
-    {
-    }
-
-    ssize_t Read(char* buf, size_t cap) override
-    {
-        for (size_t i = 0; i < cap; ++i) {
-            buf[i] = (served_ + i) % 100000 == 0 ? 'Z' : 'a';
-        }
-        served_ += cap;
-        if (served_ >= stop_after_) {
-            keep_going_->store(false);
-        }
-        return static_cast<ssize_t>(cap);
-    }
-
-    size_t served() const { return served_; }
-
-  private:
-    std::atomic<bool>* keep_going_;
-    size_t stop_after_;
-    size_t served_ = 0;
-};
 
 TEST(TextSearcherTest, StopsWithinABlockEvenInsideOneLine)
 {
