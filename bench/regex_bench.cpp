@@ -4,8 +4,9 @@
 // to set beside `rg -j1 -o -c PATTERN ROOT`. The file walk is std::filesystem's, with no ignore
 // rules, so compare with rg's --no-ignore --hidden.
 //
-//   regex_bench [-i] [-w] [--literal] [--no-prefilter] PATTERN ROOT
+//   regex_bench [-i] [-w] [--literal] [--no-prefilter|--vectorscan] PATTERN ROOT
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -47,14 +48,17 @@ int main(int argc, char** argv)
         } else if (flag == "--literal") {
             literal = true;
         } else if (flag == "--no-prefilter") {
-            limits.use_prefilter = false;
+            limits.prefilter = RegexPrefilter::kNone;
+        } else if (flag == "--vectorscan") {
+            limits.prefilter = RegexPrefilter::kVectorscan;
         } else {
             fprintf(stderr, "unknown flag %s\n", argv[arg]);
             return 2;
         }
     }
     if (argc - arg != 2) {
-        fprintf(stderr, "usage: regex_bench [-i] [-w] [--literal] [--no-prefilter] PATTERN ROOT\n");
+        fprintf(stderr, "usage: regex_bench [-i] [-w] [--literal] [--no-prefilter|--vectorscan] "
+                        "PATTERN ROOT\n");
         return 2;
     }
     std::unique_ptr<Matcher> matcher;
@@ -71,7 +75,7 @@ int main(int argc, char** argv)
                     error.offset);
             return 2;
         }
-        prefiltered = regex->prefilter() != nullptr;
+        prefiltered = regex->prefiltered();
         matcher = std::move(regex);
     }
     std::unique_ptr<FileSearcher> searcher = matcher->NewSearcher();
@@ -99,11 +103,18 @@ int main(int argc, char** argv)
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
+    const double system = usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
     const MatchCounters counters = searcher->counters();
     printf("rows %llu files %llu bytes %llu seconds %.3f MB/s %.0f prefilter %s\n",
            static_cast<unsigned long long>(counter.rows), static_cast<unsigned long long>(files),
            static_cast<unsigned long long>(bytes), seconds, bytes / seconds / 1e6,
            prefiltered ? "yes" : "no");
+    // User time is the search's; system time is mostly the walk's and the reads'.
+    printf("cpu user %.3f s system %.3f s: %.0f MB/s of user time\n", user, system,
+           bytes / user / 1e6);
     if (!literal) {
         printf("lines %llu matched by the engine %llu (%.3f%%) too complex %llu\n",
                static_cast<unsigned long long>(counters.lines),

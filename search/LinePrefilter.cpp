@@ -26,16 +26,13 @@ void LinePrefilter::FreeScratch::operator()(hs_scratch* scratch) const noexcept
 
 bool LinePrefilter::MatchStaysInItsLine(std::string_view pattern) noexcept
 {
-    if (pattern.find('\0') != std::string_view::npos) {
-        return false;  // vectorscan takes the pattern as a C string
-    }
     for (size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
         if (c == '\\') {
-            // Anchors at the subject's edges or at the search's start: a block's edges are not
-            // its lines'.
-            if (next == 'A' || next == 'z' || next == 'Z' || next == 'G') {
+            // Anchors at the subject's edges or at the search's start (a block's edges are not its
+            // lines'), and \K, which moves a match's reported start past its real one.
+            if (std::string_view("AzZGK").find(next) != std::string_view::npos) {
                 return false;
             }
             ++i;  // an escaped character is never the start of a construct
@@ -54,15 +51,61 @@ bool LinePrefilter::MatchStaysInItsLine(std::string_view pattern) noexcept
             if (kind == '=' || kind == '!' || (kind == '<' && (after == '=' || after == '!'))) {
                 return false;
             }
+            // An option setting that may turn multi-line mode, which the block scan needs, off.
+            if (OptionLetters(pattern.substr(i + 2)).find('m') != std::string_view::npos) {
+                return false;
+            }
         }
     }
     return true;
 }
 
+bool LinePrefilter::ReadsLikePcre2(std::string_view pattern, bool ignore_case) noexcept
+{
+    // vectorscan's Unicode tables are older than PCRE2's: they lack case pairs and properties
+    // that PCRE2 knows. So no property classes or Unicode spaces, and nothing beyond ASCII where
+    // case may be ignored (ASCII letters' own Unicode pairs, such as the Kelvin sign, it knows).
+    bool caseless = ignore_case;
+    bool beyond_ascii = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        beyond_ascii = beyond_ascii || static_cast<unsigned char>(c) >= 0x80;
+        if (c == '\\') {
+            if (std::string_view("pPXhHvVR").find(next) != std::string_view::npos) {
+                return false;
+            }
+            // Characters by number, which may be beyond ASCII.
+            beyond_ascii = beyond_ascii ||
+                           std::string_view("xoNc").find(next) != std::string_view::npos ||
+                           (next >= '0' && next <= '9');
+            ++i;
+            continue;
+        }
+        if (c == '(' && next == '?') {
+            caseless = caseless ||
+                       OptionLetters(pattern.substr(i + 2)).find('i') != std::string_view::npos;
+        }
+    }
+    return !(caseless && beyond_ascii);
+}
+
+std::string_view LinePrefilter::OptionLetters(std::string_view after_question_mark) noexcept
+{
+    const size_t end = after_question_mark.find_first_of(":)");
+    const std::string_view letters = after_question_mark.substr(0, end);
+    if (end == std::string_view::npos ||
+        letters.find_first_not_of("imnsxJU^-") != std::string_view::npos) {
+        return {};
+    }
+    return letters;
+}
+
 std::unique_ptr<LinePrefilter> LinePrefilter::Build(std::string_view pattern,
                                                     bool ignore_case) noexcept
 {
-    if (hs_valid_platform() != HS_SUCCESS || !MatchStaysInItsLine(pattern)) {
+    if (hs_valid_platform() != HS_SUCCESS || pattern.find('\0') != std::string_view::npos ||
+        !MatchStaysInItsLine(pattern) || !ReadsLikePcre2(pattern, ignore_case)) {
         return nullptr;
     }
     std::unique_ptr<LinePrefilter> prefilter(new (std::nothrow) LinePrefilter);

@@ -10,10 +10,11 @@
 
 namespace {
 
-pcre2_code* CompilePattern(std::string_view pattern, bool ignore_case, RegexError* error)
+pcre2_code* CompilePattern(std::string_view pattern, bool ignore_case, RegexError* error,
+                           uint32_t extra_options = 0)
 {
     const uint32_t options =
-        PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | (ignore_case ? PCRE2_CASELESS : 0u);
+        PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | (ignore_case ? PCRE2_CASELESS : 0u) | extra_options;
     int code = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
@@ -86,9 +87,20 @@ std::unique_ptr<RegexMatcher> RegexMatcher::Compile(std::string_view pattern, Re
     // same matches, slower.
     // Partial matching finds where a window of a long line cuts a match off.
     pcre2_jit_compile(matcher->code_.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
-    // The prefilter takes the pattern as written: the whole-word condition only removes matches.
-    if (limits.use_prefilter) {
-        matcher->prefilter_ = LinePrefilter::Build(pattern, options.ignore_case);
+    // The prefilters take the pattern as written: the whole-word condition only removes matches.
+    // A pattern that can match the empty string would find every line: no prefilter for it.
+    uint32_t min_length = 0;
+    pcre2_pattern_info(matcher->code_.get(), PCRE2_INFO_MINLENGTH, &min_length);
+    if (min_length > 0 && LinePrefilter::MatchStaysInItsLine(pattern)) {
+        if (limits.prefilter == RegexPrefilter::kEngine) {
+            matcher->block_code_.reset(
+                CompilePattern(pattern, options.ignore_case, nullptr, PCRE2_MULTILINE));
+            if (matcher->block_code_) {
+                pcre2_jit_compile(matcher->block_code_.get(), PCRE2_JIT_COMPLETE);
+            }
+        } else if (limits.prefilter == RegexPrefilter::kVectorscan) {
+            matcher->prefilter_ = LinePrefilter::Build(pattern, options.ignore_case);
+        }
     }
     return matcher;
 }

@@ -27,6 +27,15 @@ struct RegexError {
     size_t offset = 0;
 };
 
+// What picks the lines the engine matches one by one.
+enum class RegexPrefilter {
+    kNone,  // every line: the reference the prefilters are tested against
+    // The engine itself, in multi-line mode over a block of lines, finds the next line where a
+    // match starts; the same engine, so it reads the pattern exactly as the line search does.
+    kEngine,
+    kVectorscan,  // LinePrefilter; see there why it is not the default
+};
+
 // How a regex search reads and how hard the engine may try. The defaults are the program's;
 // tests make the sizes small.
 struct RegexLimits {
@@ -39,12 +48,11 @@ struct RegexLimits {
     uint32_t match_limit = 200000;
     uint32_t depth_limit = 10000;
     uint32_t heap_limit_kib = 8192;
-    // False runs the engine on every line: the reference the prefilter is tested against.
-    bool use_prefilter = true;
+    RegexPrefilter prefilter = RegexPrefilter::kEngine;
 };
 
 // A regular expression search: PCRE2's syntax (as grep -P), JIT-compiled, matched within each
-// line; a vectorscan prefilter finds the lines worth matching where it can run.
+// line; a prefilter finds the lines worth matching where the pattern allows one.
 //
 // Lines are UTF-8 where they are valid: `.`, classes and caseless matching work on characters
 // there, and invalid bytes match nothing but never stop a search (PCRE2_MATCH_INVALID_UTF).
@@ -66,9 +74,13 @@ class RegexMatcher : public Matcher {
 
     const RegexOptions& options() const { return options_; }
     const RegexLimits& limits() const { return limits_; }
-    // Null when the engine alone searches every line.
-    const LinePrefilter* prefilter() const { return prefilter_.get(); }
+    // The pattern for whole lines.
     const pcre2_real_code_8* code() const { return code_.get(); }
+    // The pattern in multi-line mode, for the engine's own prefilter; null when there is none.
+    const pcre2_real_code_8* block_code() const { return block_code_.get(); }
+    // Null unless vectorscan was asked for and can take the pattern.
+    const LinePrefilter* prefilter() const { return prefilter_.get(); }
+    bool prefiltered() const { return block_code_ || prefilter_; }
 
   private:
     struct FreeCode {
@@ -80,5 +92,6 @@ class RegexMatcher : public Matcher {
     RegexOptions options_;
     RegexLimits limits_;
     std::unique_ptr<pcre2_real_code_8, FreeCode> code_;
+    std::unique_ptr<pcre2_real_code_8, FreeCode> block_code_;
     std::unique_ptr<LinePrefilter> prefilter_;
 };

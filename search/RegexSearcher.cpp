@@ -90,6 +90,7 @@ RegexSearcher::RegexSearcher(const RegexMatcher& matcher) noexcept
             prefilter_ = nullptr;
         }
     }
+    filtered_ = prefilter_ != nullptr || matcher.block_code() != nullptr;
     ready_ = buffer_ && excerpt_ && spans_ && match_data_ && match_context_;
 }
 
@@ -104,7 +105,7 @@ void RegexSearcher::Reset()
     found_ = false;
     pos_ = 0;
     line_number_ = 1;
-    valid_to_ = 0;
+    filter_to_ = 0;
     long_mode_ = false;
     long_start_ = 0;
     long_from_ = 0;
@@ -171,13 +172,13 @@ bool RegexSearcher::ProcessLines(Offset to)
         if (Stopped()) {
             return false;
         }
-        if (prefilter_ != nullptr) {
-            if (valid_to_ <= pos_) {
-                valid_to_ = pos_ + utf8_scan::FindInvalidOrNul(At(pos_), to - pos_);
+        if (filtered_) {
+            if (filter_to_ <= pos_) {
+                filter_to_ = pos_ + FilterableBytes(At(pos_), to - pos_);
             }
-            // The prefilter takes the lines before the one holding the first invalid byte.
+            // The prefilter takes the lines before the one holding the first byte it cannot take.
             const Offset filtered_to =
-                valid_to_ >= to ? to : pos_ + AfterLastNewline(At(pos_), valid_to_ - pos_);
+                filter_to_ >= to ? to : pos_ + AfterLastNewline(At(pos_), filter_to_ - pos_);
             if (filtered_to > pos_ && !ProcessFiltered(filtered_to)) {
                 return false;
             }
@@ -192,10 +193,43 @@ bool RegexSearcher::ProcessLines(Offset to)
     return true;
 }
 
+size_t RegexSearcher::FilterableBytes(const char* from, size_t n) const
+{
+    // vectorscan may only scan valid UTF-8. The engine's scan of a block would see neither a NUL
+    // end a line's text (where $ matches) nor a line's invalid bytes as the line's own search
+    // sees them (an invalid byte at a line's start lets .* start after it).
+    return utf8_scan::FindInvalidOrNul(from, n);
+}
+
+size_t RegexSearcher::FindCandidate(Offset to)
+{
+    const size_t n = static_cast<size_t>(to - pos_);
+    if (prefilter_ != nullptr) {
+        return prefilter_->FindCandidate(At(pos_), n, scratch_.get());
+    }
+    const int result = pcre2_match(matcher_.block_code(), reinterpret_cast<PCRE2_SPTR>(At(pos_)), n,
+                                   0, 0, match_data_.get(), match_context_.get());
+    if (result == PCRE2_ERROR_NOMATCH) {
+        return n;
+    }
+    if (result < 0) {
+        return kFilterFailed;  // a limit: the lines' own searches count it where it lies
+    }
+    return std::min<size_t>(pcre2_get_ovector_pointer(match_data_.get())[0], n - 1);
+}
+
 bool RegexSearcher::ProcessFiltered(Offset to)
 {
     while (pos_ < to) {
-        const size_t candidate = prefilter_->FindCandidate(At(pos_), to - pos_, scratch_.get());
+        const size_t candidate = FindCandidate(to);
+        if (candidate == kFilterFailed) {
+            while (pos_ < to) {
+                if (!MatchLineAt(pos_ + FindNewline(At(pos_), to - pos_)) || Stopped()) {
+                    return false;
+                }
+            }
+            return true;
+        }
         if (candidate >= to - pos_) {
             line_number_ += static_cast<int64_t>(line_scan::CountNewlines(At(pos_), to - pos_));
             if (at_end_ && to == End() && *At(to - 1) != '\n') {

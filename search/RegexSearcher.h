@@ -25,8 +25,10 @@ struct pcre2_real_jit_stack_8;
 // character later. The subject is the line alone, so ^ and $ are its edges and no match spans
 // lines.
 //
-// Complete lines are buffered block by block; where the block is valid UTF-8 the prefilter picks
-// the lines the engine runs on, elsewhere it runs on every line. A line longer than
+// Complete lines are buffered block by block. Where the pattern allows it (RegexMatcher), a
+// prefilter picks the lines the engine runs on: by default the engine itself, in multi-line mode
+// over the block's lines from the last one matched, finds the line where the next match starts;
+// lines holding a NUL or bytes that are not UTF-8 are matched one by one. A line longer than
 // RegexLimits::long_line is matched window by window through a buffer of bounded size: each
 // window sees kLookBack bytes before its first start (lookbehind, \b), and a match the window's
 // end cuts off (PCRE2's partial matching tells) is matched again at the start of the next window.
@@ -83,7 +85,13 @@ class RegexSearcher : public FileSearcher {
     bool Process();
     // Matches the complete lines from pos_ to to.
     bool ProcessLines(Offset to);
-    // Matches the lines of [pos_, to), valid UTF-8 without NUL, that the prefilter lets through.
+    // How many bytes from `from` on the prefilter can take (see FilterableBytes in the .cpp).
+    size_t FilterableBytes(const char* from, size_t n) const;
+    // Offset from pos_ of a byte of the first line in [pos_, to) that may hold a match, to - pos_
+    // when none may, or kFilterFailed.
+    size_t FindCandidate(Offset to);
+    // Matches the lines of [pos_, to), which FilterableBytes took, that the prefilter lets
+    // through.
     bool ProcessFiltered(Offset to);
     // Matches the line starting at pos_ whose newline (or the stream's end) lies at line_end,
     // and moves pos_ past it.
@@ -108,9 +116,11 @@ class RegexSearcher : public FileSearcher {
 
     static constexpr size_t kReadAlignment = 64;
     static constexpr size_t kMaxSpans = 1024;
+    static constexpr size_t kFilterFailed = static_cast<size_t>(-1);
 
     const RegexMatcher& matcher_;
-    const LinePrefilter* prefilter_;
+    const LinePrefilter* prefilter_;  // vectorscan's, when the matcher has it
+    bool filtered_ = false;           // a prefilter (the engine's own or vectorscan) runs
     bool ready_ = false;
     size_t block_size_;
     size_t long_line_;
@@ -136,7 +146,7 @@ class RegexSearcher : public FileSearcher {
     bool found_ = false;
     Offset pos_ = 0;           // start of the first line not yet matched
     int64_t line_number_ = 1;  // of the line at pos_ (or the long line)
-    Offset valid_to_ = 0;      // [pos_, valid_to_) is known valid UTF-8 without NUL
+    Offset filter_to_ = 0;     // the prefilter can take [pos_, filter_to_)
 
     bool long_mode_ = false;  // matching the line from long_start_ window by window
     Offset long_start_ = 0;

@@ -63,7 +63,7 @@ void CheckRegexPrefilter(std::string_view pattern, std::string_view text, bool i
 {
     const RegexOptions options{ignore_case, whole_word};
     RegexLimits engine_alone;
-    engine_alone.use_prefilter = false;
+    engine_alone.prefilter = RegexPrefilter::kNone;
     RegexError error;
     std::unique_ptr<RegexMatcher> reference =
         RegexMatcher::Compile(pattern, options, &error, engine_alone);

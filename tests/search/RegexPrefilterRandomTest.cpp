@@ -16,20 +16,33 @@ namespace {
 
 using namespace std::string_view_literals;
 
-const std::string_view kTextPieces[] = {"a",        "b",        "A",
-                                        "B",        "ab",       "_",
-                                        "1",        " ",        "\t",
-                                        "\n",       "\n",       "\r",
-                                        "-",        "(",        "\0"sv,
-                                        "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC",
-                                        "\xFF",     "\xC3",     "\xE2\x84\xAA",
-                                        "k",        "s",        "\xC5\xBF"};
+const std::string_view kTextPieces[] = {
+    "a", "b", "A", "B", "ab", "_", "1", " ", "\t", "\n", "\n", "\r", "-", "(", "\0"sv, "\xC3\xA9",
+    "\xC3\x89", "\xE2\x82\xAC", "\xFF", "\xC3", "\xE2\x84\xAA", "k", "s", "\xC5\xBF",
+    // Cherokee's small and capital A, which newer Unicode pairs, and a no-break space.
+    "\xEA\xAD\xB0", "\xE1\x8E\xA0", "\xC2\xA0"};
 
-const std::string_view kAtoms[] = {
-    "a",      "b",        "ab",          "[ab]",    "[^a]", ".",     "\\w",      "\\W",   "\\s",
-    "\\S",    "\\d",      "\\b",         "\\B",     "^",    "$",     "\xC3\xA9", "k",     "s",
-    "(a|b)",  "(?:ab|a)", "[[:alpha:]]", "\\x{e9}", "\\n",  "\\r",   "(?=a)",    "(?!b)", "(?<=a)",
-    "(?<!b)", "\\A",      "\\z",         "\\Z",     "\\G",  "(?i)a", "(a)\\1",   "\\K"};
+const std::string_view kAtoms[] = {"a",           "b",
+                                   "ab",          "[ab]",
+                                   "[^a]",        ".",
+                                   "\\w",         "\\W",
+                                   "\\s",         "\\S",
+                                   "\\d",         "\\b",
+                                   "\\B",         "^",
+                                   "$",           "\xC3\xA9",
+                                   "k",           "s",
+                                   "(a|b)",       "(?:ab|a)",
+                                   "[[:alpha:]]", "\\x{e9}",
+                                   "\\n",         "\\r",
+                                   "(?=a)",       "(?!b)",
+                                   "(?<=a)",      "(?<!b)",
+                                   "\\A",         "\\z",
+                                   "\\Z",         "\\G",
+                                   "(?i)a",       "(a)\\1",
+                                   "\\K",         "\xE1\x8E\xA0",
+                                   "\\x{ab70}",   "(?i)\xEA\xAD\xB0",
+                                   "\\p{Ll}",     "\\h",
+                                   "\\v"};
 
 const std::string_view kQuantifiers[] = {"", "", "", "+", "*", "?", "{2}", "{1,3}", "+?"};
 
@@ -67,13 +80,13 @@ TEST(RegexPrefilterRandomTest, PrefilterKeepsEveryRowOfTheEngine)
             text += RandomText(rng);
         }
         RegexLimits engine_alone;
-        engine_alone.use_prefilter = false;
+        engine_alone.prefilter = RegexPrefilter::kNone;
         RegexError error;
         auto matcher = RegexMatcher::Compile(pattern, options, &error);
         if (!matcher) {
             continue;  // a pattern such as "\\K+" that PCRE2 refuses
         }
-        prefiltered += matcher->prefilter() != nullptr;
+        prefiltered += matcher->prefiltered();
         const std::vector<RegexRow> expected = RegexRowsOf(text, pattern, options, engine_alone);
         RegexLimits tiny = {};
         tiny.block_size = 1 + rng() % 9;

@@ -158,7 +158,7 @@ TEST(RegexSearcherTest, GivesEveryMatchOfEachLine)
             for (bool prefilter : {true, false}) {
                 RegexLimits limits;
                 limits.block_size = plan.block_size;
-                limits.use_prefilter = prefilter;
+                limits.prefilter = prefilter ? RegexPrefilter::kEngine : RegexPrefilter::kNone;
                 EXPECT_EQ(RegexRowsOf(c.input, c.pattern, c.options, limits, plan.max_chunk),
                           c.expected)
                     << c.what << " (block " << plan.block_size << ", chunk " << plan.max_chunk
@@ -253,7 +253,7 @@ TEST(RegexSearcherTest, CountsALineThatHitsTheEngineLimitAndGivesItNoRows)
     const std::string runaway = "aaaa\n" + std::string(5000, 'a') + "!a\nxa\n";
     for (bool prefilter : {true, false}) {
         RegexLimits limits;
-        limits.use_prefilter = prefilter;
+        limits.prefilter = prefilter ? RegexPrefilter::kEngine : RegexPrefilter::kNone;
         MatchCounters counters;
         EXPECT_EQ(RegexRowsOf(runaway, "(a+)+$", kPlain, limits, 0, &counters),
                   (std::vector<RegexRow>{{1, 0, "aaaa"}, {3, 1, "a"}}));
