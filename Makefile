@@ -118,7 +118,7 @@ tsan-test: check-deps
 
 # libFuzzer over the matching core (tests/fuzz), for FUZZ_SECONDS, from the seed corpus in the
 # repository; what it finds new is kept in $(FUZZ_BUILD_DIR)/corpus.
-FUZZ_SOURCES := tests/fuzz/MatchingCoreFuzz.cpp tests/fuzz/RegexPrefilterCheck.cpp search/LineExcerpt.cpp search/LinePrefilter.cpp search/LiteralMatcher.cpp search/LineScan.cpp search/MemorySource.cpp search/RegexMatcher.cpp search/RegexSearcher.cpp search/SimdLevel.cpp search/TextSearcher.cpp search/Utf8Scan.cpp $(shell pkg-config --cflags --libs libpcre2-8 libhs)
+FUZZ_SOURCES := tests/fuzz/MatchingCoreFuzz.cpp tests/fuzz/RegexPrefilterCheck.cpp search/LineExcerpt.cpp search/LinePrefilter.cpp search/LiteralMatcher.cpp search/LineScan.cpp search/MemorySource.cpp search/RegexMatcher.cpp search/RegexSearcher.cpp search/RequiredLiteral.cpp search/SimdLevel.cpp search/TextSearcher.cpp search/Utf8Scan.cpp $(shell pkg-config --cflags --libs libpcre2-8 libhs)
 
 fuzz: check-deps
 	mkdir -p $(FUZZ_BUILD_DIR)/corpus

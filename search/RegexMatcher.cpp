@@ -7,6 +7,7 @@
 #include <new>
 
 #include "search/RegexSearcher.h"
+#include "search/RequiredLiteral.h"
 
 namespace {
 
@@ -91,7 +92,16 @@ std::unique_ptr<RegexMatcher> RegexMatcher::Compile(std::string_view pattern, Re
     // A pattern that can match the empty string would find every line: no prefilter for it.
     uint32_t min_length = 0;
     pcre2_pattern_info(matcher->code_.get(), PCRE2_INFO_MINLENGTH, &min_length);
-    if (min_length > 0 && LinePrefilter::MatchStaysInItsLine(pattern)) {
+    const std::string literal = limits.prefilter == RegexPrefilter::kEngine
+                                    ? RequiredLiteral(pattern, options.ignore_case)
+                                    : std::string();
+    if (!literal.empty() && literal.size() >= limits.min_literal) {
+        matcher->literal_.reset(new (std::nothrow) LiteralMatcher(literal, options.ignore_case));
+        if (matcher->literal_ && !matcher->literal_->valid()) {
+            matcher->literal_.reset();
+        }
+    }
+    if (!matcher->literal_ && min_length > 0 && LinePrefilter::MatchStaysInItsLine(pattern)) {
         if (limits.prefilter == RegexPrefilter::kEngine) {
             matcher->block_code_.reset(
                 CompilePattern(pattern, options.ignore_case, nullptr, PCRE2_MULTILINE));

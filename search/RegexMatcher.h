@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "search/LinePrefilter.h"
+#include "search/LiteralMatcher.h"
 #include "search/Matcher.h"
 #include "search/TextSearcher.h"
 
@@ -30,8 +31,9 @@ struct RegexError {
 // What picks the lines the engine matches one by one.
 enum class RegexPrefilter {
     kNone,  // every line: the reference the prefilters are tested against
-    // The engine itself, in multi-line mode over a block of lines, finds the next line where a
-    // match starts; the same engine, so it reads the pattern exactly as the line search does.
+    // A literal every match contains (RequiredLiteral), found by LiteralMatcher, picks the lines;
+    // without one, the engine itself, in multi-line mode over a block of lines, finds the next line
+    // where a match starts (the same engine, so it reads the pattern as the line search does).
     kEngine,
     kVectorscan,  // LinePrefilter; see there why it is not the default
 };
@@ -49,6 +51,8 @@ struct RegexLimits {
     uint32_t depth_limit = 10000;
     uint32_t heap_limit_kib = 8192;
     RegexPrefilter prefilter = RegexPrefilter::kEngine;
+    // The shortest required literal worth searching for instead of the engine's block scan.
+    size_t min_literal = 2;
 };
 
 // A regular expression search: PCRE2's syntax (as grep -P), JIT-compiled, matched within each
@@ -76,11 +80,13 @@ class RegexMatcher : public Matcher {
     const RegexLimits& limits() const { return limits_; }
     // The pattern for whole lines.
     const pcre2_real_code_8* code() const { return code_.get(); }
+    // A literal in every match, for the literal prefilter; null when there is none.
+    const LiteralMatcher* literal() const { return literal_.get(); }
     // The pattern in multi-line mode, for the engine's own prefilter; null when there is none.
     const pcre2_real_code_8* block_code() const { return block_code_.get(); }
     // Null unless vectorscan was asked for and can take the pattern.
     const LinePrefilter* prefilter() const { return prefilter_.get(); }
-    bool prefiltered() const { return block_code_ || prefilter_; }
+    bool prefiltered() const { return literal_ || block_code_ || prefilter_; }
 
   private:
     struct FreeCode {
@@ -92,6 +98,7 @@ class RegexMatcher : public Matcher {
     RegexOptions options_;
     RegexLimits limits_;
     std::unique_ptr<pcre2_real_code_8, FreeCode> code_;
+    std::unique_ptr<LiteralMatcher> literal_;
     std::unique_ptr<pcre2_real_code_8, FreeCode> block_code_;
     std::unique_ptr<LinePrefilter> prefilter_;
 };

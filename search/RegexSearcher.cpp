@@ -10,6 +10,7 @@
 
 #include "search/LineExcerpt.h"
 #include "search/LineScan.h"
+#include "search/LiteralMatcher.h"
 #include "search/RegexMatcher.h"
 #include "search/Utf8Scan.h"
 
@@ -90,7 +91,7 @@ RegexSearcher::RegexSearcher(const RegexMatcher& matcher) noexcept
             prefilter_ = nullptr;
         }
     }
-    filtered_ = prefilter_ != nullptr || matcher.block_code() != nullptr;
+    filtered_ = matcher.prefiltered() && (prefilter_ != nullptr || !matcher.prefilter());
     ready_ = buffer_ && excerpt_ && spans_ && match_data_ && match_context_;
 }
 
@@ -195,6 +196,9 @@ bool RegexSearcher::ProcessLines(Offset to)
 
 size_t RegexSearcher::FilterableBytes(const char* from, size_t n) const
 {
+    if (matcher_.literal() != nullptr) {
+        return n;  // a line without the literal holds no match, whatever its bytes
+    }
     // vectorscan may only scan valid UTF-8. The engine's scan of a block would see neither a NUL
     // end a line's text (where $ matches) nor a line's invalid bytes as the line's own search
     // sees them (an invalid byte at a line's start lets .* start after it).
@@ -204,6 +208,10 @@ size_t RegexSearcher::FilterableBytes(const char* from, size_t n) const
 size_t RegexSearcher::FindCandidate(Offset to)
 {
     const size_t n = static_cast<size_t>(to - pos_);
+    if (const LiteralMatcher* literal = matcher_.literal()) {
+        const size_t at = literal->find(At(pos_), n);
+        return at == LiteralMatcher::npos ? n : at;
+    }
     if (prefilter_ != nullptr) {
         return prefilter_->FindCandidate(At(pos_), n, scratch_.get());
     }

@@ -42,7 +42,11 @@ const std::string_view kAtoms[] = {"a",           "b",
                                    "\\K",         "\xE1\x8E\xA0",
                                    "\\x{ab70}",   "(?i)\xEA\xAD\xB0",
                                    "\\p{Ll}",     "\\h",
-                                   "\\v"};
+                                   "\\v",         "a{2}",
+                                   "b{,2}",       "\\x61",
+                                   "\\(",         "a\\.b",
+                                   "[]a]",        "(?i)",
+                                   "\\Qa.\\E"};
 
 const std::string_view kQuantifiers[] = {"", "", "", "+", "*", "?", "{2}", "{1,3}", "+?"};
 
@@ -90,7 +94,9 @@ TEST(RegexPrefilterRandomTest, PrefilterKeepsEveryRowOfTheEngine)
         const std::vector<RegexRow> expected = RegexRowsOf(text, pattern, options, engine_alone);
         RegexLimits tiny = {};
         tiny.block_size = 1 + rng() % 9;
-        for (const RegexLimits& limits : {RegexLimits{}, tiny}) {
+        RegexLimits any_literal = {};
+        any_literal.min_literal = 1;  // the generated patterns' literals are short
+        for (const RegexLimits& limits : {RegexLimits{}, tiny, any_literal}) {
             ASSERT_EQ(RegexRowsOf(text, pattern, options, limits, rng() % 4), expected)
                 << "pattern '" << pattern << "' ignore case " << options.ignore_case
                 << " whole word " << options.whole_word << " block " << limits.block_size;
