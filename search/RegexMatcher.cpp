@@ -78,41 +78,48 @@ std::unique_ptr<RegexMatcher> RegexMatcher::Compile(std::string_view pattern, Re
                 return nullptr;
             }
         }
+        // Without the JIT (a processor it does not know, or memory short) the interpreter gives
+        // the same matches, slower. Partial matching finds where a window of a long line cuts a
+        // match off.
+        pcre2_jit_compile(matcher->code_.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+        matcher->AddPrefilter(pattern);
     } catch (const std::bad_alloc&) {
         if (error != nullptr) {
             error->offset = 0;
         }
         return nullptr;
     }
-    // Without the JIT (a processor it does not know, or memory short) the interpreter gives the
-    // same matches, slower.
-    // Partial matching finds where a window of a long line cuts a match off.
-    pcre2_jit_compile(matcher->code_.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+    return matcher;
+}
+
+void RegexMatcher::AddPrefilter(std::string_view pattern)
+{
     // The prefilters take the pattern as written: the whole-word condition only removes matches.
+    const bool ignore_case = options_.ignore_case;
+    if (limits_.prefilter == RegexPrefilter::kEngine) {
+        const std::string literal = RequiredLiteral(pattern, ignore_case);
+        if (!literal.empty() && literal.size() >= limits_.min_literal) {
+            literal_.reset(new (std::nothrow) LiteralMatcher(literal, ignore_case));
+            if (literal_ && literal_->valid()) {
+                return;
+            }
+            literal_.reset();
+        }
+    }
     // A pattern that can match the empty string would find every line: no prefilter for it.
     uint32_t min_length = 0;
-    pcre2_pattern_info(matcher->code_.get(), PCRE2_INFO_MINLENGTH, &min_length);
-    const std::string literal = limits.prefilter == RegexPrefilter::kEngine
-                                    ? RequiredLiteral(pattern, options.ignore_case)
-                                    : std::string();
-    if (!literal.empty() && literal.size() >= limits.min_literal) {
-        matcher->literal_.reset(new (std::nothrow) LiteralMatcher(literal, options.ignore_case));
-        if (matcher->literal_ && !matcher->literal_->valid()) {
-            matcher->literal_.reset();
-        }
+    pcre2_pattern_info(code_.get(), PCRE2_INFO_MINLENGTH, &min_length);
+    if (min_length == 0 || !LinePrefilter::MatchStaysInItsLine(pattern)) {
+        return;
     }
-    if (!matcher->literal_ && min_length > 0 && LinePrefilter::MatchStaysInItsLine(pattern)) {
-        if (limits.prefilter == RegexPrefilter::kEngine) {
-            matcher->block_code_.reset(
-                CompilePattern(pattern, options.ignore_case, nullptr, PCRE2_MULTILINE));
-            if (matcher->block_code_) {
-                pcre2_jit_compile(matcher->block_code_.get(), PCRE2_JIT_COMPLETE);
-            }
-        } else if (limits.prefilter == RegexPrefilter::kVectorscan) {
-            matcher->prefilter_ = LinePrefilter::Build(pattern, options.ignore_case);
+    if (limits_.prefilter == RegexPrefilter::kEngine) {
+        block_code_.reset(CompilePattern(pattern, ignore_case, nullptr, PCRE2_MULTILINE));
+        if (block_code_) {
+            pcre2_jit_compile(block_code_.get(), PCRE2_JIT_COMPLETE);
         }
+    } else if (limits_.prefilter == RegexPrefilter::kVectorscan) {
+        prefilter_ = LinePrefilter::Build(pattern, ignore_case);
     }
-    return matcher;
 }
 
 RegexMatcher::~RegexMatcher() = default;

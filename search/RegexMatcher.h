@@ -94,6 +94,9 @@ class RegexMatcher : public Matcher {
     };
 
     RegexMatcher(RegexOptions options, RegexLimits limits) : options_(options), limits_(limits) {}
+    // Sets up the prefilter that limits_ asks for, where the pattern allows one. May throw
+    // std::bad_alloc.
+    void AddPrefilter(std::string_view pattern);
 
     RegexOptions options_;
     RegexLimits limits_;

@@ -335,11 +335,34 @@ bool RegexSearcher::ProcessLongLine()
     if (!final && capacity_ - head_ - length_ >= block_size_) {
         return true;  // fill the buffer first: each window then moves on by most of it
     }
-    const Offset window_end = long_scan_;
+    if (!MatchWindow(long_scan_, final)) {
+        return false;
+    }
+    if (skipping_) {
+        SkipToNewline();  // the engine gave up on the line
+        return true;
+    }
+    if (!final) {
+        return true;
+    }
+    if (stop_found && *At(long_scan_) == '\0') {
+        skipping_ = true;  // a NUL ended the text; the rest of the line is not searched
+        SkipToNewline();
+        return true;
+    }
+    pos_ = stop_found ? long_scan_ + 1 : end;
+    ++line_number_;
+    long_mode_ = false;
+    return true;
+}
+
+bool RegexSearcher::MatchWindow(Offset window_end, bool final)
+{
     const Offset window_first = long_from_;
     const Offset subject =
         std::max({long_start_, base_, long_from_ > kLookBack ? long_from_ - kLookBack : 0});
-    uint32_t options = (subject > long_start_ ? PCRE2_NOTBOL : 0u) | (final ? 0u : PCRE2_NOTEOL);
+    const uint32_t options =
+        (subject > long_start_ ? PCRE2_NOTBOL : 0u) | (final ? 0u : PCRE2_NOTEOL);
     // A match that would need the bytes past the window shows as a partial one: the next window
     // starts with it. Only when the window began with it already (the match is longer than a
     // window) is it matched within what the window holds.
@@ -371,7 +394,6 @@ bool RegexSearcher::ProcessLongLine()
         if (result < 0) {
             ++counters_.lines_too_complex;
             skipping_ = true;
-            SkipToNewline();
             return true;
         }
         const Offset match_start = subject + ovector[0];
@@ -388,21 +410,7 @@ bool RegexSearcher::ProcessLongLine()
         Report(long_start_, window_end, match_start, match_end - match_start, !final);
         long_from_ = match_end;
     }
-    if (Stopped()) {
-        return false;
-    }
-    if (!final) {
-        return true;
-    }
-    if (stop_found && *At(long_scan_) == '\0') {
-        skipping_ = true;  // a NUL ended the text; the rest of the line is not searched
-        SkipToNewline();
-        return true;
-    }
-    pos_ = stop_found ? long_scan_ + 1 : end;
-    ++line_number_;
-    long_mode_ = false;
-    return true;
+    return !Stopped();
 }
 
 void RegexSearcher::SkipToNewline()

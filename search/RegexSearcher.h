@@ -103,6 +103,9 @@ class RegexSearcher : public FileSearcher {
     int Match(Offset subject, Offset subject_end, Offset from, uint32_t options);
     // The line from long_start_ is too long to match whole.
     bool ProcessLongLine();
+    // Matches the buffered part of the long line from long_from_ to window_end, final when the
+    // line's text ends there. Sets skipping_ when the engine gives up on the line.
+    bool MatchWindow(Offset window_end, bool final);
     void SkipToNewline();
     // Reports [at, at + length) of the line from line_start whose text ends at text_end;
     // line_goes_on when its text continues past text_end (beyond the buffer).

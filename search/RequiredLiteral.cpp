@@ -120,6 +120,39 @@ size_t SkipClass(std::string_view pattern, size_t at)
     return pattern.size();
 }
 
+// One character of the pattern outside classes and groups' brackets, or an escape.
+struct Element {
+    size_t next;             // where the element after it starts
+    bool literal;            // it stands for its bytes, once, in every match
+    std::string_view bytes;  // the bytes it stands for when literal
+};
+
+Element ReadElement(std::string_view pattern, size_t at, size_t depth, bool ignore_case)
+{
+    const char c = pattern[at];
+    Element element;
+    if (c == '\\') {
+        const char escaped = pattern[at + 1];
+        element.literal = !IsAsciiAlnum(escaped) && static_cast<unsigned char>(escaped) < 0x80;
+        element.next = element.literal ? at + 2 : SkipEscape(pattern, at);
+        element.bytes = pattern.substr(at + 1, 1);
+    } else {
+        element.next = at + SequenceLength(c);
+        element.literal = std::string_view(".^$*+?{").find(c) == std::string_view::npos;
+        element.bytes = pattern.substr(at, element.next - at);
+    }
+    element.next = std::min(element.next, pattern.size());
+    const char first = element.bytes[0];
+    // A line's text holds neither a newline nor a NUL, so such a pattern matches nothing anyway.
+    element.literal = element.literal && depth == 0 && !IsQuantifierStart(pattern, element.next) &&
+                      first != '\n' && first != '\0';
+    if (ignore_case) {
+        element.literal = element.literal && static_cast<unsigned char>(first) < 0x80 &&
+                          first != 'k' && first != 'K' && first != 's' && first != 'S';
+    }
+    return element;
+}
+
 }  // namespace
 
 std::string RequiredLiteral(std::string_view pattern, bool ignore_case)
@@ -172,38 +205,16 @@ std::string RequiredLiteral(std::string_view pattern, bool ignore_case)
             (pattern[i + 1] == 'Q' || pattern[i + 1] == 'E')) {
             return {};
         }
-        // One element: its bytes, and whether it stands for itself.
-        size_t next;
-        bool literal;
-        std::string_view bytes;
-        if (c == '\\') {
-            if (i + 1 >= pattern.size()) {
-                return {};
-            }
-            const char escaped = pattern[i + 1];
-            literal = !IsAsciiAlnum(escaped) && static_cast<unsigned char>(escaped) < 0x80;
-            next = literal ? i + 2 : SkipEscape(pattern, i);
-            bytes = pattern.substr(i + 1, 1);
-        } else {
-            next = i + SequenceLength(c);
-            literal = depth == 0 && std::string_view(".^$*+?{").find(c) == std::string_view::npos;
-            bytes = pattern.substr(i, next - i);
+        if (c == '\\' && i + 1 >= pattern.size()) {
+            return {};
         }
-        literal = literal && depth == 0 && !IsQuantifierStart(pattern, next);
-        if (literal && (bytes[0] == '\n' || bytes[0] == '\0')) {
-            literal = false;
-        }
-        if (literal && ignore_case) {
-            const char b = bytes[0];
-            literal = static_cast<unsigned char>(b) < 0x80 && b != 'k' && b != 'K' && b != 's' &&
-                      b != 'S';
-        }
-        if (literal) {
-            run.append(bytes);
+        const Element element = ReadElement(pattern, i, depth, ignore_case);
+        if (element.literal) {
+            run.append(element.bytes);
         } else {
             end_run();
         }
-        i = std::min(next, pattern.size());
+        i = element.next;
     }
     end_run();
     return best;
