@@ -26,9 +26,10 @@ struct pcre2_real_jit_stack_8;
 // lines.
 //
 // Complete lines are buffered block by block. Where the pattern allows it (RegexMatcher), a
-// prefilter picks the lines the engine runs on: by default the engine itself, in multi-line mode
-// over the block's lines from the last one matched, finds the line where the next match starts;
-// lines holding a NUL or bytes that are not UTF-8 are matched one by one. A line longer than
+// prefilter picks the lines the engine runs on: a literal every match contains, or else the engine
+// itself, in multi-line mode over the block's lines from the last one matched, which finds the
+// line where the next match starts (lines holding a NUL or bytes that are not UTF-8 are then
+// matched one by one). A line longer than
 // RegexLimits::long_line is matched window by window through a buffer of bounded size: each
 // window sees kLookBack bytes before its first start (lookbehind, \b), and a match the window's
 // end cuts off (PCRE2's partial matching tells) is matched again at the start of the next window.
@@ -37,7 +38,8 @@ struct pcre2_real_jit_stack_8;
 // or be missed, and the next window then starts kOverlap bytes before that one's end.
 //
 // A line on which the engine hits a limit gives no rows and is counted as too complex; in a line
-// matched by windows, the rows of earlier windows stay. keep_going is polled between engine
+// matched by windows the rows of earlier windows stay, as do the first kMaxSpans rows of a line
+// with more. keep_going is polled between engine
 // calls, so a stop waits for one call at most. One searcher per thread.
 class RegexSearcher : public FileSearcher {
   public:
@@ -57,6 +59,8 @@ class RegexSearcher : public FileSearcher {
     bool Search(ByteSource& src, HitSink& sink,
                 const std::atomic<bool>* keep_going = nullptr) override;
     MatchCounters counters() const override { return counters_; }
+
+    static constexpr size_t kMaxSpans = 1024;  // a line's rows held back until it has no error
 
   private:
     using Offset = uint64_t;  // in the stream, so that state survives moving the buffer
@@ -118,7 +122,6 @@ class RegexSearcher : public FileSearcher {
     Offset End() const { return base_ + length_; }
 
     static constexpr size_t kReadAlignment = 64;
-    static constexpr size_t kMaxSpans = 1024;
     static constexpr size_t kFilterFailed = static_cast<size_t>(-1);
 
     const RegexMatcher& matcher_;
