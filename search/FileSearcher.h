@@ -4,6 +4,7 @@
 
 #include "search/ByteSource.h"
 #include "search/HitSink.h"
+#include "search/MatchCounters.h"
 
 // Searches one byte stream at a time for the occurrences of the matcher that made it, and keeps
 // the buffers that takes from stream to stream. One per thread; not shared.
@@ -18,4 +19,8 @@ class FileSearcher {
     // there.
     virtual bool Search(ByteSource& src, HitSink& sink,
                         const std::atomic<bool>* keep_going = nullptr) = 0;
+
+    // What this searcher counted over every Search so far. Read on the searcher's thread, or
+    // after it has finished.
+    virtual MatchCounters counters() const { return {}; }
 };

@@ -7,20 +7,24 @@
 
 #include "search/Matcher.h"
 
-// The literal search: a byte string, with ASCII case folding on request, found by TextSearcher.
+// The literal search: a byte string, with ASCII case folding and whole words on request, found
+// by TextSearcher.
 // Immutable once built; shared by the threads of a search.
 class LiteralSearch : public Matcher {
   public:
     // block_size as for TextSearcher; anything but tests keeps the default (0).
-    LiteralSearch(std::string_view needle, bool ignore_case, size_t block_size = 0);
+    LiteralSearch(std::string_view needle, bool ignore_case, size_t block_size = 0,
+                  bool whole_word = false);
 
     std::unique_ptr<FileSearcher> NewSearcher() const override;
 
     std::string_view needle() const { return needle_; }
     bool ignore_case() const { return ignore_case_; }
+    bool whole_word() const { return whole_word_; }
 
   private:
     std::string needle_;
     bool ignore_case_;
+    bool whole_word_;
     size_t block_size_;
 };

@@ -7,22 +7,14 @@
 #include <cstring>
 #include <new>
 
+#include "search/LineExcerpt.h"
 #include "search/LineScan.h"
+#include "search/WordByte.h"
 
-namespace {
-
-bool IsUtf8Continuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// Longest UTF-8 sequence minus its lead byte: how far a cut may move to keep one whole.
-constexpr size_t kMaxContinuationBytes = 3;
-
-}  // namespace
-
-TextSearcher::TextSearcher(std::string_view needle, bool ignore_case, size_t block_size) noexcept
-    : matcher_(needle, ignore_case), block_size_(std::max<size_t>(block_size, 1))
+TextSearcher::TextSearcher(std::string_view needle, bool ignore_case, size_t block_size,
+                           bool whole_word) noexcept
+    : matcher_(needle, ignore_case), whole_word_(whole_word),
+      block_size_(std::max<size_t>(block_size, 1))
 {
     searchable_ = matcher_.valid() && needle.find('\n') == std::string_view::npos &&
                   needle.find('\0') == std::string_view::npos;
@@ -133,6 +125,10 @@ bool TextSearcher::ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going
             search_from_ = resume;
             continue;
         }
+        if (whole_word_ && at > line_start_ && IsAsciiWordByte(*At(at - 1))) {
+            search_from_ = at + 1;  // a later start may still stand alone
+            continue;
+        }
         pending_ = true;
         pending_at_ = at;
         pending_long_ = line_start_ < base_ || long_line_ == line_number_;
@@ -144,6 +140,16 @@ bool TextSearcher::ResolvePending(HitSink& sink)
 {
     const Offset end = End();
     const Offset match_end = pending_at_ + matcher_.size();
+    if (whole_word_) {
+        if (match_end == end && !at_end_) {
+            return false;  // the byte after it decides
+        }
+        if (match_end < end && IsAsciiWordByte(*At(match_end))) {
+            pending_ = false;
+            search_from_ = pending_at_ + 1;
+            return true;
+        }
+    }
 
     // Scans [stop_scan_from_, scan_end) for the end of the line's text; returns whether
     // it was found (in *stop).
@@ -216,41 +222,14 @@ void TextSearcher::ReportWhole(HitSink& sink, Offset stop)
 void TextSearcher::ReportExcerpt(HitSink& sink, Offset stop, bool cut_end)
 {
     const Offset at = pending_at_;
-    Offset from = std::max(line_start_, at >= kExcerptContext ? at - kExcerptContext : 0);
-    const bool cut_front = from > line_start_;
-    for (size_t i = 0;
-         cut_front && i < kMaxContinuationBytes && from < at && IsUtf8Continuation(*At(from));
-         ++i) {
-        ++from;
-    }
-    // When the end is cut, the byte at stop is the first one left out; if it continues a
-    // sequence, the sequence's start is left out too.
-    const Offset match_end = at + matcher_.size();
-    for (size_t i = 0;
-         cut_end && i < kMaxContinuationBytes && stop > match_end && IsUtf8Continuation(*At(stop));
-         ++i) {
-        --stop;
-    }
-
-    char* out = excerpt_.get();
-    size_t size = 0;
-    if (cut_front) {
-        std::memcpy(out, kCutMark.data(), kCutMark.size());
-        size += kCutMark.size();
-    }
-    const size_t text_column = size + static_cast<size_t>(at - from);
-    std::memcpy(out + size, At(from), stop - from);
-    size += stop - from;
-    if (cut_end) {
-        std::memcpy(out + size, kCutMark.data(), kCutMark.size());
-        size += kCutMark.size();
-    }
-
-    TextHit hit{line_number_, std::string_view(out, size), static_cast<size_t>(at - line_start_),
-                text_column, matcher_.size()};
+    const Offset from = std::max(line_start_, at >= kExcerptContext ? at - kExcerptContext : 0);
+    const line_excerpt::Excerpt excerpt = line_excerpt::Cut(
+        At(from), At(at), matcher_.size(), At(stop), from > line_start_, cut_end, excerpt_.get());
+    TextHit hit{line_number_, excerpt.text, static_cast<size_t>(at - line_start_),
+                excerpt.text_column, matcher_.size()};
     pending_ = false;
     found_ = true;
-    search_from_ = match_end;
+    search_from_ = at + matcher_.size();
     sink.OnHit(hit);
 }
 

@@ -9,6 +9,7 @@
 #include "search/ByteSource.h"
 #include "search/FileSearcher.h"
 #include "search/HitSink.h"
+#include "search/LineExcerpt.h"
 #include "search/LiteralMatcher.h"
 #include "search/TextHit.h"
 
@@ -28,17 +29,17 @@
 // keeps; one TextSearcher runs one search at a time (use one per thread).
 class TextSearcher : public FileSearcher {
   public:
-    static constexpr size_t kMaxShownLine = 65534;
-    static constexpr size_t kExcerptContext = 256;
-    static constexpr std::string_view kCutMark = "...";
+    static constexpr size_t kMaxShownLine = line_excerpt::kMaxShownLine;
+    static constexpr size_t kExcerptContext = line_excerpt::kContext;
+    static constexpr std::string_view kCutMark = line_excerpt::kCutMark;
     static constexpr size_t kDefaultBlockSize = 256 * 1024;
 
     // block_size is the most that one Read asks for. Tests make it tiny so that
     // occurrences and lines straddle the reads; anything else should keep the default.
     // The constructor cannot throw: if its buffers cannot be allocated, Search finds
     // nothing and returns false.
-    TextSearcher(std::string_view needle, bool ignore_case,
-                 size_t block_size = kDefaultBlockSize) noexcept;
+    TextSearcher(std::string_view needle, bool ignore_case, size_t block_size = kDefaultBlockSize,
+                 bool whole_word = false) noexcept;
     ~TextSearcher() override;
 
     TextSearcher(const TextSearcher&) = delete;
@@ -80,6 +81,7 @@ class TextSearcher : public FileSearcher {
     };
 
     LiteralMatcher matcher_;
+    bool whole_word_;
     bool searchable_ = false;  // the needle is non-empty and holds no '\n' or NUL
     size_t block_size_;
     size_t keep_max_ = 0;  // most bytes a refill carries over

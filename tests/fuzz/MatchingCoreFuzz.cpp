@@ -2,13 +2,15 @@
 // number, its column and the text shown for it (whole lines and excerpts of long ones) is
 // checked against a plain reference written here from the searcher's contract, and every
 // kernel of the matcher against a byte-by-byte search. A sink that is done ends the search
-// right after the hit that made it so.
+// right after the hit that made it so. The needle is then taken as a regular expression: its
+// rows with the prefilter must be those of the engine alone (RegexPrefilterCheck).
 //
 // Input: [flags] [needle length] [needle] [text]
 //   flags bit 0: ignore case
 //   flags bit 1: the text is run-length coded: 0xFF, count, byte stands for count * 512 copies
 //                of byte, so that short inputs make lines longer than a shown line
 //   flags bits 2-4: the block size (0: the default, else tiny); bits 5-7: the read size limit
+//   an odd needle length makes the regex search take whole words
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "search/MemorySource.h"
 #include "search/SimdLevel.h"
 #include "search/TextSearcher.h"
+#include "tests/fuzz/RegexPrefilterCheck.h"
 
 namespace {
 
@@ -214,5 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (found != !expected.empty())
         fail("found", 0);
+
+    CheckRegexPrefilter(needle, text, ignore_case, needle_size % 2 == 1, block_size, max_chunk);
     return 0;
 }

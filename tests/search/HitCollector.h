@@ -52,9 +52,9 @@ class HitCollector : public HitSink {
 // Searches text for needle with the given block and read sizes (0 = no limit on reads).
 inline std::vector<CollectedHit> SearchText(std::string_view text, std::string_view needle,
                                             bool ignore_case, size_t block_size, size_t max_chunk,
-                                            bool* found = nullptr)
+                                            bool* found = nullptr, bool whole_word = false)
 {
-    TextSearcher searcher(needle, ignore_case, block_size);
+    TextSearcher searcher(needle, ignore_case, block_size, whole_word);
     MemorySource source(text, max_chunk);
     HitCollector collector;
     bool any = searcher.Search(source, collector);

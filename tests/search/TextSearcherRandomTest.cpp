@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "search/TextSearcher.h"
+#include "search/WordByte.h"
 #include "tests/search/HitCollector.h"
 
 namespace {
@@ -32,10 +33,17 @@ bool SameAt(std::string_view text, size_t at, std::string_view needle, bool igno
     return true;
 }
 
+// A whole-word occurrence has no word byte just before or just after it within its line.
+bool StandsAlone(std::string_view line, size_t at, size_t size)
+{
+    return (at == 0 || !IsAsciiWordByte(line[at - 1])) &&
+           (at + size == line.size() || !IsAsciiWordByte(line[at + size]));
+}
+
 // Obviously correct: split into lines, cut each at its first NUL, scan left to right and
 // skip past each occurrence.
 std::vector<CollectedHit> Reference(std::string_view input, std::string_view needle,
-                                    bool ignore_case)
+                                    bool ignore_case, bool whole_word = false)
 {
     std::vector<CollectedHit> hits;
     int64_t line_number = 0;
@@ -47,7 +55,8 @@ std::vector<CollectedHit> Reference(std::string_view input, std::string_view nee
         std::string_view line = input.substr(start, end - start);
         line = line.substr(0, line.find('\0'));
         for (size_t at = 0; at + needle.size() <= line.size();) {
-            if (SameAt(line, at, needle, ignore_case)) {
+            if (SameAt(line, at, needle, ignore_case) &&
+                (!whole_word || StandsAlone(line, at, needle.size()))) {
                 hits.push_back({line_number, std::string(line), at, at});
                 at += needle.size();
             } else {
@@ -68,7 +77,7 @@ class Generator {
     std::string Input(size_t size)
     {
         // Mostly needle letters; line ends, NULs and carriage returns now and then.
-        static constexpr std::string_view kBytes = "aaaabbbAAB\n\n\r\0 "sv;
+        static constexpr std::string_view kBytes = "aaaabbbAAB\n\n\r\0 _-"sv;
         std::string s(size, ' ');
         for (char& c : s) {
             c = kBytes[Below(kBytes.size())];
@@ -97,6 +106,7 @@ TEST(TextSearcherRandomTest, MatchesTheReferenceInEverySplitOfTheStream)
         const std::string input = gen.Input(gen.Below(300));
         const std::string needle = gen.Needle();
         const bool ignore_case = gen.Below(2) == 1;
+        const bool whole_word = gen.Below(3) == 0;
         // Tiny blocks make occurrences and lines straddle reads; a tiny chunk size makes
         // the source itself return short reads.
         const size_t block_size =
@@ -104,11 +114,12 @@ TEST(TextSearcherRandomTest, MatchesTheReferenceInEverySplitOfTheStream)
         const size_t max_chunk = gen.Below(3) == 0 ? 0 : 1 + gen.Below(13);
         bool found = false;
         const std::vector<CollectedHit> hits =
-            SearchText(input, needle, ignore_case, block_size, max_chunk, &found);
-        const std::vector<CollectedHit> expected = Reference(input, needle, ignore_case);
+            SearchText(input, needle, ignore_case, block_size, max_chunk, &found, whole_word);
+        const std::vector<CollectedHit> expected =
+            Reference(input, needle, ignore_case, whole_word);
         ASSERT_EQ(hits, expected) << "round " << round << " needle '" << needle << "' ignore_case "
-                                  << ignore_case << " block " << block_size << " chunk "
-                                  << max_chunk;
+                                  << ignore_case << " whole word " << whole_word << " block "
+                                  << block_size << " chunk " << max_chunk;
         ASSERT_EQ(found, !expected.empty()) << "round " << round;
     }
 }

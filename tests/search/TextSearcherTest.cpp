@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "search/MemorySource.h"
+#include "tests/search/EndlessLineSource.h"
 #include "tests/search/HitCollector.h"
 #include "tests/search/SourceTesting.h"
 
@@ -103,6 +104,45 @@ TEST(TextSearcherTest, ReportsEveryOccurrenceWithItsLine)
     }
 }
 
+// As grep -w -F: a failed candidate lets the next start, one byte on, be tried.
+TEST(TextSearcherTest, WholeWordCountsOccurrencesBetweenNonWordBytes)
+{
+    const SemanticsCase cases[] = {
+        {"edges and punctuation",
+         "list_add(x) list_add_tail hlist_add\tlist_add",
+         "list_add",
+         false,
+         {Whole(1, "list_add(x) list_add_tail hlist_add\tlist_add", 0),
+          Whole(1, "list_add(x) list_add_tail hlist_add\tlist_add", 36)}},
+        {"a later start after a failed one", "aa aaa", "aa", false, {Whole(1, "aa aaa", 0)}},
+        {"overlapping retry", "abab ab", "ab", false, {Whole(1, "abab ab", 5)}},
+        {"needle ending in punctuation",
+         "f( xf( f(b f(.",
+         "f(",
+         false,
+         {Whole(1, "f( xf( f(b f(.", 0), Whole(1, "f( xf( f(b f(.", 11)}},
+        {"UTF-8 bytes are not word bytes",
+         "caf\xC3\xA9 caf",
+         "caf",
+         false,
+         {Whole(1, "caf\xC3\xA9 caf", 0), Whole(1, "caf\xC3\xA9 caf", 6)}},
+        {"NUL and carriage return end words",
+         "foo\0x\nfoo\r"sv,
+         "foo",
+         true,
+         {Whole(1, "foo", 0), Whole(2, "foo\r", 0)}},
+        {"ignore case", "Foo_ FOO", "foo", true, {Whole(1, "Foo_ FOO", 5)}},
+    };
+    for (const SemanticsCase& c : cases) {
+        for (const ReadPlan& plan : kReadPlans) {
+            EXPECT_EQ(SearchText(c.input, c.needle, c.ignore_case, plan.block_size, plan.max_chunk,
+                                 nullptr, true),
+                      c.expected)
+                << c.what << " (block " << plan.block_size << ", chunk " << plan.max_chunk << ")";
+        }
+    }
+}
+
 TEST(TextSearcherTest, ShowsALineOfTheLongestShownLengthWhole)
 {
     std::string line(kMaxShown, 'x');
@@ -193,34 +233,6 @@ TEST(TextSearcherTest, CutsExcerptsBetweenUtf8Characters)
         EXPECT_EQ(shown.substr(hits[0].text_column, 3), "foo");
     }
 }
-
-// Ends after a given number of reads by turning keep_going off.
-class EndlessLineSource : public ByteSource {
-  public:
-    EndlessLineSource(std::atomic<bool>* keep_going, size_t stop_after)
-        : keep_going_(keep_going), stop_after_(stop_after)
-    {
-    }
-
-    ssize_t Read(char* buf, size_t cap) override
-    {
-        for (size_t i = 0; i < cap; ++i) {
-            buf[i] = (served_ + i) % 100000 == 0 ? 'Z' : 'a';
-        }
-        served_ += cap;
-        if (served_ >= stop_after_) {
-            keep_going_->store(false);
-        }
-        return static_cast<ssize_t>(cap);
-    }
-
-    size_t served() const { return served_; }
-
-  private:
-    std::atomic<bool>* keep_going_;
-    size_t stop_after_;
-    size_t served_ = 0;
-};
 
 TEST(TextSearcherTest, StopsWithinABlockEvenInsideOneLine)
 {

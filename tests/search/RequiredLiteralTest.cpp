@@ -1,0 +1,43 @@
+#include "search/RequiredLiteral.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace {
+
+TEST(RequiredLiteralTest, TakesTheLongestRunEveryMatchContains)
+{
+    struct Case {
+        std::string_view pattern;
+        bool ignore_case;
+        std::string_view literal;
+    };
+    const Case cases[] = {
+        {"mutex_(lock|unlock)\\(", false, "mutex_"},
+        {"\\w+_unlock_irqrestore\\(", false, "_unlock_irqrestore("},
+        {"\\bstruct \\w+_ops\\b", false, "struct "},
+        {"list_add", false, "list_add"},
+        {"ab+c", false, "a"},         // b repeats: only what precedes it is a plain run
+        {"abc?d", false, "ab"},       // c is optional
+        {"abc{2}def", false, "def"},  // a counted repeat is not literal text
+        {"x\\x41yz", false, "yz"},    // an escape's argument is not literal text
+        {"a\\.b\\(c", false, "a.b(c"},
+        {"[a-z]+foo[]x]bar", false, "foo"},
+        {"(?:foo)bar", false, "bar"},
+        {"a|bcd", false, ""},  // alternation at the top: nothing is common
+        {"(a|b)cd", false, "cd"},
+        {"(?i)abc", false, ""},    // option settings change what follows
+        {"\\Qa.b\\E", false, ""},  // not read
+        {"\xC3\xA9t\xC3\xA9", false, "\xC3\xA9t\xC3\xA9"},
+        {"\xC3\xA9+x", false, "x"},        // the quantifier takes the whole character
+        {"pm_suspend\\w*", true, "pend"},  // k and s fold beyond ASCII
+        {"\xC3\xA9tes", true, "te"},
+        {"[0-9]{14,}", false, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RequiredLiteral(c.pattern, c.ignore_case), c.literal) << c.pattern;
+    }
+}
+
+}  // namespace
