@@ -165,6 +165,7 @@ SearchProgress search_progress()
         progress.hits = search_counters.hits.load(std::memory_order_relaxed);
         progress.files_with_hits = search_counters.files_with_hits.load(std::memory_order_relaxed);
         progress.unreadable = search_counters.unreadable.load(std::memory_order_relaxed);
+        progress.skipped = search_counters.skipped.load(std::memory_order_relaxed);
         progress.folder = search_counters.Folder();
         progress.start = search_counters.Start();
         progress.row_limit = row_limit.load();
