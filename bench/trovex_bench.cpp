@@ -1,9 +1,12 @@
 // Runs one real search the way the program does (Start_TVX, the search thread, the real result
 // window and its Qt view, offscreen) and reports how it went.
 //
-//   trovex-bench [--ignore-case] [--no-subdirs] [--extensions "LIST"] [--rows] [--repeat N]
-//                [--workers N] [--cancel-after MS] STRING DIR
+//   trovex-bench [--ignore-case] [--no-subdirs] [--extensions "LIST"] [--skip-ignored] [--rows]
+//                [--repeat N] [--workers N] [--cancel-after MS] STRING DIR
 //
+// --skip-ignored leaves out hidden, ignored and binary files, as the options window's check box
+// does; without it every file is searched, whatever the program's own default, so that rows
+// compared with other tools' keep their meaning.
 // --workers N runs N workers beside the search thread (0: the search thread alone); without it,
 // as many as the program runs. --cancel-after MS cancels each search that long after its start,
 // as "Cancel" does, and prints cancel_latency_ms=MS (from the cancel to the search's 'halt', the
@@ -13,7 +16,7 @@
 //
 // --repeat N runs the same search N times in the same window, each start emptying the list of
 // the one before, as the program does. Standard error always gets one line of figures:
-//   files=N file_rows=N hit_rows=N seconds=S first_row_seconds=S gui_max_stall_ms=S
+//   files=N skipped=N file_rows=N hit_rows=N seconds=S first_row_seconds=S gui_max_stall_ms=S
 //   peak_rss_kb=N idle_rss_kb=N emptied_rss_kb=N bytes_per_row=N added_bytes_per_row=N
 // seconds and first_row_seconds are the slowest run's; gui_max_stall_ms is the longest the GUI
 // thread went without handling events over all runs, the emptying included. idle_rss_kb is
@@ -74,6 +77,7 @@ struct Arguments {
     bool subdirectories = true;
     bool limit_scope = false;
     std::string extensions;
+    bool skip_filtered = false;
     bool rows = false;
     int repeat = 1;
     int workers = -1;
@@ -84,8 +88,10 @@ struct Arguments {
 
 int usage()
 {
-    fprintf(stderr, "usage: trovex-bench [--ignore-case] [--no-subdirs] [--extensions \"LIST\"] "
-                    "[--rows] [--repeat N] [--workers N] [--cancel-after MS] STRING DIR\n");
+    fprintf(
+        stderr,
+        "usage: trovex-bench [--ignore-case] [--no-subdirs] [--extensions \"LIST\"] "
+        "[--skip-ignored] [--rows] [--repeat N] [--workers N] [--cancel-after MS] STRING DIR\n");
     return 2;
 }
 
@@ -98,6 +104,8 @@ bool parse(int argc, char** argv, Arguments* args)
             args->ignore_case = true;
         } else if (arg == "--no-subdirs") {
             args->subdirectories = false;
+        } else if (arg == "--skip-ignored") {
+            args->skip_filtered = true;
         } else if (arg == "--rows") {
             args->rows = true;
         } else if (arg == "--workers" && i + 1 < argc) {
@@ -174,6 +182,7 @@ int main(int argc, char** argv)
     htvx_ignore_case_flag = args.ignore_case;
     htvx_subdirectory_flag = args.subdirectories;
     htvx_limit_file_scope_flag = args.limit_scope;
+    htvx_skip_filtered_flag = args.skip_filtered;
     strcpy(search_string, args.needle.c_str());
     strcpy(file_scope_tokens, args.extensions.c_str());
     kit_testing::FlushGui();
@@ -244,6 +253,7 @@ int main(int argc, char** argv)
         fflush(stdout);
     }
     const long files = static_cast<long>(files_searched());
+    const long skipped = static_cast<long>(search_progress().skipped);
     const size_t text_bytes = match_list_text_bytes();
     // The status line's last word on the search, as the window shows it.
     std::string status;
@@ -265,11 +275,11 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage_info);
     const long rows = std::max(1L, file_rows + hit_rows);
     fprintf(stderr,
-            "files=%ld file_rows=%ld hit_rows=%ld seconds=%.3f first_row_seconds=%.3f "
+            "files=%ld skipped=%ld file_rows=%ld hit_rows=%ld seconds=%.3f first_row_seconds=%.3f "
             "gui_max_stall_ms=%.1f peak_rss_kb=%ld idle_rss_kb=%ld emptied_rss_kb=%ld "
             "bytes_per_row=%ld "
             "added_bytes_per_row=%ld text_bytes_per_row=%zu start_ms=%.1f\n",
-            files, file_rows, hit_rows, seconds, first_row, stall_ms, usage_info.ru_maxrss,
+            files, skipped, file_rows, hit_rows, seconds, first_row, stall_ms, usage_info.ru_maxrss,
             idle_rss, emptied_rss, usage_info.ru_maxrss * 1024 / rows,
             (usage_info.ru_maxrss - idle_rss) * 1024 / rows, text_bytes / static_cast<size_t>(rows),
             start_ms);

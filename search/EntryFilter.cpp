@@ -11,13 +11,20 @@ EntryFilter::EntryFilter(const SearchJob& job) : job_(job) {}
 EntryFilter::Visit EntryFilter::Classify(const WalkFolder& folder, const char* name,
                                          unsigned char type, std::string* folder_path) const
 {
-    if (type == DT_DIR) {
-        // Without subfolders a folder is like a file that holds no line: it leaves no row, so it
-        // need not be visited at all.
-        return job_.subdirectories() ? Visit::kFolder : Visit::kSkip;
-    }
-    if (type != DT_REG && type != DT_LNK)
+    const bool is_folder = type == DT_DIR;
+    // Without subfolders a folder is like a file that holds no line: it leaves no row, so it
+    // need not be visited at all.
+    if (is_folder && !job_.subdirectories())
+        return Visit::kSkip;
+    if (!is_folder && type != DT_REG && type != DT_LNK)
         return Visit::kSkip;  // devices, FIFOs and sockets are never opened
+    if (job_.skip_filtered()) {
+        // A link is asked about as what it is, not as what it leads to: git does the same.
+        if (name[0] == '.' || (folder.ignore && folder.ignore->Ignored(name, is_folder)))
+            return Visit::kFiltered;
+    }
+    if (is_folder)
+        return Visit::kFolder;
     const ExtensionFilter& scope = job_.scope();
     if (scope.PassesAll())
         return Visit::kFile;

@@ -1,10 +1,10 @@
 #pragma once
 // The walk's filter stage: for each entry a folder lists, before anything of it is opened,
-// whether the walk visits it and as what. Today it goes by the entry's kind (devices, FIFOs and
-// sockets are never visited, folders only with subfolders on) and by the search's extension
-// list. Rules that go by name (hidden entries, rules a folder carries for its entries) belong
-// here too: what a folder's rules say, made from its parent's when the folder is listed, would be
-// held by its WalkFolder and asked here.
+// whether the walk visits it and as what. It goes by the entry's kind (devices, FIFOs and
+// sockets are never visited, folders only with subfolders on), then, when the job skips filtered
+// entries, by its name (one that begins with "." is hidden) and by the ignore rules of its folder
+// (WalkFolder::ignore, made from the parent's when the folder is listed), and last by the
+// search's extension list. An ignored folder is therefore never opened, nor an ignored file.
 //
 // Threads: immutable once built; the search thread and the workers ask it at once.
 
@@ -17,17 +17,19 @@ class SearchJob;
 class EntryFilter {
   public:
     enum class Visit {
-        kSkip,    // not visited at all
-        kFile,    // scanned
-        kFolder,  // listed and walked
+        kSkip,      // not visited at all
+        kFiltered,  // not visited: hidden or ignored, and counted as skipped
+        kFile,      // scanned
+        kFolder,    // listed and walked
     };
 
     // Reads the job's options; `job` outlives the filter.
     explicit EntryFilter(const SearchJob& job);
 
     // What the walk does with the entry `name`, of kind `type` (a DT_ value, never DT_UNKNOWN),
-    // listed in `folder`. `folder_path` caches the folder's full path for the entries that need
-    // it: empty until the first of them builds it.
+    // listed in `folder` (whose `ignore` is set once the folder's own rules are read).
+    // `folder_path` caches the folder's full path for the entries that need it: empty until the
+    // first of them builds it.
     Visit Classify(const WalkFolder& folder, const char* name, unsigned char type,
                    std::string* folder_path) const;
 

@@ -163,6 +163,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
     path_ = start->start_path;
     frames.push_back({start, 0, path_.size()});
     counters_->SetFolder(path_.c_str());
+    CountSkipped(*start);
     size_t since_clock = 0;
     while (!frames.empty() && StopIfCancelledOrFull()) {
         Frame& frame = frames.back();
@@ -200,6 +201,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
             continue;
         }
         counters_->SetFolder(path_.c_str());
+        CountSkipped(*item.folder);
         frames.push_back({item.folder.get(), 0, length});
     }
     report_.Flush();
@@ -226,8 +228,16 @@ void OrderedDelivery::CountFile(const WalkItem& item)
         return;
     if (item.read)
         counters_->files_searched.fetch_add(1, std::memory_order_relaxed);
+    else if (item.skipped)
+        counters_->skipped.fetch_add(1, std::memory_order_relaxed);
     else if (item.unreadable)
         counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
+}
+
+void OrderedDelivery::CountSkipped(const WalkFolder& folder)
+{
+    if (folder.skipped > 0)
+        counters_->skipped.fetch_add(folder.skipped, std::memory_order_relaxed);
 }
 
 bool OrderedDelivery::AwaitDone(const WalkItem& item, Clock::time_point deadline)

@@ -56,9 +56,11 @@ class OrderedDelivery {
     // Waits until `item` is done, at most until `deadline`. True when done.
     bool AwaitDone(const WalkItem& item, std::chrono::steady_clock::time_point deadline);
 
-    // Counts a file handed on as searched or unreadable: the counts follow the rows, not the
-    // workers ahead of them.
+    // Counts a file handed on as searched, skipped (binary) or unreadable: the counts follow the
+    // rows, not the workers ahead of them.
     void CountFile(const WalkItem& item);
+    // Counts the entries the filter left out of a folder the walk enters.
+    void CountSkipped(const WalkFolder& folder);
     bool Begin(bool live);
     void ReportHits(const FileHits& hits);
     void ReportHits(const PackedHits& hits);

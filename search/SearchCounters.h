@@ -11,12 +11,15 @@
 #include <mutex>
 #include <string>
 
-// The workers count too: files searched, unreadable entries.
+// The workers count too: files searched, unreadable and skipped entries.
 struct SearchCounters {
     std::atomic<int64_t> files_searched{0};  // regular files opened and read
     std::atomic<int64_t> hits{0};
     std::atomic<int64_t> files_with_hits{0};
     std::atomic<int64_t> unreadable{0};
+    // Entries left out as hidden, ignored or binary (only when the job skips them), counted as
+    // the rows pass them.
+    std::atomic<int64_t> skipped{0};
 
     // The folder being searched.
     std::mutex folder_lock;

@@ -20,10 +20,10 @@ std::string buffer_text(const char* buffer, size_t size)
 SearchJob::SearchJob(std::string start_path, bool subdirectories, ExtensionFilter scope,
                      std::unique_ptr<Matcher> matcher, SearchReport& report,
                      SearchCounters& counters, const std::atomic<bool>* keep_going,
-                     const Limits& limits)
+                     const Limits& limits, bool skip_filtered)
     : start_path_(std::move(start_path)), subdirectories_(subdirectories), scope_(std::move(scope)),
       matcher_(std::move(matcher)), report_(report), counters_(counters), keep_going_(keep_going),
-      limits_(limits)
+      limits_(limits), skip_filtered_(skip_filtered)
 {
 }
 
@@ -39,7 +39,8 @@ std::unique_ptr<SearchJob> SearchJob::FromWindowState(const char* directory, Sea
                               buffer_text(file_scope_tokens, kFileScopeTokensSize));
         return std::make_unique<SearchJob>(
             directory != nullptr ? directory : "", htvx_subdirectory_flag, std::move(scope),
-            std::move(matcher), report, counters, &search_in_progress_flag, limits);
+            std::move(matcher), report, counters, &search_in_progress_flag, limits,
+            htvx_skip_filtered_flag);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -29,16 +29,19 @@ class SearchJob {
     };
 
     // `matcher` must not be null. `report` and `counters` are not owned and must outlive the
-    // job; `keep_going`, not owned and may be null, is lowered to cancel the search.
+    // job; `keep_going`, not owned and may be null, is lowered to cancel the search. With
+    // `skip_filtered` the walk leaves out hidden entries, those the ignore rules exclude and
+    // binary files (see EntryFilter), and reads every other file as text (TextFileSource).
     SearchJob(std::string start_path, bool subdirectories, ExtensionFilter scope,
               std::unique_ptr<Matcher> matcher, SearchReport& report, SearchCounters& counters,
-              const std::atomic<bool>* keep_going, const Limits& limits);
+              const std::atomic<bool>* keep_going, const Limits& limits,
+              bool skip_filtered = false);
     SearchJob(const SearchJob&) = delete;
     SearchJob& operator=(const SearchJob&) = delete;
 
     // A job from the options window's state (search_string, already lowered with ignore case,
-    // the option flags and file_scope_tokens), cancelled through search_in_progress_flag. Null
-    // when memory is short.
+    // the option flags, htvx_skip_filtered_flag among them, and file_scope_tokens), cancelled
+    // through search_in_progress_flag. Null when memory is short.
     static std::unique_ptr<SearchJob> FromWindowState(const char* directory, SearchReport& report,
                                                       SearchCounters& counters,
                                                       const Limits& limits);
@@ -50,6 +53,7 @@ class SearchJob {
     SearchReport& report() const { return report_; }
     SearchCounters& counters() const { return counters_; }
     const Limits& limits() const { return limits_; }
+    bool skip_filtered() const { return skip_filtered_; }
     // Lowered once the search is cancelled; null when only the search itself ends it.
     const std::atomic<bool>* keep_going() const { return keep_going_; }
     bool Cancelled() const
@@ -66,4 +70,5 @@ class SearchJob {
     SearchCounters& counters_;
     const std::atomic<bool>* const keep_going_;
     const Limits limits_;
+    const bool skip_filtered_;
 };

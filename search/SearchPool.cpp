@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "search/FileSearcher.h"
@@ -18,12 +19,13 @@
 #include "search/Scanner.h"
 #include "search/SearchJob.h"
 #include "search/SearchState.h"
+#include "search/TextFileSource.h"
 
 namespace {
 
 // Hands every read on to the file and first lowers the pool's running flag once the search has
-// been cancelled, so a cancel reaches a worker inside one huge file within a block. What a file's
-// bytes may pass through on their way to the searcher (a decoding, a check for text) goes here.
+// been cancelled, so a cancel reaches a worker inside one huge file within a block. A job that
+// skips filtered entries has the file's bytes read as text: decoded from UTF-16, ended at a NUL.
 class WatchedSource : public ByteSource, public SourceStage {
   public:
     WatchedSource(const SearchJob& job, SearchPool* pool, ReadHook* hook)
@@ -33,6 +35,10 @@ class WatchedSource : public ByteSource, public SourceStage {
     ByteSource& Wrap(ByteSource& file) override
     {
         file_ = &file;
+        if (job_.skip_filtered()) {
+            text_.emplace(file);
+            file_ = &*text_;
+        }
         return *this;
     }
     ssize_t Read(char* buf, size_t cap) override
@@ -45,12 +51,15 @@ class WatchedSource : public ByteSource, public SourceStage {
             return 0;
         return file_->Read(buf, cap);
     }
+    // The file read as text held a NUL in its first block: it yielded nothing.
+    bool SkippedAsBinary() const { return text_ && text_->skipped_whole(); }
 
   private:
     const SearchJob& job_;
     SearchPool* pool_;
     ReadHook* hook_;  // not owned; may be null
     ByteSource* file_ = nullptr;
+    std::optional<TextFileSource> text_;
 };
 
 }  // namespace
@@ -366,7 +375,8 @@ bool SearchPool::ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink,
         return false;
     WatchedSource watched(job_, this, hook);
     const FileScan scan = walker_.ScanFile(item, *searcher, sink, &watched);
-    item.read = scan.read;
+    item.skipped = watched.SkippedAsBinary();
+    item.read = scan.read && !item.skipped;
     item.unreadable = scan.unreadable;
     return scan.found;
 }

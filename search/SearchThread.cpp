@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/app/BLooper.h"
 #include "platform/app/BMessage.h"
@@ -19,6 +18,7 @@
 #include "search/SearchPool.h"
 #include "search/SearchReport.h"
 #include "search/SearchState.h"
+#include "search/UsableProcessors.h"
 
 BLooper* search_halt_target = nullptr;
 SearchReport* search_report = nullptr;
@@ -52,7 +52,7 @@ std::atomic<int64_t> row_limit{0};
 // search thread it starts.
 std::unique_ptr<SearchJob> current_job;
 
-// Workers besides the search thread; below 0 for one fewer than the processor has cores.
+// Workers besides the search thread; below 0 for one fewer than the processors it may use.
 // Written while no search runs; read by the search thread when it starts.
 std::atomic<int> worker_setting{-1};
 
@@ -75,8 +75,9 @@ int worker_count()
     const int setting = worker_setting.load();
     if (setting >= 0)
         return setting;
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::max(cores - 1, 0);
+    // The processors this process may run on (its affinity mask, its cgroup's quota), not the
+    // machine's: one of them is the search thread's.
+    return std::max(usable_processor_count() - 1, 0);
 }
 
 // The limits of a search started now, from the settings and the open-file limit.
@@ -165,6 +166,7 @@ SearchProgress search_progress()
         progress.hits = search_counters.hits.load(std::memory_order_relaxed);
         progress.files_with_hits = search_counters.files_with_hits.load(std::memory_order_relaxed);
         progress.unreadable = search_counters.unreadable.load(std::memory_order_relaxed);
+        progress.skipped = search_counters.skipped.load(std::memory_order_relaxed);
         progress.folder = search_counters.Folder();
         progress.start = search_counters.Start();
         progress.row_limit = row_limit.load();

@@ -60,7 +60,7 @@ int64_t files_searched();
 SearchProgress search_progress();
 
 // How many workers scan beside the search thread, from the next search on; below 0 (the default)
-// for one fewer than the processor has cores, 0 for the search thread alone.
+// for one fewer than the processors the process may run on, 0 for the search thread alone.
 void set_search_workers(int workers);
 // How many bytes of listings and hits the workers may hold ahead of the search thread, from the
 // next search on; 0 (the default) for 8 MiB.

@@ -30,6 +30,18 @@ unsigned char type_of(mode_t mode)
     return DT_UNKNOWN;  // a device, FIFO or socket: never read
 }
 
+// Which rule file, if any, the entry `name` is (its name begins with ".").
+IgnoreNode::FolderMarks rule_file_mark(const char* name)
+{
+    if (strcmp(name, ".git") == 0)
+        return IgnoreNode::kHasGit;
+    if (strcmp(name, ".gitignore") == 0)
+        return IgnoreNode::kHasGitignore;
+    if (strcmp(name, ".ignore") == 0)
+        return IgnoreNode::kHasIgnore;
+    return IgnoreNode::kNoMarks;
+}
+
 }  // namespace
 
 TreeWalker::TreeWalker(const SearchJob& job, const std::atomic<bool>& running)
@@ -86,44 +98,15 @@ void TreeWalker::KeepDescriptor(WalkFolder* folder, int fd)
 
 bool TreeWalker::ReadEntries(int fd, WalkFolder* folder)
 {
-    struct Entry {
-        uint32_t name_offset;
-        unsigned char type;
-        bool is_folder;
-    };
-    std::vector<Entry> entries;
-    alignas(8) static thread_local char buffer[64 * 1024];
-    std::string path;  // the folder's full path, built only where the filter needs it
-    size_t seen = 0;
-    for (;;) {
-        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            if (++seen % kEntriesPerStopCheck == 0 && !running_.load(std::memory_order_relaxed))
-                return false;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st;
-                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;  // gone since it was listed
-                type = type_of(st.st_mode);
-            }
-            const EntryFilter::Visit visit = filter_.Classify(*folder, name, type, &path);
-            if (visit == EntryFilter::Visit::kSkip)
-                continue;
-            entries.push_back({static_cast<uint32_t>(folder->names.size()), type,
-                               visit == EntryFilter::Visit::kFolder});
-            folder->names.append(name, strlen(name) + 1);
-        }
-    }
+    // Every name is listed before any is classified: the folder's own rule files, among its
+    // entries, decide which of the others are ignored.
+    std::vector<ListedEntry> entries;
+    IgnoreNode::FolderMarks marks = IgnoreNode::kNoMarks;
+    if (!ListEntries(fd, folder, &entries, &marks))
+        return false;
+    if (job_.skip_filtered())
+        folder->ignore = FolderRules(*folder, fd, marks);
+    KeepVisited(folder, &entries);
     folder->count = entries.size();
     folder->items.reset(new WalkItem[entries.size()]);
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -134,6 +117,75 @@ bool TreeWalker::ReadEntries(int fd, WalkFolder* folder)
         item.is_folder = entries[i].is_folder;
     }
     return true;
+}
+
+bool TreeWalker::ListEntries(int fd, WalkFolder* folder, std::vector<ListedEntry>* entries,
+                             IgnoreNode::FolderMarks* marks)
+{
+    alignas(8) static thread_local char buffer[64 * 1024];
+    size_t seen = 0;
+    for (;;) {
+        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.') {
+                if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))
+                    continue;
+                *marks = *marks | rule_file_mark(name);
+            }
+            if (++seen % kEntriesPerStopCheck == 0 && !running_.load(std::memory_order_relaxed))
+                return false;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;  // gone since it was listed
+                type = type_of(st.st_mode);
+            }
+            entries->push_back({static_cast<uint32_t>(folder->names.size()), type, false});
+            folder->names.append(name, strlen(name) + 1);
+        }
+    }
+}
+
+std::shared_ptr<const IgnoreNode> TreeWalker::FolderRules(const WalkFolder& folder, int fd,
+                                                          IgnoreNode::FolderMarks marks) const
+{
+    if (folder.parent == nullptr)
+        return IgnoreNode::ForStartFolder(folder.start_path);
+    if (!folder.parent->ignore)
+        return nullptr;  // memory ran out above: nothing is ignored from there down
+    return folder.parent->ignore->EnterFolder(fd, folder.parent->NameOf(*folder.item), marks);
+}
+
+void TreeWalker::KeepVisited(WalkFolder* folder, std::vector<ListedEntry>* entries) const
+{
+    // The names kept move down over those left out, in place: offsets only shrink.
+    std::string path;  // the folder's full path, built only where the filter needs it
+    size_t kept = 0;
+    size_t names_end = 0;
+    for (const ListedEntry& entry : *entries) {
+        const char* name = folder->names.data() + entry.name_offset;
+        const EntryFilter::Visit visit = filter_.Classify(*folder, name, entry.type, &path);
+        if (visit == EntryFilter::Visit::kFiltered)
+            ++folder->skipped;
+        if (visit == EntryFilter::Visit::kSkip || visit == EntryFilter::Visit::kFiltered)
+            continue;
+        const size_t length = strlen(name) + 1;
+        if (names_end != entry.name_offset)
+            memmove(folder->names.data() + names_end, name, length);
+        (*entries)[kept++] = {static_cast<uint32_t>(names_end), entry.type,
+                              visit == EntryFilter::Visit::kFolder};
+        names_end += length;
+    }
+    entries->resize(kept);
+    folder->names.resize(names_end);
 }
 
 int TreeWalker::OpenIn(const WalkFolder& folder, const char* name, int flags) const

@@ -8,11 +8,14 @@
 // (atomic).
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "search/EntryFilter.h"
 #include "search/FileSearcher.h"
 #include "search/HitSink.h"
+#include "search/IgnoreNode.h"
 #include "search/Scanner.h"
 #include "search/WalkTree.h"
 
@@ -35,8 +38,25 @@ class TreeWalker {
     void FinishTask(WalkFolder* folder);
 
   private:
+    // An entry as listed, before the filter has seen it.
+    struct ListedEntry {
+        uint32_t name_offset;  // in the folder's names
+        unsigned char type;    // never DT_UNKNOWN
+        bool is_folder;        // set once the filter keeps it as a folder
+    };
+
     // Fills `folder` from the open descriptor `fd`; false when it was stopped or failed.
     bool ReadEntries(int fd, WalkFolder* folder);
+    // Lists every entry of `fd` into `entries` and `folder`'s names, and notes in `marks` the
+    // rule files among them. False when it was stopped or failed.
+    bool ListEntries(int fd, WalkFolder* folder, std::vector<ListedEntry>* entries,
+                     IgnoreNode::FolderMarks* marks);
+    // The ignore rules of `folder`, open as `fd`, made from its parent's (the start folder's
+    // from every rule file that applies to it).
+    std::shared_ptr<const IgnoreNode> FolderRules(const WalkFolder& folder, int fd,
+                                                  IgnoreNode::FolderMarks marks) const;
+    // Keeps the entries the filter visits, in their order, and counts those it filtered out.
+    void KeepVisited(WalkFolder* folder, std::vector<ListedEntry>* entries) const;
     // A listed folder keeps `fd` while its entries wait, if it has any and the budget allows;
     // otherwise `fd` is closed and its entries are opened by their full paths.
     void KeepDescriptor(WalkFolder* folder, int fd);

@@ -23,6 +23,7 @@
 
 #include "search/FolderDescriptor.h"
 #include "search/HitBlocks.h"
+#include "search/IgnoreNode.h"
 
 // The hits of one file, in order, with the text each row shows.
 struct FileHits {
@@ -107,7 +108,8 @@ struct WalkFolder;
 // |               | kRunning or kClaimed | the thread that   | Publish (release), once the      |
 // |               | -> kDone             | runs it           | results below are written        |
 // | found, read,  | written              | the thread that   | before kDone; the search thread  |
-// | unreadable    |                      | runs it           | reads them after it              |
+// | unreadable,   |                      | runs it           | reads them after it              |
+// | skipped       |                      |                   |                                  |
 // | live          | false -> true        | the search thread | GoLive (pool lock): its turn came|
 // |               |                      |                   | while it is still scanned        |
 // | held_for_room | set, then cleared    | its worker        | around a wait for room under the |
@@ -142,6 +144,7 @@ struct WalkItem {
     bool found = false;
     bool read = false;        // the file was opened and read
     bool unreadable = false;  // it could not be opened
+    bool skipped = false;     // read as text, it held a NUL in its first block (not counted read)
     // Pool lock: its worker waits in the middle of the file for room under the cap.
     bool held_for_room = false;
     std::unique_ptr<FileHits> hits;
@@ -168,6 +171,12 @@ struct WalkFolder {
     std::atomic<int> open_tasks{0};
     bool opened = false;      // the folder could be opened and listed
     bool unreadable = false;  // it could not be opened
+    // Written by the thread that lists the folder, before its item's kDone (the start folder's
+    // before the walk begins), and read-only after: its subfolders' listings and the delivery
+    // read them. `ignore` is the folder's ignore rules when the job skips filtered entries (null
+    // otherwise, or when memory ran out); `skipped` counts the entries the filter left out.
+    std::shared_ptr<const IgnoreNode> ignore;
+    int64_t skipped = 0;
 
     std::string names;  // the entries' names, each NUL-terminated
     std::unique_ptr<WalkItem[]> items;

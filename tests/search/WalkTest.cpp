@@ -122,6 +122,19 @@ TEST_F(WalkTest, HonoursTheOptions)
     EXPECT_EQ(groups.size(), 2u);
     EXPECT_TRUE(groups.count(tree_.path("sub/inner.h")));
     EXPECT_TRUE(groups.count(tree_.path("sub/deeper/deep.cpp")));
+
+    tree_.file(".hidden/in.c", "needle\n");
+    tree_.file("binary.c", std::string("needle\0", 7));
+    SearchOptions skipping;
+    skipping.skip_filtered = true;
+    ASSERT_TRUE(harness_.Run("needle", tree_.root(), skipping));
+    groups = group_rows(harness_.KitRows());
+    EXPECT_EQ(groups.size(), 5u) << "the rows of the first search, and only those";
+    EXPECT_FALSE(groups.count(tree_.path("binary.c")));
+    EXPECT_EQ(search_progress().skipped, 2) << "the hidden folder and the binary file";
+    ASSERT_TRUE(harness_.Run("needle", tree_.root()));
+    EXPECT_EQ(group_rows(harness_.KitRows()).size(), 7u);
+    EXPECT_EQ(search_progress().skipped, 0);
 }
 
 TEST_F(WalkTest, AStartThatIsNoFolderEndsAtOnceWithoutRows)

@@ -58,6 +58,7 @@ struct SearchOptions {
     bool ignore_case = false;
     bool subdirectories = true;
     bool limit_scope = false;
+    bool skip_filtered = false;  // hidden, ignored and binary files
     std::string extensions = "c cpp cc h hpp";
 };
 
@@ -103,6 +104,7 @@ class SearchHarness {
         htvx_ignore_case_flag = options.ignore_case;
         htvx_subdirectory_flag = options.subdirectories;
         htvx_limit_file_scope_flag = options.limit_scope;
+        htvx_skip_filtered_flag = options.skip_filtered;
         strncpy(search_string, needle.c_str(), kSearchStringSize - 1);
         search_string[kSearchStringSize - 1] = '\0';
         strncpy(file_scope_tokens, options.extensions.c_str(), kFileScopeTokensSize - 1);
