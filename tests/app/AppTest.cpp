@@ -59,6 +59,10 @@ class AppTest : public testing::Test {
         });
         app->Run();
     }
+
+    // The options as every other test has them: a search reads every file unless a test says
+    // otherwise (a file of zeros is not binary to it).
+    ScopedSearchGlobals globals_;
 };
 
 TEST_F(AppTest, StartsBothWindowsAndQuitsWhenTheOptionsWindowCloses)
