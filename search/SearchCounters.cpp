@@ -8,6 +8,7 @@ void SearchCounters::Reset()
     hits = 0;
     files_with_hits = 0;
     unreadable = 0;
+    too_complex = 0;
     SetFolder("");
 }
 

@@ -17,6 +17,9 @@ struct SearchCounters {
     std::atomic<int64_t> hits{0};
     std::atomic<int64_t> files_with_hits{0};
     std::atomic<int64_t> unreadable{0};
+    // Lines a regular expression gave up on at the engine's limits, summed from every searcher
+    // file by file.
+    std::atomic<int64_t> too_complex{0};
 
     // The folder being searched.
     std::mutex folder_lock;
