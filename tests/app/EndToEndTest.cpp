@@ -284,6 +284,7 @@ TEST_F(EndToEndTest, RegexAndWholeWordRowsAreRipgrepsMatches)
         {"^\\s*\\w+|\\w+\\)?$", true, false, false},
         {"a[^b]*c", true, false, false},  // would cross lines if the engine were let
         {"(?i)MUTEX_\\w+", true, false, false},
+        {"\\W+MUTEX_T", true, false, true},  // as typed: lowered, \W would be \w
     };
     Run([&] {
         Type(kDirectoryTextName, tree_.path("gen"));
