@@ -1,12 +1,16 @@
 // Runs one real search the way the program does (Start_TVX, the search thread, the real result
 // window and its Qt view, offscreen) and reports how it went.
 //
-//   trovex-bench [--ignore-case] [--no-subdirs] [--extensions "LIST"] [--skip-ignored] [--rows]
-//                [--repeat N] [--workers N] [--cancel-after MS] STRING DIR
+//   trovex-bench [--ignore-case] [--regex] [--word] [--no-subdirs] [--extensions "LIST"]
+//                [--skip-ignored] [--rows] [--repeat N] [--workers N] [--cancel-after MS]
+//                STRING DIR
 //
 // --skip-ignored leaves out hidden, ignored and binary files, as the options window's check box
 // does; without it every file is searched, whatever the program's own default, so that rows
 // compared with other tools' keep their meaning.
+// --regex and --word tick "Regular expression" and "Whole word". A pattern the options window
+// would refuse is refused here too: the alert's text goes to standard error and the exit status
+// is 2.
 // --workers N runs N workers beside the search thread (0: the search thread alone); without it,
 // as many as the program runs. --cancel-after MS cancels each search that long after its start,
 // as "Cancel" does, and prints cancel_latency_ms=MS (from the cancel to the search's 'halt', the
@@ -50,6 +54,7 @@
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"
+#include "search/PatternCheck.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
 
@@ -74,6 +79,8 @@ class HaltWatcher : public BLooper {
 
 struct Arguments {
     bool ignore_case = false;
+    bool regex = false;
+    bool whole_word = false;
     bool subdirectories = true;
     bool limit_scope = false;
     std::string extensions;
@@ -88,10 +95,9 @@ struct Arguments {
 
 int usage()
 {
-    fprintf(
-        stderr,
-        "usage: trovex-bench [--ignore-case] [--no-subdirs] [--extensions \"LIST\"] "
-        "[--skip-ignored] [--rows] [--repeat N] [--workers N] [--cancel-after MS] STRING DIR\n");
+    fprintf(stderr, "usage: trovex-bench [--ignore-case] [--regex] [--word] [--no-subdirs] "
+                    "[--extensions \"LIST\"] [--skip-ignored] [--rows] [--repeat N] [--workers N] "
+                    "[--cancel-after MS] STRING DIR\n");
     return 2;
 }
 
@@ -102,6 +108,10 @@ bool parse(int argc, char** argv, Arguments* args)
         std::string arg = argv[i];
         if (arg == "--ignore-case") {
             args->ignore_case = true;
+        } else if (arg == "--regex") {
+            args->regex = true;
+        } else if (arg == "--word") {
+            args->whole_word = true;
         } else if (arg == "--no-subdirs") {
             args->subdirectories = false;
         } else if (arg == "--skip-ignored") {
@@ -163,6 +173,12 @@ int main(int argc, char** argv)
     Arguments args;
     if (!parse(argc, argv, &args))
         return usage();
+    const std::string problem =
+        pattern_problem(args.needle, args.regex, args.ignore_case, args.whole_word);
+    if (!problem.empty()) {
+        fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     BApplication app("application/x-vnd.Hoveth-SkeletonApp");
@@ -180,6 +196,8 @@ int main(int argc, char** argv)
     set_search_workers(args.workers);
 
     htvx_ignore_case_flag = args.ignore_case;
+    htvx_regex_flag = args.regex;
+    htvx_whole_word_flag = args.whole_word;
     htvx_subdirectory_flag = args.subdirectories;
     htvx_limit_file_scope_flag = args.limit_scope;
     htvx_skip_filtered_flag = args.skip_filtered;

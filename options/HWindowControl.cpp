@@ -13,6 +13,7 @@
 #include "platform/interface/BMenuItem.h"
 #include "platform/storage/BFilePanel.h"
 #include "results/HListWindow.h"
+#include "search/PatternCheck.h"
 #include "search/SearchState.h"
 #include "search/SearchThread.h"
 
@@ -246,6 +247,12 @@ void HWindowControl::BeginOrCancel()
     }
     if (strlen(search_string) < 2) {
         show_alert("Error", "Invalid search string");
+        return;
+    }
+    const std::string problem = pattern_problem(search_string, htvx_regex_flag,
+                                                htvx_ignore_case_flag, htvx_whole_word_flag);
+    if (!problem.empty()) {
+        show_alert("Error", problem.c_str());
         return;
     }
 

@@ -113,7 +113,15 @@ void RegexMatcher::AddPrefilter(std::string_view pattern)
         return;
     }
     if (limits_.prefilter == RegexPrefilter::kEngine) {
-        block_code_.reset(CompilePattern(pattern, ignore_case, nullptr, PCRE2_MULTILINE));
+        // A tail of the pattern with a rarer start, where it has one, is found faster; every line
+        // with a match holds a match of it.
+        const std::string tail = RequiredTail(pattern, ignore_case);
+        if (tail.size() < pattern.size() && LinePrefilter::MatchStaysInItsLine(tail)) {
+            block_code_.reset(CompilePattern(tail, ignore_case, nullptr, PCRE2_MULTILINE));
+        }
+        if (!block_code_) {
+            block_code_.reset(CompilePattern(pattern, ignore_case, nullptr, PCRE2_MULTILINE));
+        }
         if (block_code_) {
             pcre2_jit_compile(block_code_.get(), PCRE2_JIT_COMPLETE);
         }

@@ -12,3 +12,11 @@
 // under PCRE2 include characters beyond ASCII (the Kelvin sign, the long s): an ASCII-folding
 // literal search then finds every line PCRE2 could match.
 std::string RequiredLiteral(std::string_view pattern, bool ignore_case);
+
+// A tail of a PCRE2 pattern that every match of it contains and that the engine finds faster, for
+// a scan that only picks the lines worth matching: for `\b[a-z]{6,}[0-9]{3}_x`, `[0-9]{3}_x`, as
+// digits are rarer in source text than letters. The whole pattern when its own start is as rare,
+// or when it uses a form this reading does not follow (groups, alternation, backreferences, \Q,
+// \K, \G and the like): only a sequence of characters, classes, \d \w \s \h \v and their negations,
+// \b \B ^ $ and the dot, each with a greedy or lazy quantifier, is cut.
+std::string RequiredTail(std::string_view pattern, bool ignore_case);

@@ -9,6 +9,7 @@ void SearchCounters::Reset()
     files_with_hits = 0;
     unreadable = 0;
     skipped = 0;
+    too_complex = 0;
     SetFolder("");
 }
 

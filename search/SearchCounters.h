@@ -20,6 +20,9 @@ struct SearchCounters {
     // Entries left out as hidden, ignored or binary (only when the job skips them), counted as
     // the rows pass them.
     std::atomic<int64_t> skipped{0};
+    // Lines a regular expression gave up on at the engine's limits, summed from every searcher
+    // file by file.
+    std::atomic<int64_t> too_complex{0};
 
     // The folder being searched.
     std::mutex folder_lock;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "search/LiteralSearch.h"
+#include "search/RegexMatcher.h"
 #include "search/SearchState.h"
 
 namespace {
@@ -13,6 +14,17 @@ namespace {
 std::string buffer_text(const char* buffer, size_t size)
 {
     return buffer != nullptr ? std::string(buffer, strnlen(buffer, size - 1)) : std::string();
+}
+
+// The matcher the option flags ask for; null when the pattern does not compile (the options
+// window has refused it before) or memory is short. May throw std::bad_alloc.
+std::unique_ptr<Matcher> window_matcher()
+{
+    const std::string text = buffer_text(search_string, kSearchStringSize);
+    if (htvx_regex_flag)
+        return RegexMatcher::Compile(
+            text, RegexOptions{htvx_ignore_case_flag, htvx_whole_word_flag}, nullptr);
+    return std::make_unique<LiteralSearch>(text, htvx_ignore_case_flag, 0, htvx_whole_word_flag);
 }
 
 }  // namespace
@@ -33,8 +45,9 @@ std::unique_ptr<SearchJob> SearchJob::FromWindowState(const char* directory, Sea
 {
     // Strings allocate and may throw; nothing may leave here but a null job.
     try {
-        auto matcher = std::make_unique<LiteralSearch>(
-            buffer_text(search_string, kSearchStringSize), htvx_ignore_case_flag);
+        std::unique_ptr<Matcher> matcher = window_matcher();
+        if (!matcher)
+            return nullptr;
         ExtensionFilter scope(htvx_limit_file_scope_flag,
                               buffer_text(file_scope_tokens, kFileScopeTokensSize));
         return std::make_unique<SearchJob>(

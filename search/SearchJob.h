@@ -39,9 +39,11 @@ class SearchJob {
     SearchJob(const SearchJob&) = delete;
     SearchJob& operator=(const SearchJob&) = delete;
 
-    // A job from the options window's state (search_string, already lowered with ignore case,
-    // the option flags, htvx_skip_filtered_flag among them, and file_scope_tokens), cancelled
-    // through search_in_progress_flag. Null when memory is short.
+    // A job from the options window's state (search_string, a literal already lowered with
+    // ignore case or a regular expression as typed, the option flags, htvx_skip_filtered_flag
+    // among them, and file_scope_tokens), cancelled through search_in_progress_flag. Null when
+    // memory is short or the regular expression does not compile (pattern_problem,
+    // PatternCheck.h, says why).
     static std::unique_ptr<SearchJob> FromWindowState(const char* directory, SearchReport& report,
                                                       SearchCounters& counters,
                                                       const Limits& limits);

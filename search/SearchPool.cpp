@@ -17,6 +17,7 @@
 #include "search/FileSearcher.h"
 #include "search/LongPath.h"
 #include "search/Scanner.h"
+#include "search/SearchCounters.h"
 #include "search/SearchJob.h"
 #include "search/SearchState.h"
 #include "search/TextFileSource.h"
@@ -374,7 +375,12 @@ bool SearchPool::ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink,
     if (searcher == nullptr)
         return false;
     WatchedSource watched(job_, this, hook);
+    const uint64_t too_complex = searcher->counters().lines_too_complex;
     const FileScan scan = walker_.ScanFile(item, *searcher, sink, &watched);
+    // Counted as the file's hits are, so the status line shows them while the search runs.
+    if (const uint64_t more = searcher->counters().lines_too_complex - too_complex)
+        job_.counters().too_complex.fetch_add(static_cast<int64_t>(more),
+                                              std::memory_order_relaxed);
     item.skipped = watched.SkippedAsBinary();
     item.read = scan.read && !item.skipped;
     item.unreadable = scan.unreadable;

@@ -127,7 +127,9 @@ void post_halt(int64_t number, bool opened, bool truncated)
 
 void adjust_search_string_case()
 {
-    if (!htvx_ignore_case_flag || search_string == nullptr)
+    // A regular expression is compiled as typed: its case folding is the engine's, and lowering
+    // would change what its escapes and classes mean (\D, \W, [A-Z]).
+    if (!htvx_ignore_case_flag || htvx_regex_flag || search_string == nullptr)
         return;
     ascii_case::LowerInPlace(search_string);
 }
@@ -167,6 +169,7 @@ SearchProgress search_progress()
         progress.files_with_hits = search_counters.files_with_hits.load(std::memory_order_relaxed);
         progress.unreadable = search_counters.unreadable.load(std::memory_order_relaxed);
         progress.skipped = search_counters.skipped.load(std::memory_order_relaxed);
+        progress.too_complex = search_counters.too_complex.load(std::memory_order_relaxed);
         progress.folder = search_counters.Folder();
         progress.start = search_counters.Start();
         progress.row_limit = row_limit.load();

@@ -37,7 +37,7 @@ extern SearchReport* search_report;
 // SearchJob that Start_TVX builds from the window's state, never the globals themselves.
 bool Start_TVX(const char* directory);
 
-// Lowers search_string in place ("C" locale ASCII) when ignore case is on.
+// Lowers search_string in place ("C" locale ASCII) when ignore case is on and it is a literal.
 void adjust_search_string_case();
 
 // The search thread's function.

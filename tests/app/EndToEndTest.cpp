@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/HApplication.h"
 #include "options/HWindowControl.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/testing/KitTesting.h"
+#include "platform/text/TextArena.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "search/SearchState.h"
@@ -38,6 +43,104 @@ std::vector<std::string> sorted_groups(const std::vector<GuiRow>& rows)
     for (const auto& group : groups)
         flat.insert(flat.end(), group.begin(), group.end());
     return flat;
+}
+
+// The rows of the result list as `rg -o -n --with-filename` prints matches: "PATH:LINE:MATCH"
+// for each hit row, MATCH being the row's highlight; the files sorted, each one's rows in order.
+std::vector<std::string> match_rows()
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::string path;
+    for (int32_t i = 0; i < num_items_in_list; ++i) {
+        const MatchEntry& entry = *match_list[i];
+        if (entry.is_file()) {
+            path = entry.text();
+            continue;
+        }
+        const RowText& text = *entry.item.StoredText();
+        rows.emplace_back(path,
+                          path + ":" + std::to_string(entry.line_number()) + ":" +
+                              std::string(text.View().substr(text.mark_offset, text.mark_length)));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> flat;
+    for (auto& row : rows)
+        flat.push_back(std::move(row.second));
+    return flat;
+}
+
+// What `rg -o -n` prints for the same search, in the same order; `flags` picks the engine (-P or
+// -F), whole words and case.
+std::vector<std::string> ripgrep_rows(const std::string& flags, const std::string& pattern,
+                                      const std::string& directory)
+{
+    const std::string command = "rg --no-config -o -n --no-heading --with-filename --sort path " +
+                                flags + " -e '" + pattern + "' '" + directory + "'";
+    std::vector<std::string> rows;
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr)
+        return rows;
+    std::string line;
+    for (int c = fgetc(out); c != EOF; c = fgetc(out)) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+        } else {
+            rows.push_back(line);
+            line.clear();
+        }
+    }
+    pclose(out);
+    return rows;
+}
+
+// Lines of source-like text for the regex rows: names, calls, numbers and words that the table's
+// patterns find, nearly find or find only as part of a longer word.
+std::string generated_source(std::mt19937& random, int lines)
+{
+    static const char* const kTokens[] = {"mutex_lock(",
+                                          "mutex_unlock(&m)",
+                                          "mutex_trylock(",
+                                          "struct file_ops",
+                                          "struct a_ops_x",
+                                          "struct  b_ops;",
+                                          "spin_unlock_irqrestore(",
+                                          "raw_spin_unlock_irqrestore(l, f)",
+                                          "12345678901234",
+                                          "1234567890123",
+                                          "x123456789012345678",
+                                          "abcdefg123_wxyz",
+                                          "abcdef12_wxyz",
+                                          "PM_SUSPEND",
+                                          "pm_suspend_ops",
+                                          "Pm_Suspend",
+                                          "list_add",
+                                          "list_add_tail",
+                                          "xlist_add",
+                                          "LIST_ADD(",
+                                          "abc",
+                                          "acb",
+                                          "bac",
+                                          "\t",
+                                          "(",
+                                          ")",
+                                          ";",
+                                          "int",
+                                          "a",
+                                          "c",
+                                          "42"};
+    static const char* const kGaps[] = {" ", "", "\t", "  "};
+    std::string text;
+    for (int line = 0; line < lines; ++line) {
+        const int tokens = static_cast<int>(random() % 8);
+        for (int t = 0; t < tokens; ++t) {
+            if (t > 0)
+                text += kGaps[random() % std::size(kGaps)];
+            text += kTokens[random() % std::size(kTokens)];
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 class EndToEndTest : public testing::Test {
@@ -85,6 +188,14 @@ class EndToEndTest : public testing::Test {
     std::vector<std::string> Rows()
     {
         return sorted_groups(kit_testing::GuiRows(listwindow, kResultListName));
+    }
+    // Ticks or clears a check box as a click does.
+    void SetBox(const char* box, bool checked)
+    {
+        if (kit_testing::Inspect(window_, box).checked != checked) {
+            ASSERT_TRUE(kit_testing::Click(window_, box));
+        }
+        ASSERT_EQ(kit_testing::Inspect(window_, box).checked, checked) << box;
     }
     void Run(std::function<void()> driver)
     {
@@ -145,6 +256,53 @@ TEST_F(EndToEndTest, SearchesATreeWithItsOptions)
         EXPECT_TRUE(Rows().empty()) << "no file directly in the tree holds the lower-case needle";
 
         EXPECT_EQ(kit_testing::MenuItemLabels(window_, kHistoryBarName, 0)[0], tree_.root());
+        EXPECT_TRUE(kit_testing::TakeAnsweredAlerts().empty());
+    });
+}
+
+TEST_F(EndToEndTest, RegexAndWholeWordRowsAreRipgrepsMatches)
+{
+    if (std::system("command -v rg >/dev/null") != 0)
+        GTEST_SKIP() << "rg is not installed";
+    std::mt19937 random(18);
+    for (const char* name : {"gen/a.c", "gen/b.h", "gen/sub/c.c", "gen/sub/d.h", "gen/sub/e/f.c"})
+        tree_.file(name, generated_source(random, 80));
+    struct Case {
+        const char* pattern;
+        bool regex, whole_word, ignore_case;
+    };
+    const Case cases[] = {
+        {"mutex_(lock|unlock)\\(", true, false, false},
+        {"\\bstruct \\w+_ops\\b", true, false, false},
+        {"\\w+_unlock_irqrestore\\(", true, false, false},
+        {"[0-9]{14,}", true, false, false},
+        {"\\b[a-z]{6,}[0-9]{3}_[a-z]{4,}\\b", true, false, false},
+        {"pm_suspend\\w*", true, false, true},
+        {"list_add", false, true, false},
+        {"List_Add", false, true, true},
+        {"list_\\w+|\\d+", true, true, false},  // whole words: a shorter match, a later start
+        {"^\\s*\\w+|\\w+\\)?$", true, false, false},
+        {"a[^b]*c", true, false, false},  // would cross lines if the engine were let
+        {"(?i)MUTEX_\\w+", true, false, false},
+        {"\\W+MUTEX_T", true, false, true},  // as typed: lowered, \W would be \w
+    };
+    Run([&] {
+        Type(kDirectoryTextName, tree_.path("gen"));
+        for (const Case& c : cases) {
+            SetBox(kRegexCheckBoxName, c.regex);
+            SetBox(kWholeWordCheckBoxName, c.whole_word);
+            SetBox(kIgnoreCaseCheckBoxName, c.ignore_case);
+            Type(kSearchTextName, c.pattern);
+            Search();
+            ASSERT_EQ(kit_testing::GuiRows(listwindow, kResultListName).size(),
+                      static_cast<size_t>(num_items_in_list));
+            const std::string flags = std::string(c.regex ? "-P" : "-F") +
+                                      (c.whole_word ? " -w" : "") + (c.ignore_case ? " -i" : " -s");
+            const std::vector<std::string> expected =
+                ripgrep_rows(flags, c.pattern, tree_.path("gen"));
+            EXPECT_FALSE(expected.empty()) << c.pattern;
+            EXPECT_EQ(match_rows(), expected) << c.pattern;
+        }
         EXPECT_TRUE(kit_testing::TakeAnsweredAlerts().empty());
     });
 }

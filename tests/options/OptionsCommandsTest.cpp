@@ -129,6 +129,58 @@ TEST_F(OptionsCommandsTest, RefusesSearchStringsThatDoNotFit)
     EXPECT_EQ(ButtonLabel(), "Begin");
 }
 
+TEST_F(OptionsCommandsTest, AnInvalidRegularExpressionIsRefusedBeforeAnythingStarts)
+{
+    struct Case {
+        std::string pattern;
+        bool whole_word;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"needle(", false, "missing closing parenthesis at offset 7"},
+        {"x[z-a]", false, "range out of order in character class at offset 4"},
+        {"ab\\", false, "\\ at end of pattern at offset 3"},
+        {"a{2,1}", false, "numbers out of order in {} quantifier at offset 5"},
+        // Balanced only by the whole-word wrapping: refused at the user's own offset.
+        {"a)(b", true, "unmatched closing parenthesis at offset 1"},
+    };
+    Type(kDirectoryTextName, tree_.root());
+    ASSERT_TRUE(kit_testing::Click(window_, kRegexCheckBoxName));
+    const int64_t searches = current_search_number();
+    for (const Case& c : cases) {
+        if (c.whole_word != kit_testing::Inspect(window_, kWholeWordCheckBoxName).checked) {
+            ASSERT_TRUE(kit_testing::Click(window_, kWholeWordCheckBoxName));
+        }
+        Type(kSearchTextName, c.pattern);
+        ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
+        ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+        std::vector<kit_testing::AlertInfo> alerts = kit_testing::TakeAnsweredAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << c.pattern;
+        EXPECT_EQ(alerts[0].title, "Error");
+        EXPECT_EQ(alerts[0].text, std::string("Invalid regular expression: ") + c.alert);
+        EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"OK"}));
+        EXPECT_EQ(current_search_number(), searches) << c.pattern << ": nothing started";
+        EXPECT_EQ(ButtonLabel(), "Begin");
+        ASSERT_TRUE(window_->Lock());
+        EXPECT_STREQ(window_->history_menu->ItemAt(0)->Label(), default_start_directory())
+            << c.pattern << ": the history is as it was";
+        window_->Unlock();
+    }
+
+    // The same text as a literal is a string like any other; a valid pattern searches.
+    ASSERT_TRUE(kit_testing::Click(window_, kRegexCheckBoxName));
+    Type(kSearchTextName, "a)(b");
+    ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(current_search_number(), searches + 1);
+    ASSERT_TRUE(kit_testing::Click(window_, kRegexCheckBoxName));
+    Type(kSearchTextName, "ne+dle");
+    ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(harness_.GuiRows().size(), 5u);
+    EXPECT_TRUE(kit_testing::TakeAnsweredAlerts().empty());
+}
+
 TEST_F(OptionsCommandsTest, WhileSearchingOnlyCancelIsEnabledAndCancelComesBack)
 {
     std::string huge = tree_.file("huge/zeros.c", "needle\n");

@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/testing/KitTesting.h"
 #include "tests/support/SearchHarness.h"
@@ -85,6 +86,22 @@ TEST_F(StatusLineTest, SaysHowEachSearchEnded)
     ASSERT_TRUE(harness_.Run("needle", tree_.root()));
     set_match_list_limit(0);
     EXPECT_TRUE(StatusShows(R"(Stopped at 4 rows: 2 hits in 2 files)"));
+}
+
+TEST_F(StatusLineTest, CountsTheLinesAPatternGaveUpOnAndTheSearchEnds)
+{
+    // (a+)+$ backtracks without end on a's that a non-a ends; the engine's limit ends each such
+    // line with no row, and the lines around it keep theirs.
+    const std::string runaway = std::string(5000, 'a') + "!";
+    tree_.file("a.c", "aaaa\n" + runaway + "a\nxa\n");
+    tree_.file("sub/b.c", runaway + "\n" + runaway + "\n");
+    SearchOptions regex;
+    regex.regex = true;
+    ASSERT_TRUE(harness_.Run("(a+)+$", tree_.root(), regex));
+    EXPECT_EQ(harness_.KitRows(),
+              (std::vector<std::string>{tree_.path("a.c"), "\t   1   aaaa", "\t   3   xa"}));
+    EXPECT_TRUE(StatusShows(R"(2 hits in 1 file \(2 files searched, 3 lines too complex for the )"
+                            R"(pattern, 0\.\d\d s\))"));
 }
 
 }  // namespace

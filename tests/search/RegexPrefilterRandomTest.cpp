@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "search/RegexMatcher.h"
+#include "search/RequiredLiteral.h"
 #include "tests/search/RegexRows.h"
 
 namespace {
@@ -17,8 +18,8 @@ namespace {
 using namespace std::string_view_literals;
 
 const std::string_view kTextPieces[] = {
-    "a", "b", "A", "B", "ab", "_", "1", " ", "\t", "\n", "\n", "\r", "-", "(", "\0"sv, "\xC3\xA9",
-    "\xC3\x89", "\xE2\x82\xAC", "\xFF", "\xC3", "\xE2\x84\xAA", "k", "s", "\xC5\xBF",
+    "a", "b", "A", "B", "ab", "_", "1", "23", " ", "\t", "\n", "\n", "\r", "-", "(", "\0"sv,
+    "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC", "\xFF", "\xC3", "\xE2\x84\xAA", "k", "s", "\xC5\xBF",
     // Cherokee's small and capital A, which newer Unicode pairs, and a no-break space.
     "\xEA\xAD\xB0", "\xE1\x8E\xA0", "\xC2\xA0"};
 
@@ -46,7 +47,9 @@ const std::string_view kAtoms[] = {"a",           "b",
                                    "b{,2}",       "\\x61",
                                    "\\(",         "a\\.b",
                                    "[]a]",        "(?i)",
-                                   "\\Qa.\\E"};
+                                   "\\Qa.\\E",    "[0-9]",
+                                   "\\d{2}",      "[a-z]+",
+                                   "_",           "[^ab]{2}"};
 
 const std::string_view kQuantifiers[] = {"", "", "", "+", "*", "?", "{2}", "{1,3}", "+?"};
 
@@ -76,6 +79,7 @@ TEST(RegexPrefilterRandomTest, PrefilterKeepsEveryRowOfTheEngine)
 {
     std::mt19937 rng(20261225);
     int prefiltered = 0;
+    int tails = 0;  // patterns whose block scan looks for a tail of them
     for (int round = 0; round < 3000; ++round) {
         const std::string pattern = RandomPattern(rng);
         const RegexOptions options{rng() % 3 == 0, rng() % 4 == 0};
@@ -91,6 +95,7 @@ TEST(RegexPrefilterRandomTest, PrefilterKeepsEveryRowOfTheEngine)
             continue;  // a pattern such as "\\K+" that PCRE2 refuses
         }
         prefiltered += matcher->prefiltered();
+        tails += RequiredTail(pattern, options.ignore_case).size() < pattern.size();
         const std::vector<RegexRow> expected = RegexRowsOf(text, pattern, options, engine_alone);
         RegexLimits tiny = {};
         tiny.block_size = 1 + rng() % 9;
@@ -103,6 +108,7 @@ TEST(RegexPrefilterRandomTest, PrefilterKeepsEveryRowOfTheEngine)
         }
     }
     EXPECT_GT(prefiltered, 600);  // the comparison must not be vacuous
+    EXPECT_GT(tails, 30);
 }
 
 }  // namespace

@@ -40,4 +40,35 @@ TEST(RequiredLiteralTest, TakesTheLongestRunEveryMatchContains)
     }
 }
 
+TEST(RequiredLiteralTest, CutsThePatternWhereARarerTailStarts)
+{
+    struct Case {
+        std::string_view pattern;
+        bool ignore_case;
+        std::string_view tail;
+    };
+    const Case cases[] = {
+        {"\\b[a-z]{6,}[0-9]{3}_[a-z]{4,}\\b", false, "[0-9]{3}_[a-z]{4,}\\b"},
+        {"\\w*\\d+x", false, "\\d+x"},          // an optional start may be anything
+        {"[a-z]+?[0-9]{3}", true, "[0-9]{3}"},  // lazy quantifiers are cut too
+        {"[^ ]+\\.[0-9]", false, "\\.[0-9]"},   // a negated class is nearly everything
+        // Kept whole: its start is as rare, its tail too common, or a form is not read.
+        {"[0-9]{14,}", false, "[0-9]{14,}"},
+        {"\\d+[a-z]", false, "\\d+[a-z]"},
+        {"[a-z]+_[a-z]", false, "[a-z]+_[a-z]"},    // lines with _x are everywhere
+        {"[a-z]*[0-9]?", false, "[a-z]*[0-9]?"},    // nothing mandatory
+        {"[a-z]+(1|2)", false, "[a-z]+(1|2)"},      // a group
+        {"[a-z]+[0-9]|x", false, "[a-z]+[0-9]|x"},  // alternation
+        {"([a-z])+\\1[0-9]", false, "([a-z])+\\1[0-9]"},
+        {"[a-z]++[0-9]", false, "[a-z]++[0-9]"},  // possessive
+        {"[a-z]+\\K[0-9]", false, "[a-z]+\\K[0-9]"},
+        {"[a-z]+\\Q1\\E", false, "[a-z]+\\Q1\\E"},
+        {"[]a-z]+[0-9]", false, "[]a-z]+[0-9]"},
+        {"[[:alpha:]]+[0-9]", false, "[[:alpha:]]+[0-9]"},  // a POSIX class is counted as all
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RequiredTail(c.pattern, c.ignore_case), c.tail) << c.pattern;
+    }
+}
+
 }  // namespace

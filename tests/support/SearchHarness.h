@@ -60,6 +60,8 @@ struct SearchOptions {
     bool limit_scope = false;
     bool skip_filtered = false;  // hidden, ignored and binary files
     std::string extensions = "c cpp cc h hpp";
+    bool regex = false;
+    bool whole_word = false;
 };
 
 class SearchHarness {
@@ -105,6 +107,8 @@ class SearchHarness {
         htvx_subdirectory_flag = options.subdirectories;
         htvx_limit_file_scope_flag = options.limit_scope;
         htvx_skip_filtered_flag = options.skip_filtered;
+        htvx_regex_flag = options.regex;
+        htvx_whole_word_flag = options.whole_word;
         strncpy(search_string, needle.c_str(), kSearchStringSize - 1);
         search_string[kSearchStringSize - 1] = '\0';
         strncpy(file_scope_tokens, options.extensions.c_str(), kFileScopeTokensSize - 1);
