@@ -19,12 +19,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "search the files of a source tree for a string")
 # The long description, as dpkg shows it below the summary.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Trovex searches every file below a folder for a literal string and
-streams the hits into an outline window while the search runs: one row
-per occurrence, grouped under its file, with the occurrence highlighted
-in its line. The search may take in subfolders, ignore the case of ASCII
-letters and keep to a list of file extensions. A hit opens in the
-desktop's editor, at its line where the editor takes one.")
+    "Trovex searches every file below a folder for a string or a regular
+expression and streams the hits into an outline window while the search
+runs: one row per occurrence, grouped under its file, with the occurrence
+highlighted in its line. The search may take in subfolders, ignore case,
+match whole words only, keep to a list of file extensions, and skip
+hidden, git-ignored and binary files as a programmer's tools do. A hit
+opens in the desktop's editor, at its line where the editor takes one.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TROVEX_PACKAGE_MAINTAINER}")
