@@ -157,6 +157,21 @@ Element ReadElement(std::string_view pattern, size_t at, size_t depth, bool igno
     return element;
 }
 
+// True where the group opening at `at` sets options ("(?i", "(?x", ...) or is a verb or a
+// start-of-pattern option ("(*UTF)"): past it case or spacing may change, so no literal read
+// on from there is certain.
+bool OpensOptionsOrVerb(std::string_view pattern, size_t at)
+{
+    if (at + 1 >= pattern.size()) {
+        return false;
+    }
+    if (pattern[at + 1] == '*') {
+        return true;
+    }
+    return pattern[at + 1] == '?' && at + 2 < pattern.size() &&
+           std::string_view("imnsxJU^-)").find(pattern[at + 2]) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string RequiredLiteral(std::string_view pattern, bool ignore_case)
@@ -175,12 +190,8 @@ std::string RequiredLiteral(std::string_view pattern, bool ignore_case)
         const char c = pattern[i];
         if (c == '(') {
             end_run();
-            if (i + 1 < pattern.size() && pattern[i + 1] == '?' && i + 2 < pattern.size() &&
-                std::string_view("imnsxJU^-)").find(pattern[i + 2]) != std::string_view::npos) {
-                return {};  // an option setting: case or spacing may change past it
-            }
-            if (i + 1 < pattern.size() && pattern[i + 1] == '*') {
-                return {};  // (*VERB) and start-of-pattern options
+            if (OpensOptionsOrVerb(pattern, i)) {
+                return {};
             }
             ++depth;
             ++i;

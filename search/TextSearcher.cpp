@@ -136,35 +136,42 @@ bool TextSearcher::ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going
     }
 }
 
+TextSearcher::WordEnd TextSearcher::PendingWordEnd() const
+{
+    const Offset match_end = pending_at_ + matcher_.size();
+    if (match_end == End())
+        return at_end_ ? WordEnd::kFree : WordEnd::kUnknown;
+    return IsAsciiWordByte(*At(match_end)) ? WordEnd::kInWord : WordEnd::kFree;
+}
+
+bool TextSearcher::ScanForStop(Offset scan_end, Offset* stop)
+{
+    if (stop_scan_from_ >= scan_end) {
+        return false;
+    }
+    size_t at = line_scan::FindLineStop(At(stop_scan_from_), scan_end - stop_scan_from_);
+    if (at < scan_end - stop_scan_from_) {
+        *stop = stop_scan_from_ + at;
+        return true;
+    }
+    stop_scan_from_ = scan_end;
+    return false;
+}
+
 bool TextSearcher::ResolvePending(HitSink& sink)
 {
     const Offset end = End();
     const Offset match_end = pending_at_ + matcher_.size();
     if (whole_word_) {
-        if (match_end == end && !at_end_) {
+        const WordEnd word_end = PendingWordEnd();
+        if (word_end == WordEnd::kUnknown)
             return false;  // the byte after it decides
-        }
-        if (match_end < end && IsAsciiWordByte(*At(match_end))) {
+        if (word_end == WordEnd::kInWord) {
             pending_ = false;
             search_from_ = pending_at_ + 1;
             return true;
         }
     }
-
-    // Scans [stop_scan_from_, scan_end) for the end of the line's text; returns whether
-    // it was found (in *stop).
-    auto scan_for_stop = [&](Offset scan_end, Offset* stop) {
-        if (stop_scan_from_ >= scan_end) {
-            return false;
-        }
-        size_t at = line_scan::FindLineStop(At(stop_scan_from_), scan_end - stop_scan_from_);
-        if (at < scan_end - stop_scan_from_) {
-            *stop = stop_scan_from_ + at;
-            return true;
-        }
-        stop_scan_from_ = scan_end;
-        return false;
-    };
 
     Offset stop = 0;
     if (!pending_long_) {
@@ -174,7 +181,7 @@ bool TextSearcher::ResolvePending(HitSink& sink)
         }
         // The line is shown whole if its text stops within kMaxShownLine bytes.
         const Offset limit = line_start_ + kMaxShownLine;
-        if (!scan_for_stop(std::min(end, limit + 1), &stop)) {
+        if (!ScanForStop(std::min(end, limit + 1), &stop)) {
             if (end > limit) {
                 pending_long_ = true;
                 long_line_ = line_number_;
@@ -193,7 +200,7 @@ bool TextSearcher::ResolvePending(HitSink& sink)
     }
 
     const Offset excerpt_end = match_end + kExcerptContext;
-    if (scan_for_stop(std::min(end, excerpt_end + 1), &stop)) {
+    if (ScanForStop(std::min(end, excerpt_end + 1), &stop)) {
         ReportExcerpt(sink, stop, false);
         return true;
     }

@@ -61,6 +61,16 @@ class TextSearcher : public FileSearcher {
     // Reports the pending occurrence once enough of its line is buffered (or the stream
     // has ended). Returns false while it needs more bytes.
     bool ResolvePending(HitSink& sink);
+    // With whole words: what the byte after the pending occurrence says of it.
+    enum class WordEnd {
+        kFree,     // a line's edge or a byte that is no word byte: the occurrence stands
+        kInWord,   // a word byte: the occurrence is part of a longer word
+        kUnknown,  // not buffered yet
+    };
+    WordEnd PendingWordEnd() const;
+    // Scans [stop_scan_from_, scan_end) for the end of the line's text; returns whether it was
+    // found (in *stop), and otherwise moves stop_scan_from_ to scan_end.
+    bool ScanForStop(Offset scan_end, Offset* stop);
     void ReportWhole(HitSink& sink, Offset stop);
     void ReportExcerpt(HitSink& sink, Offset stop, bool cut_end);
     // Counts the lines up to target and notes whether the current line has a NUL.
