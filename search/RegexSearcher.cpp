@@ -2,7 +2,6 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -36,11 +35,6 @@ size_t FindNewline(const char* from, size_t n)
 
 }  // namespace
 
-void RegexSearcher::FreeBuffer::operator()(char* p) const noexcept
-{
-    munmap(p, size);
-}
-
 void RegexSearcher::FreeMatchData::operator()(pcre2_real_match_data_8* data) const noexcept
 {
     pcre2_match_data_free(data);
@@ -63,12 +57,7 @@ RegexSearcher::RegexSearcher(const RegexMatcher& matcher) noexcept
     // Room for an unfinished line shorter than long_line, the next block behind it and the
     // padding that aligns the read; a long line's carry-over (overlap_ + kLookBack) is smaller.
     capacity_ = (block_size_ + long_line_ + kLookBack + 3 * kReadAlignment) & ~(kReadAlignment - 1);
-    void* mapped =
-        mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped != MAP_FAILED) {
-        buffer_ =
-            std::unique_ptr<char[], FreeBuffer>(static_cast<char*>(mapped), FreeBuffer{capacity_});
-    }
+    buffer_ = MappedBuffer(capacity_);
     excerpt_.reset(new (std::nothrow) char[capacity_ + 2 * line_excerpt::kCutMark.size()]);
     spans_.reset(new (std::nothrow) Span[kMaxSpans]);
     match_data_.reset(pcre2_match_data_create_from_pattern(matcher.code(), nullptr));

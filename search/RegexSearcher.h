@@ -9,6 +9,7 @@
 #include "search/FileSearcher.h"
 #include "search/HitSink.h"
 #include "search/LinePrefilter.h"
+#include "search/MappedBuffer.h"
 #include "search/MatchCounters.h"
 
 class RegexMatcher;
@@ -69,10 +70,6 @@ class RegexSearcher : public FileSearcher {
         size_t at;  // from the line's start
         size_t length;
     };
-    struct FreeBuffer {
-        size_t size;
-        void operator()(char* p) const noexcept;
-    };
     struct FreeMatchData {
         void operator()(pcre2_real_match_data_8* data) const noexcept;
     };
@@ -132,7 +129,7 @@ class RegexSearcher : public FileSearcher {
     size_t long_line_;
     size_t overlap_;  // kOverlap, or less for a small long_line
     size_t capacity_ = 0;
-    std::unique_ptr<char[], FreeBuffer> buffer_;
+    MappedBuffer buffer_;
     std::unique_ptr<char[]> excerpt_;
     std::unique_ptr<Span[]> spans_;  // a line's matches, reported once the line has no error
     size_t span_count_ = 0;

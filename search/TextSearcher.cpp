@@ -1,7 +1,5 @@
 #include "search/TextSearcher.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +27,7 @@ TextSearcher::TextSearcher(std::string_view needle, bool ignore_case, size_t blo
     // as many bytes have been read, so moving costs at most one copy per byte read.
     // Room for the padding that puts the next read's destination on an aligned address.
     capacity_ = (block_size_ + 2 * keep_max_ + 2 * kReadAlignment) & ~(kReadAlignment - 1);
-    void* mapped =
-        mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped != MAP_FAILED)
-        buffer_ =
-            std::unique_ptr<char[], FreeBuffer>(static_cast<char*>(mapped), FreeBuffer{capacity_});
+    buffer_ = MappedBuffer(capacity_);
     excerpt_.reset(
         new (std::nothrow) char[2 * kExcerptContext + needle_size + 2 * kCutMark.size()]);
     if (!buffer_ || !excerpt_) {
@@ -44,11 +38,6 @@ TextSearcher::TextSearcher(std::string_view needle, bool ignore_case, size_t blo
 }
 
 TextSearcher::~TextSearcher() = default;
-
-void TextSearcher::FreeBuffer::operator()(char* p) const noexcept
-{
-    munmap(p, size);
-}
 
 void TextSearcher::Reset()
 {

@@ -11,6 +11,7 @@
 #include "search/HitSink.h"
 #include "search/LineExcerpt.h"
 #include "search/LiteralMatcher.h"
+#include "search/MappedBuffer.h"
 #include "search/TextHit.h"
 
 // Finds every occurrence of a literal in a byte stream and reports it with its line.
@@ -83,12 +84,6 @@ class TextSearcher : public FileSearcher {
 
     // Reads land on this alignment: the kernel copies into an aligned destination much faster.
     static constexpr size_t kReadAlignment = 64;
-    // The buffer is mapped from the system, not taken from the heap: a thread's heap keeps the
-    // pages of a block this large once it is freed, the system gets them back at once.
-    struct FreeBuffer {
-        size_t size;
-        void operator()(char* p) const noexcept;
-    };
 
     LiteralMatcher matcher_;
     bool whole_word_;
@@ -96,7 +91,7 @@ class TextSearcher : public FileSearcher {
     size_t block_size_;
     size_t keep_max_ = 0;  // most bytes a refill carries over
     size_t capacity_ = 0;
-    std::unique_ptr<char[], FreeBuffer> buffer_;  // page-aligned
+    MappedBuffer buffer_;              // page-aligned
     std::unique_ptr<char[]> excerpt_;  // an excerpt and its cut marks, while it is reported
 
     // State of the running search; reset by each Search.
