@@ -56,9 +56,10 @@ RegexSearcher::RegexSearcher(const RegexMatcher& matcher) noexcept
 {
     // Room for an unfinished line shorter than long_line, the next block behind it and the
     // padding that aligns the read; a long line's carry-over (overlap_ + kLookBack) is smaller.
-    capacity_ = (block_size_ + long_line_ + kLookBack + 3 * kReadAlignment) & ~(kReadAlignment - 1);
-    buffer_ = MappedBuffer(capacity_);
-    excerpt_.reset(new (std::nothrow) char[capacity_ + 2 * line_excerpt::kCutMark.size()]);
+    const size_t room =
+        (block_size_ + long_line_ + kLookBack + 3 * kReadAlignment) & ~(kReadAlignment - 1);
+    window_ = StreamWindow(block_size_, room);
+    excerpt_.reset(new (std::nothrow) char[room + 2 * line_excerpt::kCutMark.size()]);
     spans_.reset(new (std::nothrow) Span[kMaxSpans]);
     match_data_.reset(pcre2_match_data_create_from_pattern(matcher.code(), nullptr));
     match_context_.reset(pcre2_match_context_create(nullptr));
@@ -81,16 +82,14 @@ RegexSearcher::RegexSearcher(const RegexMatcher& matcher) noexcept
         }
     }
     filtered_ = matcher.prefiltered() && (prefilter_ != nullptr || !matcher.prefilter());
-    ready_ = buffer_ && excerpt_ && spans_ && match_data_ && match_context_;
+    ready_ = window_ && excerpt_ && spans_ && match_data_ && match_context_;
 }
 
 RegexSearcher::~RegexSearcher() = default;
 
 void RegexSearcher::Reset()
 {
-    base_ = 0;
-    head_ = 0;
-    length_ = 0;
+    window_.Reset();
     at_end_ = false;
     found_ = false;
     pos_ = 0;
@@ -321,7 +320,7 @@ bool RegexSearcher::ProcessLongLine()
     const bool stop_found = scanned < end - long_scan_;
     long_scan_ += scanned;
     const bool final = stop_found || at_end_;
-    if (!final && capacity_ - head_ - length_ >= block_size_) {
+    if (!final && !window_.NeedsRoom()) {
         return true;  // fill the buffer first: each window then moves on by most of it
     }
     if (!MatchWindow(long_scan_, final)) {
@@ -348,8 +347,8 @@ bool RegexSearcher::ProcessLongLine()
 bool RegexSearcher::MatchWindow(Offset window_end, bool final)
 {
     const Offset window_first = long_from_;
-    const Offset subject =
-        std::max({long_start_, base_, long_from_ > kLookBack ? long_from_ - kLookBack : 0});
+    const Offset subject = std::max(
+        {long_start_, window_.Base(), long_from_ > kLookBack ? long_from_ - kLookBack : 0});
     const uint32_t options =
         (subject > long_start_ ? PCRE2_NOTBOL : 0u) | (final ? 0u : PCRE2_NOTEOL);
     // A match that would need the bytes past the window shows as a partial one: the next window
@@ -405,7 +404,7 @@ bool RegexSearcher::MatchWindow(Offset window_end, bool final)
 void RegexSearcher::SkipToNewline()
 {
     const Offset end = End();
-    const Offset from = std::max(long_scan_, base_);
+    const Offset from = std::max(long_scan_, window_.Base());
     const size_t newline = FindNewline(At(from), end - from);
     if (newline == end - from && !at_end_) {
         long_scan_ = end;
@@ -449,27 +448,13 @@ RegexSearcher::Offset RegexSearcher::NextCharacter(Offset at, Offset end) const
 
 void RegexSearcher::Refill(ByteSource& src)
 {
-    if (capacity_ - head_ - length_ < block_size_) {
-        // Keep the unfinished line; of a long one only what its next window looks back on.
-        Offset keep_from = pos_;
-        if (long_mode_) {
-            keep_from = skipping_ ? End()
-                                  : std::max(long_start_,
-                                             long_from_ > kLookBack ? long_from_ - kLookBack : 0);
-        }
-        keep_from = std::clamp(keep_from, base_, End());
-        const size_t keep = static_cast<size_t>(End() - keep_from);
-        const size_t head = (kReadAlignment - keep % kReadAlignment) % kReadAlignment;
-        std::memmove(buffer_.get() + head, At(keep_from), keep);
-        base_ = keep_from;
-        head_ = head;
-        length_ = keep;
+    // Keep the unfinished line; of a long one only what its next window looks back on.
+    Offset keep_from = pos_;
+    if (long_mode_) {
+        keep_from =
+            skipping_ ? End()
+                      : std::max(long_start_, long_from_ > kLookBack ? long_from_ - kLookBack : 0);
     }
-    const size_t want = std::min(block_size_, capacity_ - head_ - length_);
-    const ssize_t got = src.Read(buffer_.get() + head_ + length_, want);
-    if (got <= 0) {
+    if (!window_.Refill(src, keep_from))
         at_end_ = true;
-        return;
-    }
-    length_ += std::min(static_cast<size_t>(got), want);
 }

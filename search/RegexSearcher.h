@@ -9,8 +9,8 @@
 #include "search/FileSearcher.h"
 #include "search/HitSink.h"
 #include "search/LinePrefilter.h"
-#include "search/MappedBuffer.h"
 #include "search/MatchCounters.h"
+#include "search/StreamWindow.h"
 
 class RegexMatcher;
 struct pcre2_real_match_data_8;
@@ -115,10 +115,10 @@ class RegexSearcher : public FileSearcher {
     Offset NextCharacter(Offset at, Offset end) const;
     void Refill(ByteSource& src);
 
-    const char* At(Offset at) const { return buffer_.get() + head_ + (at - base_); }
-    Offset End() const { return base_ + length_; }
+    const char* At(Offset at) const { return window_.At(at); }
+    Offset End() const { return window_.End(); }
 
-    static constexpr size_t kReadAlignment = 64;
+    static constexpr size_t kReadAlignment = StreamWindow::kReadAlignment;
     static constexpr size_t kFilterFailed = static_cast<size_t>(-1);
 
     const RegexMatcher& matcher_;
@@ -128,8 +128,7 @@ class RegexSearcher : public FileSearcher {
     size_t block_size_;
     size_t long_line_;
     size_t overlap_;  // kOverlap, or less for a small long_line
-    size_t capacity_ = 0;
-    MappedBuffer buffer_;
+    StreamWindow window_;
     std::unique_ptr<char[]> excerpt_;
     std::unique_ptr<Span[]> spans_;  // a line's matches, reported once the line has no error
     size_t span_count_ = 0;
@@ -142,9 +141,6 @@ class RegexSearcher : public FileSearcher {
     // State of the running search; reset by each Search.
     HitSink* sink_ = nullptr;
     const std::atomic<bool>* keep_going_ = nullptr;
-    Offset base_ = 0;
-    size_t head_ = 0;
-    size_t length_ = 0;
     bool at_end_ = false;
     bool found_ = false;
     Offset pos_ = 0;           // start of the first line not yet matched

@@ -26,12 +26,11 @@ TextSearcher::TextSearcher(std::string_view needle, bool ignore_case, size_t blo
     // Twice the carry-over besides the block: a carry-over then moves only after at least
     // as many bytes have been read, so moving costs at most one copy per byte read.
     // Room for the padding that puts the next read's destination on an aligned address.
-    capacity_ = (block_size_ + 2 * keep_max_ + 2 * kReadAlignment) & ~(kReadAlignment - 1);
-    buffer_ = MappedBuffer(capacity_);
+    window_ = StreamWindow(block_size_, block_size_ + 2 * keep_max_ + 2 * kReadAlignment);
     excerpt_.reset(
         new (std::nothrow) char[2 * kExcerptContext + needle_size + 2 * kCutMark.size()]);
-    if (!buffer_ || !excerpt_) {
-        buffer_.reset();
+    if (!window_ || !excerpt_) {
+        window_ = StreamWindow();
         excerpt_.reset();
         searchable_ = false;
     }
@@ -41,9 +40,7 @@ TextSearcher::~TextSearcher() = default;
 
 void TextSearcher::Reset()
 {
-    base_ = 0;
-    head_ = 0;
-    length_ = 0;
+    window_.Reset();
     at_end_ = false;
     found_ = false;
     line_number_ = 1;
@@ -120,7 +117,7 @@ bool TextSearcher::ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going
         }
         pending_ = true;
         pending_at_ = at;
-        pending_long_ = line_start_ < base_ || long_line_ == line_number_;
+        pending_long_ = line_start_ < window_.Base() || long_line_ == line_number_;
         stop_scan_from_ = at + needle_size;
     }
 }
@@ -250,35 +247,22 @@ void TextSearcher::CountTo(Offset target)
 
 void TextSearcher::Refill(ByteSource& src)
 {
-    if (capacity_ - head_ - length_ < block_size_) {
-        // Keep the current line while it may still be shown whole; of a longer one keep
-        // only the context an excerpt needs. The unsearched tail lies after both.
-        Offset keep_from;
-        if (pending_) {
-            keep_from = pending_long_ ? std::max(line_start_, pending_at_ >= kExcerptContext
-                                                                  ? pending_at_ - kExcerptContext
-                                                                  : 0)
-                                      : line_start_;
-        } else {
-            const bool long_line = line_has_nul_ || long_line_ == line_number_ ||
-                                   search_from_ - line_start_ > kMaxShownLine;
-            const Offset context =
-                search_from_ >= kExcerptContext ? search_from_ - kExcerptContext : 0;
-            keep_from = long_line ? std::max(line_start_, context) : line_start_;
-        }
-        keep_from = std::clamp(keep_from, base_, End());
-        const size_t keep = static_cast<size_t>(End() - keep_from);
-        const size_t head = (kReadAlignment - keep % kReadAlignment) % kReadAlignment;
-        std::memmove(buffer_.get() + head, At(keep_from), keep);
-        base_ = keep_from;
-        head_ = head;
-        length_ = keep;
-    }
-    const size_t want = std::min(block_size_, capacity_ - head_ - length_);
-    const ssize_t got = src.Read(buffer_.get() + head_ + length_, want);
-    if (got <= 0) {
+    if (!window_.Refill(src, window_.NeedsRoom() ? KeepFrom() : window_.Base()))
         at_end_ = true;
-        return;
+}
+
+TextSearcher::Offset TextSearcher::KeepFrom() const
+{
+    // Keep the current line while it may still be shown whole; of a longer one keep only the
+    // context an excerpt needs. The unsearched tail lies after both.
+    if (pending_) {
+        return pending_long_
+                   ? std::max(line_start_,
+                              pending_at_ >= kExcerptContext ? pending_at_ - kExcerptContext : 0)
+                   : line_start_;
     }
-    length_ += std::min(static_cast<size_t>(got), want);
+    const bool long_line =
+        line_has_nul_ || long_line_ == line_number_ || search_from_ - line_start_ > kMaxShownLine;
+    const Offset context = search_from_ >= kExcerptContext ? search_from_ - kExcerptContext : 0;
+    return long_line ? std::max(line_start_, context) : line_start_;
 }

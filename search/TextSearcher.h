@@ -11,7 +11,7 @@
 #include "search/HitSink.h"
 #include "search/LineExcerpt.h"
 #include "search/LiteralMatcher.h"
-#include "search/MappedBuffer.h"
+#include "search/StreamWindow.h"
 #include "search/TextHit.h"
 
 // Finds every occurrence of a literal in a byte stream and reports it with its line.
@@ -78,26 +78,23 @@ class TextSearcher : public FileSearcher {
     void CountTo(Offset target);
     // Drops the bytes nothing needs any more and reads the next block.
     void Refill(ByteSource& src);
+    // Where the bytes a refill carries over begin.
+    Offset KeepFrom() const;
 
-    const char* At(Offset at) const { return buffer_.get() + head_ + (at - base_); }
-    Offset End() const { return base_ + length_; }
+    const char* At(Offset at) const { return window_.At(at); }
+    Offset End() const { return window_.End(); }
 
-    // Reads land on this alignment: the kernel copies into an aligned destination much faster.
-    static constexpr size_t kReadAlignment = 64;
+    static constexpr size_t kReadAlignment = StreamWindow::kReadAlignment;
 
     LiteralMatcher matcher_;
     bool whole_word_;
     bool searchable_ = false;  // the needle is non-empty and holds no '\n' or NUL
     size_t block_size_;
     size_t keep_max_ = 0;  // most bytes a refill carries over
-    size_t capacity_ = 0;
-    MappedBuffer buffer_;              // page-aligned
+    StreamWindow window_;
     std::unique_ptr<char[]> excerpt_;  // an excerpt and its cut marks, while it is reported
 
     // State of the running search; reset by each Search.
-    Offset base_ = 0;      // stream offset of buffer_[head_]
-    size_t head_ = 0;      // where the buffered bytes begin: the next read's end stays aligned
-    size_t length_ = 0;    // bytes buffered from buffer_[head_] on
     bool at_end_ = false;  // the source has no more bytes
     bool found_ = false;
 
