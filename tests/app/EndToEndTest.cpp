@@ -324,8 +324,14 @@ TEST_F(EndToEndTest, CancelStopsALargeSearchWithAConsistentList)
             << "flag " << search_in_progress_flag << " rows " << num_items_in_list << " alerts "
             << kit_testing::TakeAnsweredAlerts().size() << " label "
             << kit_testing::Inspect(window_, kBeginButtonName).text;
-        ASSERT_TRUE(kit_testing::RunGuiUntil(
-            [&] { return kit_testing::GuiRowCount(listwindow, kResultListName) > 10; }));
+        // The folder lists the huge file before or after the others, as its order has it: the
+        // search is well under way once ten rows show, or once the huge file's row shows while it
+        // is read.
+        ASSERT_TRUE(kit_testing::RunGuiUntil([&] {
+            const std::vector<GuiRow> shown = kit_testing::GuiRows(listwindow, kResultListName);
+            return shown.size() > 10 ||
+                   (!shown.empty() && shown.back().text.find("zeros.c") != std::string::npos);
+        }));
         // While it runs, the status line follows it: counts so far and the folder being searched.
         const std::regex running(
             "[0-9,]+ files? searched, [0-9,]+ hits? so far: " + tree_.path("big") + "/.*");
