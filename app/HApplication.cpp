@@ -14,8 +14,8 @@
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"
-#include "search/SearchState.h"
-#include "search/SearchThread.h"
+#include "search/run/SearchState.h"
+#include "search/run/SearchThread.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Throughput of the matching core on source-like text: LiteralMatcher::find and
-// TextSearcher beside glibc memmem, TextSearcher reading through the source that skips binary
+// Throughput of the matching core on source-like text: LiteralFinder::find and
+// LiteralSearcher beside glibc memmem, LiteralSearcher reading through the source that skips binary
 // files, and the newline count that runs between hits. The
 // matcher and the count run once per kernel level (0 scalar, 1 SSE2, 2 AVX2).
 //
@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "search/HitSink.h"
-#include "search/LineScan.h"
-#include "search/LiteralMatcher.h"
-#include "search/MemorySource.h"
-#include "search/TextFileSource.h"
-#include "search/TextSearcher.h"
+#include "search/match/HitSink.h"
+#include "search/match/LineScan.h"
+#include "search/match/LiteralFinder.h"
+#include "search/match/LiteralSearcher.h"
+#include "search/source/MemorySource.h"
+#include "search/source/TextFileSource.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ void BM_LiteralMatcherFind(benchmark::State& state)
 {
     const std::string& text = Corpus();
     const std::string_view needle = NeedleFor(state.range(0));
-    LiteralMatcher matcher(needle, state.range(1) != 0);
+    LiteralFinder matcher(needle, state.range(1) != 0);
     SimdLevel level;
     if (!LevelOf(state, state.range(2), &level)) {
         return;
@@ -115,7 +115,7 @@ void BM_LiteralMatcherFind(benchmark::State& state)
         hits = 0;
         for (size_t at = 0;;) {
             size_t found = matcher.find(text.data() + at, text.size() - at, level);
-            if (found == LiteralMatcher::npos) {
+            if (found == LiteralFinder::npos) {
                 break;
             }
             ++hits;
@@ -165,12 +165,12 @@ class CountingSink : public HitSink {
 };
 
 // Arg 0 as above plus 2: a needle with a few hundred hits; arg 1: ignore case.
-void BM_TextSearcher(benchmark::State& state)
+void BM_LiteralSearcher(benchmark::State& state)
 {
     const std::string& text = Corpus();
     const std::string_view needle =
         state.range(0) == 2 ? std::string_view("mutex") : NeedleFor(state.range(0));
-    TextSearcher searcher(needle, state.range(1) != 0);
+    LiteralSearcher searcher(needle, state.range(1) != 0);
     size_t hits = 0;
     for (auto _ : state) {
         MemorySource source(text);
@@ -181,7 +181,7 @@ void BM_TextSearcher(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     SetLabel(state, needle, hits);
 }
-BENCHMARK(BM_TextSearcher)->ArgNames({"needle", "icase"})->ArgsProduct({{0, 1, 2}, {0, 1}});
+BENCHMARK(BM_LiteralSearcher)->ArgNames({"needle", "icase"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 // The corpus as UTF-16LE after its byte-order mark (each byte taken as a code unit).
 const std::string& Utf16Corpus()
@@ -198,12 +198,12 @@ const std::string& Utf16Corpus()
 }
 
 // What skipping binary files costs the searcher: the NUL check on every block of a plain file
-// (arg 0), or decoding a UTF-16 one besides (arg 1); compare with BM_TextSearcher/2/0.
+// (arg 0), or decoding a UTF-16 one besides (arg 1); compare with BM_LiteralSearcher/2/0.
 void BM_TextFileSource(benchmark::State& state)
 {
     const std::string& text = state.range(0) == 0 ? Corpus() : Utf16Corpus();
     const std::string_view needle = "mutex";
-    TextSearcher searcher(needle, false);
+    LiteralSearcher searcher(needle, false);
     size_t hits = 0;
     for (auto _ : state) {
         MemorySource raw(text);

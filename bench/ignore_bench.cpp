@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "search/IgnoreNode.h"
+#include "search/ignore/IgnoreNode.h"
 
 namespace {
 

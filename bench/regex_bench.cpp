@@ -1,5 +1,5 @@
 // One thread of the regex search over a tree: every regular file under the root, in directory
-// order, searched by one RegexSearcher (or, with --literal, one TextSearcher), its rows counted.
+// order, searched by one RegexSearcher (or, with --literal, one LiteralSearcher), its rows counted.
 // Prints the rows, the bytes, the time and the rate, and what the prefilter left to the engine,
 // to set beside `rg -j1 -o -c PATTERN ROOT`. The file walk is std::filesystem's, with no ignore
 // rules, so compare with rg's --no-ignore --hidden.
@@ -18,10 +18,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "search/FdSource.h"
-#include "search/HitSink.h"
-#include "search/LiteralSearch.h"
-#include "search/RegexMatcher.h"
+#include "search/match/HitSink.h"
+#include "search/match/LiteralMatcher.h"
+#include "search/match/RegexMatcher.h"
+#include "search/source/FdSource.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     bool prefiltered = false;
     if (literal) {
         matcher =
-            std::make_unique<LiteralSearch>(argv[arg], options.ignore_case, 0, options.whole_word);
+            std::make_unique<LiteralMatcher>(argv[arg], options.ignore_case, 0, options.whole_word);
     } else {
         RegexError error;
         std::unique_ptr<RegexMatcher> regex =

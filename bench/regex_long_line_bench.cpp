@@ -17,9 +17,9 @@
 #include <string_view>
 #include <thread>
 
-#include "search/ByteSource.h"
-#include "search/HitSink.h"
-#include "search/RegexMatcher.h"
+#include "search/match/HitSink.h"
+#include "search/match/RegexMatcher.h"
+#include "search/source/ByteSource.h"
 
 namespace {
 

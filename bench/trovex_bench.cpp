@@ -54,9 +54,9 @@
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"
-#include "search/PatternCheck.h"
-#include "search/SearchState.h"
-#include "search/SearchThread.h"
+#include "search/match/PatternCheck.h"
+#include "search/run/SearchState.h"
+#include "search/run/SearchThread.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "platform/interface/BMenuItem.h"
 #include "platform/storage/BFilePanel.h"
 #include "results/HListWindow.h"
-#include "search/PatternCheck.h"
-#include "search/SearchState.h"
-#include "search/SearchThread.h"
+#include "search/match/PatternCheck.h"
+#include "search/run/SearchState.h"
+#include "search/run/SearchThread.h"
 
 BFilePanel* glob_filepanel = nullptr;
 

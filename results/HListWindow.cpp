@@ -16,7 +16,7 @@
 #include "results/EditorCommand.h"
 #include "results/MatchList.h"
 #include "results/StatusText.h"
-#include "search/SearchThread.h"
+#include "search/run/SearchThread.h"
 
 HListWindow* listwindow = nullptr;
 BScrollView* fscrollview = nullptr;

@@ -14,7 +14,7 @@
 #include "platform/interface/BOutlineListView.h"
 #include "platform/interface/BStringItem.h"
 #include "platform/interface/BWindow.h"
-#include "search/SearchProgress.h"
+#include "search/run/SearchProgress.h"
 
 class BMessageRunner;
 class BScrollView;

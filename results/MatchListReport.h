@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "results/HListWindow.h"
-#include "search/SearchReport.h"
+#include "search/run/SearchReport.h"
 
 class MatchListReport : public SearchReport {
   public:

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "search/SearchProgress.h"
+#include "search/run/SearchProgress.h"
 
 // `value` with a comma between each group of three digits: 1234567 gives "1,234,567".
 std::string group_thousands(int64_t value);

@@ -12,8 +12,8 @@
 #include "platform/app/AppDefs.h"
 #include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"
-#include "search/SearchState.h"
-#include "search/SearchThread.h"
+#include "search/run/SearchState.h"
+#include "search/run/SearchThread.h"
 #include "tests/support/ScopedSearchGlobals.h"
 #include "tests/support/TempTree.h"
 

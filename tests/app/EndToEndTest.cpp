@@ -18,8 +18,8 @@
 #include "platform/text/TextArena.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
-#include "search/SearchState.h"
-#include "search/SearchThread.h"
+#include "search/run/SearchState.h"
+#include "search/run/SearchThread.h"
 #include "tests/support/ScopedSearchGlobals.h"
 #include "tests/support/TempTree.h"
 

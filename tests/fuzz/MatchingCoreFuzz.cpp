@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "search/HitSink.h"
-#include "search/LiteralMatcher.h"
-#include "search/MemorySource.h"
-#include "search/SimdLevel.h"
-#include "search/TextSearcher.h"
+#include "search/match/HitSink.h"
+#include "search/match/LiteralFinder.h"
+#include "search/match/LiteralSearcher.h"
+#include "search/match/SimdLevel.h"
+#include "search/source/MemorySource.h"
 #include "tests/fuzz/RegexPrefilterCheck.h"
 
 namespace {
@@ -80,7 +80,7 @@ TROVEX_REFERENCE size_t naive_find(std::string_view text, std::string_view needl
         if (same_at(text, at, needle, ignore_case))
             return at;
     }
-    return LiteralMatcher::npos;
+    return LiteralFinder::npos;
 }
 
 TROVEX_REFERENCE bool continuation(char c)
@@ -93,9 +93,9 @@ TROVEX_REFERENCE bool continuation(char c)
 // side, a cut mark for each cut end, cuts moved off UTF-8 continuation bytes.
 TROVEX_REFERENCE Hit shown(int64_t number, std::string_view line, size_t at, size_t needle_size)
 {
-    if (line.size() <= TextSearcher::kMaxShownLine)
+    if (line.size() <= LiteralSearcher::kMaxShownLine)
         return {number, std::string(line), at, at};
-    const size_t context = TextSearcher::kExcerptContext;
+    const size_t context = LiteralSearcher::kExcerptContext;
     size_t from = at > context ? at - context : 0;
     const bool cut_front = from > 0;
     for (int i = 0; cut_front && i < 3 && from < at && continuation(line[from]); ++i)
@@ -109,11 +109,11 @@ TROVEX_REFERENCE Hit shown(int64_t number, std::string_view line, size_t at, siz
         --stop;
     std::string text;
     if (cut_front)
-        text += TextSearcher::kCutMark;
+        text += LiteralSearcher::kCutMark;
     const size_t text_column = text.size() + (at - from);
     text.append(line.substr(from, stop - from));
     if (cut_end)
-        text += TextSearcher::kCutMark;
+        text += LiteralSearcher::kCutMark;
     return {number, text, at, text_column};
 }
 
@@ -184,13 +184,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text = (flags & 2) != 0 ? decode_runs(rest) : std::string(rest);
     const unsigned block_code = (flags >> 2) & 7;
     const size_t block_size =
-        block_code == 0 ? TextSearcher::kDefaultBlockSize : block_code * 5 - 4;
+        block_code == 0 ? LiteralSearcher::kDefaultBlockSize : block_code * 5 - 4;
     const size_t max_chunk = ((flags >> 5) & 7) * 3;  // 0: no limit
 
     // The matcher: every kernel finds the leftmost occurrence, as a byte-by-byte search does.
-    LiteralMatcher matcher(needle, ignore_case);
+    LiteralFinder matcher(needle, ignore_case);
     const size_t expected_at =
-        needle.empty() ? LiteralMatcher::npos : naive_find(text, needle, ignore_case);
+        needle.empty() ? LiteralFinder::npos : naive_find(text, needle, ignore_case);
     for (SimdLevel level : {SimdLevel::kScalar, SimdLevel::kSse2, SimdLevel::kAvx2}) {
         if (SimdLevelSupported(level) &&
             matcher.find(text.data(), text.size(), level) != expected_at)
@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The searcher: every occurrence, in order, read in blocks and pieces of the given sizes.
-    TextSearcher searcher(needle, ignore_case, block_size);
+    LiteralSearcher searcher(needle, ignore_case, block_size);
     MemorySource source(text, max_chunk);
     Collector collector;
     const bool found = searcher.Search(source, collector);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "search/HitSink.h"
-#include "search/MemorySource.h"
-#include "search/RegexMatcher.h"
+#include "search/match/HitSink.h"
+#include "search/match/RegexMatcher.h"
+#include "search/source/MemorySource.h"
 
 namespace {
 

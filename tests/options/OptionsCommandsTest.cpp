@@ -12,7 +12,7 @@
 #include "options/OptionsMessages.h"
 #include "platform/interface/BMenuItem.h"
 #include "platform/testing/KitTesting.h"
-#include "search/SearchState.h"
+#include "search/run/SearchState.h"
 #include "tests/support/OptionsWindowFixture.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "platform/interface/BMenuItem.h"
 #include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"
-#include "search/SearchState.h"
-#include "search/SearchThread.h"
+#include "search/run/SearchState.h"
+#include "search/run/SearchThread.h"
 #include "tests/support/SearchHarness.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/storage/BPath.h"
 #include "results/MatchList.h"
-#include "search/SearchState.h"
-#include "search/SearchThread.h"
+#include "search/run/SearchState.h"
+#include "search/run/SearchThread.h"
 
 class ScopedSearchGlobals {
   public:

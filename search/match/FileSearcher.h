@@ -1,0 +1,26 @@
+#pragma once
+
+#include <atomic>
+
+#include "search/match/HitSink.h"
+#include "search/match/MatchCounters.h"
+#include "search/source/ByteSource.h"
+
+// Searches one byte stream at a time for the occurrences of the matcher that made it, and keeps
+// the buffers that takes from stream to stream. One per thread; not shared.
+class FileSearcher {
+  public:
+    virtual ~FileSearcher() = default;
+
+    // Reads src to its end (or a read error, or until *keep_going is false) and calls
+    // sink.OnHit for every occurrence, in order. Returns true when at least one occurrence was
+    // found. keep_going and sink.Done() are polled before every read and after every hit; either
+    // one ends the search. On a read error the hits before it are kept, as if the stream ended
+    // there.
+    virtual bool Search(ByteSource& src, HitSink& sink,
+                        const std::atomic<bool>* keep_going = nullptr) = 0;
+
+    // What this searcher counted over every Search so far. Read on the searcher's thread, or
+    // after it has finished.
+    virtual MatchCounters counters() const { return {}; }
+};

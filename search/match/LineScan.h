@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+#include "search/match/SimdLevel.h"
+
+// Byte scans that LiteralSearcher runs between occurrences: counting the line ends it skips
+// and finding where a shown line stops. Vectorised on x86 (AVX2 when the CPU has it).
+namespace line_scan {
+
+// Number of '\n' bytes in [p, p + n).
+size_t CountNewlines(const char* p, size_t n) noexcept;
+
+// Offset of the first '\n' or NUL in [p, p + n), or n when there is none.
+size_t FindLineStop(const char* p, size_t n) noexcept;
+
+// The same with the kernels of one level, which must be supported (SimdLevelSupported).
+// FindLineStop has no AVX2 kernel: at kAvx2 it runs the SSE2 one.
+size_t CountNewlines(const char* p, size_t n, SimdLevel level) noexcept;
+size_t FindLineStop(const char* p, size_t n, SimdLevel level) noexcept;
+
+}  // namespace line_scan

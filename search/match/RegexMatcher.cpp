@@ -1,0 +1,142 @@
+#include "search/match/RegexMatcher.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <new>
+
+#include "search/match/RegexSearcher.h"
+#include "search/match/RequiredLiteral.h"
+
+namespace {
+
+pcre2_code* CompilePattern(std::string_view pattern, bool ignore_case, RegexError* error,
+                           uint32_t extra_options = 0)
+{
+    const uint32_t options =
+        PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | (ignore_case ? PCRE2_CASELESS : 0u) | extra_options;
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()),
+                                         pattern.size(), options, &code, &offset, nullptr);
+    if (compiled == nullptr && error != nullptr) {
+        PCRE2_UCHAR message[256];
+        if (pcre2_get_error_message(code, message, sizeof message) < 0) {
+            message[0] = 0;
+        }
+        error->message = reinterpret_cast<const char*>(message);
+        error->offset = std::min<size_t>(offset, pattern.size());
+    }
+    return compiled;
+}
+
+// The pattern as grep -w runs it: no word character may touch a match on either side. \E ends a
+// \Q that the pattern leaves open; the newline ends a comment of extended mode, where it is
+// white space (it is only tried when the first form does not compile, for then the pattern's
+// tail is in that mode).
+pcre2_code* CompileWholeWord(std::string_view pattern, bool ignore_case)
+{
+    for (const char* suffix : {"\\E)(?!\\w)", "\\E\n)(?!\\w)"}) {
+        const std::string wrapped = "(?<!\\w)(?:" + std::string(pattern) + suffix;
+        if (pcre2_code* code = CompilePattern(wrapped, ignore_case, nullptr)) {
+            return code;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void RegexMatcher::FreeCode::operator()(pcre2_real_code_8* code) const noexcept
+{
+    pcre2_code_free(code);
+}
+
+std::unique_ptr<RegexMatcher> RegexMatcher::Compile(std::string_view pattern, RegexOptions options,
+                                                    RegexError* error, RegexLimits limits)
+{
+    limits.block_size = std::max<size_t>(limits.block_size, 1);
+    limits.long_line = std::max(limits.long_line, LiteralSearcher::kMaxShownLine + 1);
+    std::unique_ptr<RegexMatcher> matcher(new (std::nothrow) RegexMatcher(options, limits));
+    if (!matcher) {
+        return nullptr;
+    }
+    try {
+        // The pattern is checked as it was written, so that the error's offset is the user's and a
+        // pattern that only the whole-word wrapping would balance, such as "a)(b", is refused.
+        matcher->code_.reset(CompilePattern(pattern, options.ignore_case, error));
+        if (!matcher->code_) {
+            return nullptr;
+        }
+        if (options.whole_word) {
+            matcher->code_.reset(CompileWholeWord(pattern, options.ignore_case));
+            if (!matcher->code_) {
+                if (error != nullptr) {
+                    *error = {"pattern cannot be matched as a whole word", 0};
+                }
+                return nullptr;
+            }
+        }
+        // Without the JIT (a processor it does not know, or memory short) the interpreter gives
+        // the same matches, slower. Partial matching finds where a window of a long line cuts a
+        // match off.
+        pcre2_jit_compile(matcher->code_.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+        matcher->AddPrefilter(pattern);
+    } catch (const std::bad_alloc&) {
+        if (error != nullptr) {
+            error->offset = 0;
+        }
+        return nullptr;
+    }
+    return matcher;
+}
+
+void RegexMatcher::AddPrefilter(std::string_view pattern)
+{
+    // The prefilters take the pattern as written: the whole-word condition only removes matches.
+    const bool ignore_case = options_.ignore_case;
+    if (limits_.prefilter == RegexPrefilter::kEngine) {
+        const std::string literal = RequiredLiteral(pattern, ignore_case);
+        if (!literal.empty() && literal.size() >= limits_.min_literal) {
+            literal_.reset(new (std::nothrow) LiteralFinder(literal, ignore_case));
+            if (literal_ && literal_->valid()) {
+                return;
+            }
+            literal_.reset();
+        }
+    }
+    // A pattern that can match the empty string would find every line: no prefilter for it.
+    uint32_t min_length = 0;
+    pcre2_pattern_info(code_.get(), PCRE2_INFO_MINLENGTH, &min_length);
+    if (min_length == 0 || !LinePrefilter::MatchStaysInItsLine(pattern)) {
+        return;
+    }
+    if (limits_.prefilter == RegexPrefilter::kEngine) {
+        // A tail of the pattern with a rarer start, where it has one, is found faster; every line
+        // with a match holds a match of it.
+        const std::string tail = RequiredTail(pattern, ignore_case);
+        if (tail.size() < pattern.size() && LinePrefilter::MatchStaysInItsLine(tail)) {
+            block_code_.reset(CompilePattern(tail, ignore_case, nullptr, PCRE2_MULTILINE));
+        }
+        if (!block_code_) {
+            block_code_.reset(CompilePattern(pattern, ignore_case, nullptr, PCRE2_MULTILINE));
+        }
+        if (block_code_) {
+            pcre2_jit_compile(block_code_.get(), PCRE2_JIT_COMPLETE);
+        }
+    } else if (limits_.prefilter == RegexPrefilter::kVectorscan) {
+        prefilter_ = LinePrefilter::Build(pattern, ignore_case);
+    }
+}
+
+RegexMatcher::~RegexMatcher() = default;
+
+std::unique_ptr<FileSearcher> RegexMatcher::NewSearcher() const
+{
+    std::unique_ptr<RegexSearcher> searcher(new (std::nothrow) RegexSearcher(*this));
+    if (!searcher || !searcher->ready()) {
+        return nullptr;
+    }
+    return searcher;
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "search/match/FileSearcher.h"
+#include "search/match/HitSink.h"
+#include "search/match/LinePrefilter.h"
+#include "search/match/MatchCounters.h"
+#include "search/source/ByteSource.h"
+#include "search/source/StreamWindow.h"
+
+class RegexMatcher;
+struct pcre2_real_match_data_8;
+struct pcre2_real_match_context_8;
+struct pcre2_real_jit_stack_8;
+
+// Finds the matches of a RegexMatcher in a byte stream, line by line, and reports them as
+// LiteralSearcher reports a literal's: same line rules (a NUL ends a line's text, '\r' is a byte of
+// it), whole lines up to kMaxShownLine and excerpts of longer ones.
+//
+// Each line gives every non-overlapping match, leftmost first, as grep -o -P lists them: after a
+// match the search goes on at its end; an empty match gives no row and the search goes on one
+// character later. The subject is the line alone, so ^ and $ are its edges and no match spans
+// lines.
+//
+// Complete lines are buffered block by block. Where the pattern allows it (RegexMatcher), a
+// prefilter picks the lines the engine runs on: a literal every match contains, or else the engine
+// itself, in multi-line mode over the block's lines from the last one matched, which finds the
+// line where the next match starts (lines holding a NUL or bytes that are not UTF-8 are then
+// matched one by one). A line longer than
+// RegexLimits::long_line is matched window by window through a buffer of bounded size: each
+// window sees kLookBack bytes before its first start (lookbehind, \b), and a match the window's
+// end cuts off (PCRE2's partial matching tells) is matched again at the start of the next window.
+// So every match that fits in a window (about long_line bytes) is found as in a whole line; one
+// longer than that is matched within the window that starts with it, so it may come out shorter
+// or be missed, and the next window then starts kOverlap bytes before that one's end.
+//
+// A line on which the engine hits a limit gives no rows and is counted as too complex; in a line
+// matched by windows the rows of earlier windows stay, as do the first kMaxSpans rows of a line
+// with more. keep_going is polled between engine
+// calls, so a stop waits for one call at most. One searcher per thread.
+class RegexSearcher : public FileSearcher {
+  public:
+    static constexpr size_t kLookBack = 1024;  // PCRE2's longest lookbehind is 255 characters
+    static constexpr size_t kOverlap = 64 * 1024;
+
+    // matcher must outlive the searcher. ready() is false when memory was short.
+    explicit RegexSearcher(const RegexMatcher& matcher) noexcept;
+    ~RegexSearcher() override;
+
+    RegexSearcher(const RegexSearcher&) = delete;
+    RegexSearcher& operator=(const RegexSearcher&) = delete;
+
+    bool ready() const { return ready_; }
+
+    // As FileSearcher::Search.
+    bool Search(ByteSource& src, HitSink& sink,
+                const std::atomic<bool>* keep_going = nullptr) override;
+    MatchCounters counters() const override { return counters_; }
+
+    static constexpr size_t kMaxSpans = 1024;  // a line's rows held back until it has no error
+
+  private:
+    using Offset = uint64_t;  // in the stream, so that state survives moving the buffer
+
+    struct Span {
+        size_t at;  // from the line's start
+        size_t length;
+    };
+    struct FreeMatchData {
+        void operator()(pcre2_real_match_data_8* data) const noexcept;
+    };
+    struct FreeMatchContext {
+        void operator()(pcre2_real_match_context_8* context) const noexcept;
+    };
+    struct FreeJitStack {
+        void operator()(pcre2_real_jit_stack_8* stack) const noexcept;
+    };
+
+    void Reset();
+    bool Stopped() const;
+    // Matches what the buffer holds; false once the search is to stop.
+    bool Process();
+    // Matches the complete lines from pos_ to to.
+    bool ProcessLines(Offset to);
+    // How many bytes from `from` on the prefilter can take (see FilterableBytes in the .cpp).
+    size_t FilterableBytes(const char* from, size_t n) const;
+    // Offset from pos_ of a byte of the first line in [pos_, to) that may hold a match, to - pos_
+    // when none may, or kFilterFailed.
+    size_t FindCandidate(Offset to);
+    // Matches the lines of [pos_, to), which FilterableBytes took, that the prefilter lets
+    // through.
+    bool ProcessFiltered(Offset to);
+    // Matches the line starting at pos_ whose newline (or the stream's end) lies at line_end,
+    // and moves pos_ past it.
+    bool MatchLineAt(Offset line_end);
+    // Matches [start, text_end), a line's whole text.
+    bool MatchLine(Offset start, Offset text_end);
+    bool ReportSpans(Offset line_start, Offset text_end);
+    // One engine call; returns its result code (< 0: no match or an error).
+    int Match(Offset subject, Offset subject_end, Offset from, uint32_t options);
+    // The line from long_start_ is too long to match whole.
+    bool ProcessLongLine();
+    // Matches the buffered part of the long line from long_from_ to window_end, final when the
+    // line's text ends there. Sets skipping_ when the engine gives up on the line.
+    bool MatchWindow(Offset window_end, bool final);
+    void SkipToNewline();
+    // Reports [at, at + length) of the line from line_start whose text ends at text_end;
+    // line_goes_on when its text continues past text_end (beyond the buffer).
+    void Report(Offset line_start, Offset text_end, Offset at, size_t length, bool line_goes_on);
+    // The first start after an empty match at `at` in a subject that ends at end.
+    Offset NextCharacter(Offset at, Offset end) const;
+    void Refill(ByteSource& src);
+
+    const char* At(Offset at) const { return window_.At(at); }
+    Offset End() const { return window_.End(); }
+
+    static constexpr size_t kReadAlignment = StreamWindow::kReadAlignment;
+    static constexpr size_t kFilterFailed = static_cast<size_t>(-1);
+
+    const RegexMatcher& matcher_;
+    const LinePrefilter* prefilter_;  // vectorscan's, when the matcher has it
+    bool filtered_ = false;           // a prefilter (the engine's own or vectorscan) runs
+    bool ready_ = false;
+    size_t block_size_;
+    size_t long_line_;
+    size_t overlap_;  // kOverlap, or less for a small long_line
+    StreamWindow window_;
+    std::unique_ptr<char[]> excerpt_;
+    std::unique_ptr<Span[]> spans_;  // a line's matches, reported once the line has no error
+    size_t span_count_ = 0;
+    std::unique_ptr<pcre2_real_match_data_8, FreeMatchData> match_data_;
+    std::unique_ptr<pcre2_real_match_context_8, FreeMatchContext> match_context_;
+    std::unique_ptr<pcre2_real_jit_stack_8, FreeJitStack> jit_stack_;
+    LinePrefilter::Scratch scratch_;
+    MatchCounters counters_;
+
+    // State of the running search; reset by each Search.
+    HitSink* sink_ = nullptr;
+    const std::atomic<bool>* keep_going_ = nullptr;
+    bool at_end_ = false;
+    bool found_ = false;
+    Offset pos_ = 0;           // start of the first line not yet matched
+    int64_t line_number_ = 1;  // of the line at pos_ (or the long line)
+    Offset filter_to_ = 0;     // the prefilter can take [pos_, filter_to_)
+
+    bool long_mode_ = false;  // matching the line from long_start_ window by window
+    Offset long_start_ = 0;
+    Offset long_from_ = 0;   // where the next match may start
+    Offset long_scan_ = 0;   // no '\n' or NUL in [long_start_, long_scan_)
+    bool skipping_ = false;  // the rest of the line is not searched
+};

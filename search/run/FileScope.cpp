@@ -1,0 +1,17 @@
+#include "search/run/FileScope.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "search/run/SearchState.h"
+#include "search/walk/ExtensionFilter.h"
+
+bool check_file_scope(const char* path)
+{
+    const std::string_view list =
+        file_scope_tokens != nullptr
+            ? std::string_view(file_scope_tokens,
+                               strnlen(file_scope_tokens, kFileScopeTokensSize - 1))
+            : std::string_view();
+    return ExtensionFilter(htvx_limit_file_scope_flag, list).Passes(path);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The search thread's side of a parallel search: walks the listed tree depth first, each folder in
+// the order it gave its entries, and hands every file on to the report in that order, exactly as
+// a one-thread walk would. A file whose scan is over when its turn comes gets a row only if it has
+// hits; a file still being searched then shows its row while it is searched and loses it again
+// without a hit. What no worker has started yet the search thread runs itself.
+//
+// Search thread only.
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "search/match/FileSearcher.h"
+#include "search/run/SearchCounters.h"
+#include "search/run/SearchJob.h"
+#include "search/run/SearchPool.h"
+#include "search/walk/WalkFolder.h"
+
+class SearchReport;
+
+class OrderedDelivery {
+  public:
+    // Reports to `job`'s report and counts in its counters: which folder the rows have reached,
+    // the files they have passed, the hit rows and the files with hits.
+    OrderedDelivery(SearchPool& pool, const SearchJob& job);
+
+    // Walks `start` to its end, or until the search is stopped or the report fills up. True when
+    // the report filled up.
+    bool Run(WalkFolder* start);
+
+  private:
+    class ClaimedHits;
+
+    // Hands on the file `name` of the folder being walked, and counts it.
+    void HandOnFile(WalkItem& item, const char* name);
+    // Hands on one file, waiting for its scan or running it here.
+    void DeliverFile(WalkItem& item);
+    // The file's scan is over: its row and hits, if it has any.
+    void DeliverFinished(WalkItem& item);
+    // Shows a file that a worker is still scanning, and its hits as they come.
+    void DeliverLive(WalkItem& item);
+    // Scans a file no one has started, here; its row shows once the scan takes long (or at once,
+    // with `begun_live`, when it already shows).
+    void ScanHere(WalkItem& item, bool begun_live = false);
+    // Waits until a folder's listing is there (listing it here if no one has started). False
+    // when the search stopped meanwhile.
+    bool AwaitListing(WalkItem& item);
+    // While the file in turn is still being scanned, scans files further on in its folder that no
+    // one has started, from the folder's end backwards, where the workers (coming from its front)
+    // arrive last.
+    void HelpWhileWaiting(const WalkItem& item);
+    // Lets a file go unreported (its path is too long to show).
+    void Skip(WalkItem& item);
+    // Waits until `item` is done, at most until `deadline`. True when done.
+    bool AwaitDone(const WalkItem& item, std::chrono::steady_clock::time_point deadline);
+
+    // Counts a file handed on as searched, skipped (binary) or unreadable: the counts follow the
+    // rows, not the workers ahead of them.
+    void CountFile(const WalkItem& item);
+    // Counts the entries the filter left out of a folder the walk enters.
+    void CountSkipped(const WalkFolder& folder);
+    bool Begin(bool live);
+    void ReportHits(const FileHits& hits);
+    void ReportHits(const PackedHits& hits);
+    // One hit row of the file begun last.
+    void Add(int64_t line_number, std::string_view text, size_t mark_offset, size_t mark_length);
+    // Ends the file begun last, counted as a file with hits when it stays.
+    void EndFile(bool keep);
+    // The hits a worker held ahead are handed on or dropped: the pool no longer counts them.
+    void HandedOn(const FileHits& hits);
+    void HandedOn(PackedHits& hits);  // and lets them go
+    // Tells the pool how many more rows the report can take, so its workers scan no further
+    // ahead than can still be shown.
+    void TellRowsLeft();
+    // Stops the pool once the search is cancelled or the report is full. True while the pool
+    // runs on.
+    bool StopIfCancelledOrFull();
+    // Shows the gathered rows when the last showing is long enough ago.
+    void MaybeFlush();
+
+    SearchPool& pool_;
+    const SearchJob& job_;
+    SearchReport& report_;      // the job's
+    SearchCounters* counters_;  // the job's
+    // Null when memory is short: the files the search thread would scan then yield no hit.
+    std::unique_ptr<FileSearcher> searcher_;
+    HitBlocks::Packer packer_;  // for the files scanned ahead while waiting
+    std::string path_;          // the folder being walked, then the file being handed on
+    bool full_ = false;
+    // The folder HelpWhileWaiting works in, and the index below which it looks next. Reset
+    // whenever the walk leaves a folder, so no freed folder is looked at.
+    const WalkFolder* help_folder_ = nullptr;
+    size_t help_next_ = 0;
+    std::chrono::steady_clock::time_point last_flush_;
+};

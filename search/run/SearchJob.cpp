@@ -1,0 +1,61 @@
+#include "search/run/SearchJob.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "search/match/LiteralMatcher.h"
+#include "search/match/RegexMatcher.h"
+#include "search/run/SearchState.h"
+
+namespace {
+
+// The text of a fixed-size buffer, never read past its end whatever it holds.
+std::string buffer_text(const char* buffer, size_t size)
+{
+    return buffer != nullptr ? std::string(buffer, strnlen(buffer, size - 1)) : std::string();
+}
+
+// The matcher the option flags ask for; null when the pattern does not compile (the options
+// window has refused it before) or memory is short. May throw std::bad_alloc.
+std::unique_ptr<Matcher> window_matcher()
+{
+    const std::string text = buffer_text(search_string, kSearchStringSize);
+    if (htvx_regex_flag)
+        return RegexMatcher::Compile(
+            text, RegexOptions{htvx_ignore_case_flag, htvx_whole_word_flag}, nullptr);
+    return std::make_unique<LiteralMatcher>(text, htvx_ignore_case_flag, 0, htvx_whole_word_flag);
+}
+
+}  // namespace
+
+SearchJob::SearchJob(std::string start_path, bool subdirectories, ExtensionFilter scope,
+                     std::unique_ptr<Matcher> matcher, SearchReport& report,
+                     SearchCounters& counters, const std::atomic<bool>* keep_going,
+                     const Limits& limits, bool skip_filtered)
+    : walk_{std::move(start_path), subdirectories, std::move(scope), skip_filtered,
+            limits.folder_descriptors},
+      matcher_(std::move(matcher)), report_(report), counters_(counters), keep_going_(keep_going),
+      limits_(limits)
+{
+}
+
+std::unique_ptr<SearchJob> SearchJob::FromWindowState(const char* directory, SearchReport& report,
+                                                      SearchCounters& counters,
+                                                      const Limits& limits)
+{
+    // Strings allocate and may throw; nothing may leave here but a null job.
+    try {
+        std::unique_ptr<Matcher> matcher = window_matcher();
+        if (!matcher)
+            return nullptr;
+        ExtensionFilter scope(htvx_limit_file_scope_flag,
+                              buffer_text(file_scope_tokens, kFileScopeTokensSize));
+        return std::make_unique<SearchJob>(
+            directory != nullptr ? directory : "", htvx_subdirectory_flag, std::move(scope),
+            std::move(matcher), report, counters, &search_in_progress_flag, limits,
+            htvx_skip_filtered_flag);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}

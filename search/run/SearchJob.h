@@ -1,0 +1,76 @@
+#pragma once
+// One search: what it looks for and where, as the options window held them when it started, and
+// where it reports. Start_TVX builds one per search from the window's state; the walk, the pool,
+// its workers, the delivery and the filter read only this object, never the window's globals.
+//
+// Threads: built while no search thread runs, on the thread that starts the search; read by the
+// search thread and its workers at once while it runs, which is safe because nothing in it
+// changes then but the counters, atomic each, and what the report guards itself. Outlives its
+// search thread.
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "search/match/Matcher.h"
+#include "search/walk/ExtensionFilter.h"
+#include "search/walk/WalkOptions.h"
+
+class SearchCounters;
+class SearchReport;
+
+class SearchJob {
+  public:
+    // How far the search may go ahead of its rows, and on how many threads.
+    struct Limits {
+        int workers = 0;               // threads besides the search thread
+        size_t ahead_cap = 8u << 20;   // bytes of listings and hits held ahead of the rows
+        int folder_descriptors = 256;  // most folders that keep a descriptor open at a time
+    };
+
+    // `matcher` must not be null. `report` and `counters` are not owned and must outlive the
+    // job; `keep_going`, not owned and may be null, is lowered to cancel the search. With
+    // `skip_filtered` the walk leaves out hidden entries, those the ignore rules exclude and
+    // binary files (see EntryFilter), and reads every other file as text (TextFileSource).
+    SearchJob(std::string start_path, bool subdirectories, ExtensionFilter scope,
+              std::unique_ptr<Matcher> matcher, SearchReport& report, SearchCounters& counters,
+              const std::atomic<bool>* keep_going, const Limits& limits,
+              bool skip_filtered = false);
+    SearchJob(const SearchJob&) = delete;
+    SearchJob& operator=(const SearchJob&) = delete;
+
+    // A job from the options window's state (search_string, a literal already lowered with
+    // ignore case or a regular expression as typed, the option flags, htvx_skip_filtered_flag
+    // among them, and file_scope_tokens), cancelled through search_in_progress_flag. Null when
+    // memory is short or the regular expression does not compile (pattern_problem,
+    // PatternCheck.h, says why).
+    static std::unique_ptr<SearchJob> FromWindowState(const char* directory, SearchReport& report,
+                                                      SearchCounters& counters,
+                                                      const Limits& limits);
+
+    // Where the walk goes and what it leaves out.
+    const WalkOptions& walk() const { return walk_; }
+    const std::string& start_path() const { return walk_.start_path; }
+    bool subdirectories() const { return walk_.subdirectories; }
+    const ExtensionFilter& scope() const { return walk_.scope; }
+    const Matcher& matcher() const { return *matcher_; }
+    SearchReport& report() const { return report_; }
+    SearchCounters& counters() const { return counters_; }
+    const Limits& limits() const { return limits_; }
+    bool skip_filtered() const { return walk_.skip_filtered; }
+    // Lowered once the search is cancelled; null when only the search itself ends it.
+    const std::atomic<bool>* keep_going() const { return keep_going_; }
+    bool Cancelled() const
+    {
+        return keep_going_ != nullptr && !keep_going_->load(std::memory_order_relaxed);
+    }
+
+  private:
+    const WalkOptions walk_;
+    const std::unique_ptr<Matcher> matcher_;
+    SearchReport& report_;
+    SearchCounters& counters_;
+    const std::atomic<bool>* const keep_going_;
+    const Limits limits_;
+};

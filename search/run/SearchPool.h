@@ -1,0 +1,213 @@
+#pragma once
+// The workers of one parallel search, and the schedule and bounds of their work: they list
+// folders and scan files (through the TreeWalker) ahead of the search thread, which hands the
+// results on in the walk's order (OrderedDelivery, through the calls marked for it below). Tasks
+// wait in one stack; a listed folder pushes its files above its subfolders, the first entry on top,
+// so the workers stay close to where the search thread is. The bytes held ahead of the search
+// thread (listings and hits not yet handed on) are capped: past the cap workers wait, and the
+// search thread runs whatever it reaches that no one has started, so it never waits on the cap
+// itself.
+//
+// Threads: the constructor, Begin, Start, the delivery's calls and the destructor run on the
+// search thread; workers run WorkerLoop. Members say what guards them.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/support/OS.h"
+#include "search/match/HitSink.h"
+#include "search/run/SearchJob.h"
+#include "search/walk/HitBlocks.h"
+#include "search/walk/TreeWalker.h"
+#include "search/walk/WalkFolder.h"
+
+class FileSearcher;
+
+// Told before every read of a file being scanned.
+class ReadHook {
+  public:
+    virtual ~ReadHook() = default;
+    virtual void BeforeRead() = 0;
+};
+
+class SearchPool {
+  public:
+    // Reads everything it needs of the search from `job`, which outlives it.
+    explicit SearchPool(const SearchJob& job);
+    ~SearchPool();  // stops and joins the workers
+    SearchPool(const SearchPool&) = delete;
+    SearchPool& operator=(const SearchPool&) = delete;
+
+    // Opens and lists the job's start folder on the calling thread and pushes its tasks. Null
+    // when it cannot be opened.
+    std::unique_ptr<WalkFolder> Begin();
+    // Starts the workers. False when none could be started (the search thread then does all).
+    bool Start();
+
+    // Stops and joins the workers and lets go of what only the task stack still held. Search
+    // thread; the folders the search thread owns may be freed afterwards. What the workers held
+    // in memory (their searchers, the hit blocks) is given back only by the destructor, which
+    // may therefore follow the search's 'halt'.
+    void Finish();
+    // Lowers the running flag and wakes everyone. Any thread.
+    void Stop();
+    bool Running() const { return running_.load(std::memory_order_relaxed); }
+    // The bytes of listings and hits held ahead of the rows now. Any thread.
+    size_t HeldAhead() const { return ahead_.load(std::memory_order_relaxed); }
+    const std::atomic<bool>* RunningFlag() const { return &running_; }
+
+    // The delivery's calls (search thread). An item it claims is its own to run; every other
+    // item it only waits for.
+    using Clock = std::chrono::steady_clock;
+    // Longest wait between looks at the cancel flag, and between showings of a live file's hits.
+    static constexpr auto kPollInterval = std::chrono::milliseconds(5);
+    // Takes `item` for the search thread if no one has started it. True when taken.
+    static bool Claim(WalkItem& item);
+    // Lists a claimed folder here and pushes its tasks.
+    void ListClaimed(WalkItem& item) { ListFolder(item); }
+    // Scans a claimed file here into `sink` and marks it done. True when it holds an occurrence.
+    bool ScanClaimed(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook);
+    // Scans a claimed file ahead of its turn, its hits kept as a worker's are (`packer`'s).
+    void ScanAhead(WalkItem& item, FileSearcher* searcher, HitBlocks::Packer& packer)
+    {
+        RunScan(item, searcher, packer, false);
+    }
+    // Lets a claimed file go unscanned.
+    void SkipClaimed(WalkItem& item);
+    // Waits until `item` is done, until its live hits are worth taking, until `deadline`, or
+    // until `still_going` (asked at every poll, without the pool lock) says false. Its worker
+    // scans on whatever the cap meanwhile. True when done.
+    bool AwaitDone(const WalkItem& item, Clock::time_point deadline,
+                   const std::function<bool()>& still_going);
+    // Waits until a running task is over, even after a stop.
+    void WaitOut(const WalkItem& item);
+    // The file in turn shows while it is searched: its worker hands its hits over as they come.
+    void GoLive(WalkItem& item);
+    // Moves the hits `item`'s worker has handed over so far to the end of `hits`.
+    void TakeLiveHits(WalkItem& item, FileHits* hits);
+    // `bytes` and `rows` held ahead were handed on or dropped.
+    void HandedOn(size_t bytes, int64_t rows)
+    {
+        TakeAhead(bytes);
+        TakeRows(rows);
+    }
+    // The report can take `room` more rows. Wakes the workers that wait for rows once the rows
+    // held no longer fill it.
+    void SetRowRoom(int64_t room);
+    // Frees a folder the search thread has finished with, or leaves it to the worker that pops
+    // its last stacked item.
+    void Retire(std::unique_ptr<WalkFolder> folder);
+    bool OverCap() const
+    {
+        return ahead_.load(std::memory_order_relaxed) >= job_.limits().ahead_cap;
+    }
+    // Where the hits of files scanned ahead are packed.
+    HitBlocks& blocks() { return blocks_; }
+
+  private:
+    class WorkerHits;
+
+    static int32 WorkerEntry(void* pool);
+    void WorkerLoop();
+
+    // Lists `item`'s folder and pushes its tasks. Run by whoever took the task.
+    void ListFolder(WalkItem& item);
+    void PushTasks(WalkFolder* folder);
+    // How many file tasks a worker takes from the stack at once.
+    static constexpr size_t kTasksPerTake = 8;
+    // The tasks a worker took at once: items[next..count) are marked kRunning, not started yet.
+    struct Batch {
+        WalkItem* items[kTasksPerTake];
+        size_t count = 0;
+        size_t next = 0;
+    };
+
+    // Runs `item`'s scan task to its end, keeping its hits for the search thread (packed by
+    // `packer` once the scan is over). With `may_wait` it waits for room while the look-ahead
+    // cap is reached, having given the rest of `batch` (if any) back first.
+    void RunScan(WalkItem& item, FileSearcher* searcher, HitBlocks::Packer& packer, bool may_wait,
+                 Batch* batch = nullptr);
+    // Puts the tasks of `batch` not started yet back on the stack as pending. Pool lock held.
+    void GiveBack(Batch* batch);
+    // Scans `item`'s file into `sink` (nothing is found without a searcher, which memory may
+    // have been too short for). Returns whether any occurrence was found.
+    bool ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook = nullptr);
+    // Marks `item` done and wakes the search thread if it waits for it.
+    void Publish(WalkItem& item);
+
+    // Adds to / takes from the bytes held ahead; taking wakes workers waiting for room.
+    void AddAhead(size_t bytes) { ahead_.fetch_add(bytes, std::memory_order_relaxed); }
+    void TakeAhead(size_t bytes);
+    // Books the change from `before` to `after` bytes held.
+    void ChangeAhead(size_t before, size_t after)
+    {
+        if (after >= before)
+            AddAhead(after - before);
+        else
+            TakeAhead(before - after);
+    }
+    // Most bytes of hits a live file's worker hands over before the search thread has taken
+    // them: a file of dense hits is scanned faster than its rows are shown and must not pile them
+    // up meanwhile.
+    size_t LiveCap() const { return std::max<size_t>(job_.limits().ahead_cap / 2, 1); }
+    // Workers waiting for room are woken once the bytes held fall below this, not as soon as they
+    // fall below the cap: each wake then has room for many hits, where waking them all at every
+    // file taken had them queue on the pool lock, each to scan a hit or two and wait again.
+    size_t ResumeLevel() const { return job_.limits().ahead_cap - job_.limits().ahead_cap / 4; }
+
+    // Rows held ahead, counted as their hits (a file's own row is left out, so the count never
+    // runs ahead of the truth): booked by workers as they scan, taken by the search thread as it
+    // hands them on. Scanning on once they would fill every row the report can still take is
+    // wasted, and holding them costs memory.
+    void BookRows(int64_t rows) { rows_ahead_.fetch_add(rows); }
+    void TakeRows(int64_t rows) { rows_ahead_.fetch_sub(rows); }
+    bool RowsFull() const { return rows_ahead_.load() >= row_room_.load(); }
+    // Whether a worker may scan on. Pool lock held. A worker that finds the rows full notes it
+    // before it looks again, so SetRowRoom either sees the note or the worker sees the new room.
+    bool HasRoomElseNoteWait()
+    {
+        if (OverCap())
+            return false;
+        if (!RowsFull())
+            return true;
+        rows_waited_.store(true);
+        return !RowsFull();
+    }
+
+    const SearchJob& job_;
+    // Where the hits of finished files wait for the search thread. Outlives every folder.
+    HitBlocks blocks_;
+
+    std::atomic<bool> running_{true};
+    // On a cache line of its own: every worker books on it, and every hit looks at it.
+    alignas(64) std::atomic<size_t> ahead_{0};
+    alignas(64) std::atomic<int64_t> rows_ahead_{0};
+    alignas(64) std::atomic<int64_t> row_room_{
+        std::numeric_limits<int64_t>::max()};  // written by the search thread
+    std::atomic<bool> rows_waited_{false};     // a worker waits for rows (see HasRoom)
+    TreeWalker walker_;
+
+    // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of
+    // a live file's hits.
+    std::mutex lock_;
+    std::condition_variable work_;  // workers: a task, room under the cap, a file gone live, stop
+    std::condition_variable delivery_;  // the search thread: the item it waits for moved on
+    std::vector<WalkItem*> stack_;
+    int idle_workers_ = 0;  // workers waiting for a task (pool lock)
+    // The item the search thread waits for, or null. Compared, never dereferenced, by workers.
+    std::atomic<const WalkItem*> awaited_{nullptr};
+
+    std::vector<thread_id> workers_;  // search thread only
+    // The searchers of the workers that have ended (pool lock), freed with the pool.
+    std::vector<std::unique_ptr<FileSearcher>> spent_searchers_;
+};

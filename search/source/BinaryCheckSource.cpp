@@ -1,0 +1,39 @@
+#include "search/source/BinaryCheckSource.h"
+
+#include <algorithm>
+#include <cstring>
+
+ssize_t BinaryCheckSource::Read(char* buf, size_t cap)
+{
+    if (failed_) {
+        failed_ = false;
+        return -1;
+    }
+    if (ended_ || cap == 0) {
+        return 0;
+    }
+    const size_t want = std::min(cap, kBlockSize);
+    size_t have = 0;
+    while (have < want) {
+        const ssize_t got = inner_.Read(buf + have, want - have);
+        if (got <= 0) {
+            ended_ = true;
+            if (got < 0) {
+                if (have == 0) {
+                    return -1;
+                }
+                failed_ = true;  // reported on the next Read, after the bytes read before it
+            }
+            break;
+        }
+        have += std::min(static_cast<size_t>(got), want - have);
+    }
+    if (have != 0 && std::memchr(buf, '\0', have) != nullptr) {
+        binary_ = true;
+        ended_ = true;
+        failed_ = false;
+        return 0;
+    }
+    yielded_ += have;
+    return static_cast<ssize_t>(have);
+}

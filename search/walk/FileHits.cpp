@@ -1,0 +1,25 @@
+#include "search/walk/FileHits.h"
+
+void FileHits::Add(int64_t line_number, std::string_view line, size_t mark_offset,
+                   size_t mark_length)
+{
+    hits.push_back({line_number, text.size(), line.size(), mark_offset, mark_length});
+    text.append(line);
+}
+
+void FileHits::Append(FileHits& more)
+{
+    if (hits.empty()) {
+        hits.swap(more.hits);
+        text.swap(more.text);
+        return;
+    }
+    const size_t shift = text.size();
+    for (Hit hit : more.hits) {
+        hit.offset += shift;
+        hits.push_back(hit);
+    }
+    text.append(more.text);
+    more.hits.clear();
+    more.text.clear();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Threads: written by the thread that packed it; read by the search thread once the file's item
+// is done (WalkFolder.h says how that is ordered).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "search/walk/HitBlocks.h"
+
+// The hits of a finished file, packed one after another in a block of the search's HitBlocks,
+// of which it holds one use while it has hits. Move-only.
+struct PackedHits {
+    struct Record {
+        int64_t line_number;
+        uint32_t length;       // of the text that follows the record
+        uint32_t mark_offset;  // of the occurrence in that text
+        uint32_t mark_length;  // of the occurrence
+    };
+    HitBlocks::Block* block = nullptr;
+    const char* begin = nullptr;
+    size_t bytes = 0;  // the records and their texts
+    size_t count = 0;  // hits
+
+    PackedHits() = default;
+    PackedHits(PackedHits&& other) noexcept { *this = std::move(other); }
+    PackedHits& operator=(PackedHits&& other) noexcept;
+    ~PackedHits() { Reset(); }
+
+    bool empty() const { return count == 0; }
+    // Gives the block its use back and leaves no hit.
+    void Reset();
+    // What one hit with `length` bytes of text takes, kept a multiple of the record's alignment.
+    static size_t RecordBytes(size_t length)
+    {
+        return sizeof(Record) + ((length + alignof(Record) - 1) & ~(alignof(Record) - 1));
+    }
+    // Calls `visit(line_number, text, mark_offset, mark_length)` for each hit in order while it
+    // returns true.
+    template <class Visit>
+    void ForEach(Visit visit) const
+    {
+        const char* at = begin;
+        for (size_t i = 0; i < count; ++i) {
+            Record record;
+            memcpy(&record, at, sizeof record);
+            if (!visit(record.line_number, std::string_view(at + sizeof record, record.length),
+                       static_cast<size_t>(record.mark_offset),
+                       static_cast<size_t>(record.mark_length)))
+                return;
+            at += RecordBytes(record.length);
+        }
+    }
+};

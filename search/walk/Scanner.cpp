@@ -1,0 +1,113 @@
+#include "search/walk/Scanner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "search/source/FdSource.h"
+#include "search/walk/LongPath.h"
+
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+int open_entry(const FileToScan& file, int flags)
+{
+    return file.folder_fd >= 0 ? openat(file.folder_fd, file.name, flags)
+                               : open_any_length(file.name, flags);
+}
+
+// Opens for reading the node that `node` (an O_PATH descriptor) refers to, whatever became of
+// its name since. Without /proc the name is opened again; the caller's fstat then guards.
+int reopen_for_reading(int node, const FileToScan& file)
+{
+    char self[32];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", node);
+    int fd = open(self, kReadFlags);
+    if (fd < 0 && errno == ENOENT)
+        fd = open_entry(file, kReadFlags);
+    return fd;
+}
+
+// Hands the hits on with no more of a line than a hit keeps, and notes whether there was one.
+class BoundedHits : public HitSink {
+  public:
+    explicit BoundedHits(HitSink& sink) : sink_(sink) {}
+    void OnHit(const TextHit& hit) override
+    {
+        found_ = true;
+        TextHit bounded = hit;
+        bounded.text = hit.text.substr(0, kMaxHitText);
+        sink_.OnHit(bounded);
+    }
+    bool Done() const override { return sink_.Done(); }
+    bool found() const { return found_; }
+
+  private:
+    HitSink& sink_;
+    bool found_ = false;
+};
+
+}  // namespace
+
+int open_regular_file(const FileToScan& file, uint64_t* size)
+{
+    const mode_t kind = file.known_kind;
+    if (kind != 0 && kind != S_IFREG && kind != S_IFLNK) {
+        errno = 0;  // not a file to read: nothing failed
+        return -1;
+    }
+    int fd;
+    if (kind == S_IFREG) {
+        fd = open_entry(file, kReadFlags);
+    } else {
+        // An O_PATH descriptor follows the link but opens nothing: a device behind it is not
+        // touched, so its kind can be looked at safely before it is opened for reading.
+        const int node = open_entry(file, O_PATH | O_CLOEXEC);
+        if (node < 0)
+            return -1;
+        struct stat st;
+        if (fstat(node, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(node);
+            errno = 0;
+            return -1;
+        }
+        fd = reopen_for_reading(node, file);
+        close(node);
+    }
+    if (fd < 0)
+        return -1;
+    // The descriptor is checked, not the name, so nothing swapped in after the walk looked at the
+    // entry can make the search read a FIFO or a device.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = 0;
+        return -1;
+    }
+    *size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
+FileScan Sleuthex(const FileToScan& file, FileSearcher& searcher, HitSink& sink, SourceStage* stage,
+                  const std::atomic<bool>* keep_going)
+{
+    FileScan scan;
+    uint64_t size = 0;
+    const int fd = open_regular_file(file, &size);
+    if (fd < 0) {
+        scan.unreadable = errno != 0;
+        return scan;
+    }
+    scan.read = true;
+    // Files of the kernel's own file systems report a size of 0 whatever they hold.
+    FdSource source(fd, size > 0 ? size : FdSource::kUnknownSize);
+    BoundedHits hits(sink);
+    searcher.Search(stage != nullptr ? stage->Wrap(source) : source, hits, keep_going);
+    close(fd);
+    scan.found = hits.found();
+    return scan;
+}

@@ -1,0 +1,222 @@
+#include "search/walk/TreeWalker.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "search/walk/LongPath.h"
+#include "search/walk/WalkOptions.h"
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// How often a listing of a huge folder looks at the running flag, in entries.
+constexpr size_t kEntriesPerStopCheck = 1024;
+
+unsigned char type_of(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return DT_DIR;
+    if (S_ISREG(mode))
+        return DT_REG;
+    if (S_ISLNK(mode))
+        return DT_LNK;
+    return DT_UNKNOWN;  // a device, FIFO or socket: never read
+}
+
+// Which rule file, if any, the entry `name` is (its name begins with ".").
+IgnoreNode::FolderMarks rule_file_mark(const char* name)
+{
+    if (strcmp(name, ".git") == 0)
+        return IgnoreNode::kHasGit;
+    if (strcmp(name, ".gitignore") == 0)
+        return IgnoreNode::kHasGitignore;
+    if (strcmp(name, ".ignore") == 0)
+        return IgnoreNode::kHasIgnore;
+    return IgnoreNode::kNoMarks;
+}
+
+}  // namespace
+
+TreeWalker::TreeWalker(const WalkOptions& options, const std::atomic<bool>& running)
+    : options_(options), running_(running), filter_(options)
+{
+}
+
+std::unique_ptr<WalkFolder> TreeWalker::ListStart()
+{
+    const int fd = open_any_length(options_.start_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    auto folder = std::make_unique<WalkFolder>();
+    folder->start_path = options_.start_path;
+    folder->opened = ReadEntries(fd, folder.get());
+    if (!folder->opened) {
+        close(fd);
+        return nullptr;
+    }
+    KeepDescriptor(folder.get(), fd);
+    return folder;
+}
+
+std::unique_ptr<WalkFolder> TreeWalker::ListFolder(const WalkItem& item)
+{
+    WalkFolder* parent = item.parent;
+    auto folder = std::make_unique<WalkFolder>();
+    folder->parent = parent;
+    folder->item = &item;
+    const int fd = OpenIn(*parent, parent->NameOf(item), kFolderFlags);
+    if (fd < 0) {
+        folder->unreadable = true;
+        return folder;
+    }
+    folder->opened = ReadEntries(fd, folder.get());
+    if (folder->opened)
+        KeepDescriptor(folder.get(), fd);
+    else
+        close(fd);
+    return folder;
+}
+
+void TreeWalker::KeepDescriptor(WalkFolder* folder, int fd)
+{
+    folder->open_tasks = static_cast<int>(folder->count);
+    if (folder->count > 0 && descriptors_.fetch_add(1) < options_.folder_descriptors) {
+        folder->fd.Adopt(fd);
+        return;
+    }
+    if (folder->count > 0)
+        descriptors_.fetch_sub(1);
+    close(fd);
+}
+
+bool TreeWalker::ReadEntries(int fd, WalkFolder* folder)
+{
+    // Every name is listed before any is classified: the folder's own rule files, among its
+    // entries, decide which of the others are ignored.
+    std::vector<ListedEntry> entries;
+    IgnoreNode::FolderMarks marks = IgnoreNode::kNoMarks;
+    if (!ListEntries(fd, folder, &entries, &marks))
+        return false;
+    if (options_.skip_filtered)
+        folder->ignore = FolderRules(*folder, fd, marks);
+    KeepVisited(folder, &entries);
+    folder->count = entries.size();
+    folder->items.reset(new WalkItem[entries.size()]);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        WalkItem& item = folder->items[i];
+        item.parent = folder;
+        item.name_offset = entries[i].name_offset;
+        item.type = entries[i].type;
+        item.is_folder = entries[i].is_folder;
+    }
+    return true;
+}
+
+bool TreeWalker::ListEntries(int fd, WalkFolder* folder, std::vector<ListedEntry>* entries,
+                             IgnoreNode::FolderMarks* marks)
+{
+    alignas(8) static thread_local char buffer[64 * 1024];
+    size_t seen = 0;
+    for (;;) {
+        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.') {
+                if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))
+                    continue;
+                *marks = *marks | rule_file_mark(name);
+            }
+            if (++seen % kEntriesPerStopCheck == 0 && !running_.load(std::memory_order_relaxed))
+                return false;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;  // gone since it was listed
+                type = type_of(st.st_mode);
+            }
+            entries->push_back({static_cast<uint32_t>(folder->names.size()), type, false});
+            folder->names.append(name, strlen(name) + 1);
+        }
+    }
+}
+
+std::shared_ptr<const IgnoreNode> TreeWalker::FolderRules(const WalkFolder& folder, int fd,
+                                                          IgnoreNode::FolderMarks marks) const
+{
+    if (folder.parent == nullptr)
+        return IgnoreNode::ForStartFolder(folder.start_path);
+    if (!folder.parent->ignore)
+        return nullptr;  // memory ran out above: nothing is ignored from there down
+    return folder.parent->ignore->EnterFolder(fd, folder.parent->NameOf(*folder.item), marks);
+}
+
+void TreeWalker::KeepVisited(WalkFolder* folder, std::vector<ListedEntry>* entries) const
+{
+    // The names kept move down over those left out, in place: offsets only shrink.
+    std::string path;  // the folder's full path, built only where the filter needs it
+    size_t kept = 0;
+    size_t names_end = 0;
+    for (const ListedEntry& entry : *entries) {
+        const char* name = folder->names.data() + entry.name_offset;
+        const EntryFilter::Visit visit = filter_.Classify(*folder, name, entry.type, &path);
+        if (visit == EntryFilter::Visit::kFiltered)
+            ++folder->skipped;
+        if (visit == EntryFilter::Visit::kSkip || visit == EntryFilter::Visit::kFiltered)
+            continue;
+        const size_t length = strlen(name) + 1;
+        if (names_end != entry.name_offset)
+            memmove(folder->names.data() + names_end, name, length);
+        (*entries)[kept++] = {static_cast<uint32_t>(names_end), entry.type,
+                              visit == EntryFilter::Visit::kFolder};
+        names_end += length;
+    }
+    entries->resize(kept);
+    folder->names.resize(names_end);
+}
+
+int TreeWalker::OpenIn(const WalkFolder& folder, const char* name, int flags) const
+{
+    const int fd = folder.fd.Get();
+    if (fd >= 0)
+        return openat(fd, name, flags);
+    std::string path = folder_path(folder);
+    append_component(&path, name);
+    return open_any_length(path.c_str(), flags);
+}
+
+FileScan TreeWalker::ScanFile(const WalkItem& item, FileSearcher& searcher, HitSink& sink,
+                              SourceStage* stage)
+{
+    const WalkFolder& folder = *item.parent;
+    FileToScan file;
+    file.folder_fd = folder.fd.Get();
+    file.name = folder.NameOf(item);
+    file.known_kind = DTTOIF(item.type);
+    std::string path;  // only for a folder that keeps no descriptor
+    if (file.folder_fd < 0) {
+        path = folder_path(folder);
+        append_component(&path, file.name);
+        file.name = path.c_str();
+    }
+    return Sleuthex(file, searcher, sink, stage, &running_);
+}
+
+void TreeWalker::FinishTask(WalkFolder* folder)
+{
+    if (folder->open_tasks.fetch_sub(1, std::memory_order_acq_rel) == 1 && folder->fd.Close())
+        descriptors_.fetch_sub(1);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The walk's own work on the tree: listing a folder (through the filter stage) into a WalkFolder,
+// keeping the folder's descriptor while its entries wait, and opening and scanning a listed file
+// (through the scanner). Who does which task, and when, is the pool's business (SearchPool).
+//
+// Threads: the search thread and the workers list folders and scan files at once, each on the
+// items it has claimed; the walker's own state is the count of folders holding a descriptor
+// (atomic).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "search/ignore/IgnoreNode.h"
+#include "search/match/FileSearcher.h"
+#include "search/match/HitSink.h"
+#include "search/walk/EntryFilter.h"
+#include "search/walk/Scanner.h"
+#include "search/walk/WalkFolder.h"
+
+struct WalkOptions;
+
+class TreeWalker {
+  public:
+    // `running` is lowered to stop a listing early; both it and `options` outlive the walker.
+    TreeWalker(const WalkOptions& options, const std::atomic<bool>& running);
+
+    // Opens and lists the start folder. Null when it cannot be opened or listed.
+    std::unique_ptr<WalkFolder> ListStart();
+    // Opens and lists the subfolder that `item` names. The folder says whether it could be
+    // opened (and whether that failed for want of the right to read it).
+    std::unique_ptr<WalkFolder> ListFolder(const WalkItem& item);
+    // Opens `item`'s file and scans it with `searcher` into `sink`, its bytes through `stage`.
+    FileScan ScanFile(const WalkItem& item, FileSearcher& searcher, HitSink& sink,
+                      SourceStage* stage);
+    // One task of `folder` is over; the last one closes its descriptor.
+    void FinishTask(WalkFolder* folder);
+
+  private:
+    // An entry as listed, before the filter has seen it.
+    struct ListedEntry {
+        uint32_t name_offset;  // in the folder's names
+        unsigned char type;    // never DT_UNKNOWN
+        bool is_folder;        // set once the filter keeps it as a folder
+    };
+
+    // Fills `folder` from the open descriptor `fd`; false when it was stopped or failed.
+    bool ReadEntries(int fd, WalkFolder* folder);
+    // Lists every entry of `fd` into `entries` and `folder`'s names, and notes in `marks` the
+    // rule files among them. False when it was stopped or failed.
+    bool ListEntries(int fd, WalkFolder* folder, std::vector<ListedEntry>* entries,
+                     IgnoreNode::FolderMarks* marks);
+    // The ignore rules of `folder`, open as `fd`, made from its parent's (the start folder's
+    // from every rule file that applies to it).
+    std::shared_ptr<const IgnoreNode> FolderRules(const WalkFolder& folder, int fd,
+                                                  IgnoreNode::FolderMarks marks) const;
+    // Keeps the entries the filter visits, in their order, and counts those it filtered out.
+    void KeepVisited(WalkFolder* folder, std::vector<ListedEntry>* entries) const;
+    // A listed folder keeps `fd` while its entries wait, if it has any and the budget allows;
+    // otherwise `fd` is closed and its entries are opened by their full paths.
+    void KeepDescriptor(WalkFolder* folder, int fd);
+    // Opens `name` relative to `folder` (through its descriptor, or its full path).
+    int OpenIn(const WalkFolder& folder, const char* name, int flags) const;
+
+    const WalkOptions& options_;
+    const std::atomic<bool>& running_;
+    const EntryFilter filter_;
+    // Folders holding a descriptor, counted down as FinishTask closes one; a folder freed after
+    // a stop closes its own without a count, once the count no longer matters.
+    alignas(64) std::atomic<int> descriptors_{0};
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "search/source/ByteSource.h"
+
+// One line without end: 'a's with a 'Z' every 100,000 bytes. Turns keep_going off once it has
+// served stop_after bytes, so that a test sees how soon a searcher stops inside a line.
+class EndlessLineSource : public ByteSource {
+  public:
+    EndlessLineSource(std::atomic<bool>* keep_going, size_t stop_after)
+        : keep_going_(keep_going), stop_after_(stop_after)
+    {
+    }
+
+    ssize_t Read(char* buf, size_t cap) override
+    {
+        for (size_t i = 0; i < cap; ++i) {
+            buf[i] = (served_ + i) % 100000 == 0 ? 'Z' : 'a';
+        }
+        served_ += cap;
+        if (served_ >= stop_after_) {
+            keep_going_->store(false);
+        }
+        return static_cast<ssize_t>(cap);
+    }
+
+    size_t served() const { return served_; }
+
+  private:
+    std::atomic<bool>* keep_going_;
+    size_t stop_after_;
+    size_t served_ = 0;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/match/HitSink.h"
+#include "search/match/RegexMatcher.h"
+#include "search/source/MemorySource.h"
+
+// A regex hit as grep -o -n -b would give it: the line, the match's column in it and the bytes it
+// covers (taken from the shown text), besides the shown text itself.
+struct RegexRow {
+    int64_t line;
+    size_t column;
+    std::string match;
+    bool operator==(const RegexRow& other) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const RegexRow& row)
+{
+    out << row.line << ":" << row.column << ":'";
+    for (char c : row.match.substr(0, 60)) {
+        if (c >= 0x20 && c < 0x7f) {
+            out << c;
+        } else {
+            out << "\\x" << std::hex << (static_cast<unsigned>(c) & 0xff) << std::dec;
+        }
+    }
+    return out << "'";
+}
+
+class RegexRowCollector : public HitSink {
+  public:
+    void OnHit(const TextHit& hit) override
+    {
+        rows.push_back({hit.line_number, hit.column,
+                        std::string(hit.text.substr(hit.text_column, hit.length))});
+        texts.emplace_back(hit.text);
+        text_columns.push_back(hit.text_column);
+    }
+    bool Done() const override { return max_rows != 0 && rows.size() >= max_rows; }
+
+    std::vector<RegexRow> rows;
+    std::vector<std::string> texts;
+    std::vector<size_t> text_columns;
+    size_t max_rows = 0;  // 0: no limit
+};
+
+// Rows of pattern in text; a pattern that does not compile gives no rows and sets *compiled.
+inline std::vector<RegexRow> RegexRowsOf(std::string_view text, std::string_view pattern,
+                                         RegexOptions options, RegexLimits limits = {},
+                                         size_t max_chunk = 0, MatchCounters* counters = nullptr)
+{
+    RegexError error;
+    std::unique_ptr<RegexMatcher> matcher = RegexMatcher::Compile(pattern, options, &error, limits);
+    if (!matcher) {
+        return {{-1, error.offset, error.message}};
+    }
+    std::unique_ptr<FileSearcher> searcher = matcher->NewSearcher();
+    MemorySource source(text, max_chunk);
+    RegexRowCollector collector;
+    searcher->Search(source, collector);
+    if (counters != nullptr) {
+        *counters = searcher->counters();
+    }
+    return collector.rows;
+}
