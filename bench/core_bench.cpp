@@ -24,6 +24,9 @@
 #include "search/source/MemorySource.h"
 #include "search/source/TextFileSource.h"
 
+using namespace trovex::source;
+using namespace trovex::match;
+
 namespace {
 
 constexpr size_t kCorpusSize = 8u << 20;

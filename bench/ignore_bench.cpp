@@ -21,6 +21,8 @@
 
 #include "search/ignore/IgnoreNode.h"
 
+using namespace trovex::ignore;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

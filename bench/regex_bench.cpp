@@ -23,6 +23,9 @@
 #include "search/match/RegexMatcher.h"
 #include "search/source/FdSource.h"
 
+using namespace trovex::source;
+using namespace trovex::match;
+
 namespace {
 
 class RowCounter : public HitSink {

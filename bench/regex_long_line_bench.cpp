@@ -21,6 +21,9 @@
 #include "search/match/RegexMatcher.h"
 #include "search/source/ByteSource.h"
 
+using namespace trovex::source;
+using namespace trovex::match;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

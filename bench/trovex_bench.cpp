@@ -58,6 +58,8 @@
 #include "search/run/SearchState.h"
 #include "search/run/SearchThread.h"
 
+using namespace trovex::match;
+
 namespace {
 
 // Stands in for the options window: notes the search's 'halt'.

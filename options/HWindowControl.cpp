@@ -17,6 +17,8 @@
 #include "search/run/SearchState.h"
 #include "search/run/SearchThread.h"
 
+using namespace trovex::match;
+
 BFilePanel* glob_filepanel = nullptr;
 
 namespace {

@@ -18,6 +18,8 @@
 #include "results/StatusText.h"
 #include "search/run/SearchThread.h"
 
+using namespace trovex::run;
+
 HListWindow* listwindow = nullptr;
 BScrollView* fscrollview = nullptr;
 

@@ -55,7 +55,7 @@ class HListWindow : public BWindow {
 
     // Where the status line reads the search's progress; the application sets it (search_progress)
     // before any search starts. Until then the status line stays empty. Any thread.
-    using ProgressSource = SearchProgress (*)();
+    using ProgressSource = trovex::run::SearchProgress (*)();
     void SetProgressSource(ProgressSource source);
     // Where Escape sends its 'halt' while a search runs (the options window, as "Cancel" does).
     // Not owned; set by the application once that window exists. Any thread.

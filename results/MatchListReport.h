@@ -12,7 +12,7 @@
 #include "results/HListWindow.h"
 #include "search/run/SearchReport.h"
 
-class MatchListReport : public SearchReport {
+class MatchListReport : public trovex::run::SearchReport {
   public:
     bool BeginFile(const char* path, bool live) override;
     bool AddHit(int64_t line_number, std::string_view text, size_t mark_offset,

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+using namespace trovex::run;
+
 namespace {
 
 // "1 hit", "2 hits", "1,000 files".

@@ -11,4 +11,4 @@ std::string group_thousands(int64_t value);
 
 // The status line for `progress`. A running search shows its counts and the folder being
 // searched; a finished one how it ended; before any search the line is empty.
-std::string status_text(const SearchProgress& progress);
+std::string status_text(const trovex::run::SearchProgress& progress);

@@ -6,6 +6,8 @@
 
 #include "search/ignore/RuleFile.h"
 
+namespace trovex::ignore {
+
 namespace {
 
 bool is_space(char c)
@@ -207,3 +209,5 @@ std::string global_excludes_path(const UserDirs& dirs)
         return expand_home(*configured, dirs.home);
     return xdg_git.empty() ? std::string() : xdg_git + "ignore";
 }
+
+}  // namespace trovex::ignore

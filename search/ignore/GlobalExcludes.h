@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace trovex::ignore {
+
 // The folders the answer depends on, taken from the environment or given by a test.
 struct UserDirs {
     std::string home;             // $HOME; empty when unset
@@ -23,3 +25,5 @@ std::optional<std::string> core_excludes_file(std::string_view config);
 
 // The global excludes file's path, or an empty string when there is none to read.
 std::string global_excludes_path(const UserDirs& dirs);
+
+}  // namespace trovex::ignore

@@ -12,6 +12,8 @@
 
 #include "search/ignore/RuleFile.h"
 
+namespace trovex::ignore {
+
 namespace {
 
 constexpr std::string_view kGitDirPrefix = "gitdir: ";
@@ -214,3 +216,5 @@ bool IgnoreNode::Ignored(std::string_view name, bool is_folder) const
     }
     return false;
 }
+
+}  // namespace trovex::ignore

@@ -33,6 +33,8 @@
 #include "search/ignore/GlobalExcludes.h"
 #include "search/ignore/IgnoreRules.h"
 
+namespace trovex::ignore {
+
 class IgnoreNode : public std::enable_shared_from_this<IgnoreNode> {
   public:
     // Which rule sources a folder may hold, for a walk that has already listed it and can say
@@ -105,3 +107,5 @@ class IgnoreNode : public std::enable_shared_from_this<IgnoreNode> {
     size_t ignore_sets_ = 0;
     uint32_t compose_from_ = 0;  // the smallest offset in sets_
 };
+
+}  // namespace trovex::ignore

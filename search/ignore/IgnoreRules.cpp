@@ -5,6 +5,8 @@
 
 #include "search/ignore/WildMatch.h"
 
+namespace trovex::ignore {
+
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -299,3 +301,5 @@ int32_t IgnoreRules::LastMatchingIndex(std::string_view path, std::string_view b
     best = LastMatchingGlob(base_name_globs_, base_name, WildMode::kBaseName, is_folder, best);
     return LastMatchingGlob(path_globs_, path, WildMode::kPath, is_folder, best);
 }
+
+}  // namespace trovex::ignore

@@ -27,6 +27,8 @@
 #include "search/ignore/LiteralTable.h"
 #include "search/ignore/WildMatch.h"
 
+namespace trovex::ignore {
+
 enum class IgnoreVerdict : uint8_t {
     kNone,      // no rule matches
     kIgnored,   // the last matching rule excludes the entry
@@ -104,3 +106,5 @@ class IgnoreRules {
     std::vector<GlobRule> base_name_globs_;  // any other base-name rule
     std::vector<GlobRule> path_globs_;       // any other path rule, without its leading `/`
 };
+
+}  // namespace trovex::ignore

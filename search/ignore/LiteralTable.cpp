@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace trovex::ignore {
+
 uint64_t LiteralTable::Hash(std::string_view key)
 {
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
@@ -68,3 +70,5 @@ void LiteralTable::Grow()
         slots_[slot] = id;
     }
 }
+
+}  // namespace trovex::ignore

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace trovex::ignore {
+
 class LiteralTable {
   public:
     static constexpr uint32_t kAbsent = UINT32_MAX;
@@ -41,3 +43,5 @@ class LiteralTable {
     uint64_t length_mask_ = 0;       // bit n: a key of length n (63: of 63 or more)
     uint64_t first_bytes_[4] = {};   // bit c: a key that starts with byte c
 };
+
+}  // namespace trovex::ignore

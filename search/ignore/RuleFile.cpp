@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <new>
 
+namespace trovex::ignore {
+
 std::string read_rule_file(int dir_fd, const char* path, RuleFileLinks links)
 {
     int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -41,3 +43,5 @@ std::string read_rule_file(int dir_fd, const char* path, RuleFileLinks links)
     close(fd);
     return bytes;
 }
+
+}  // namespace trovex::ignore

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace trovex::ignore {
+
 namespace {
 
 // What a partial match found. kAbortAll and kAbortToDoubleStar prune the backtracking of the
@@ -233,3 +235,5 @@ bool wild_match(std::string_view pattern, std::string_view text, WildMode mode)
 {
     return WildMatcher(pattern, text, mode).Match(0, 0) == WildResult::kMatch;
 }
+
+}  // namespace trovex::ignore

@@ -17,9 +17,13 @@
 
 #include <string_view>
 
+namespace trovex::ignore {
+
 enum class WildMode {
     kBaseName,  // the text holds no `/` to care about: `*` and `**` match any run
     kPath,      // `/` separates components, as described above
 };
 
 bool wild_match(std::string_view pattern, std::string_view text, WildMode mode);
+
+}  // namespace trovex::ignore

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace trovex::match {
+
 // The search's one case mapping, the "C" locale's: A-Z become a-z and every other byte,
 // 0x80 and above included, stays as it is. The search string is lowered with it and the
 // matcher compares under it, so the two cannot disagree.
@@ -27,3 +29,5 @@ inline void LowerInPlace(char* s)
 }
 
 }  // namespace ascii_case
+
+}  // namespace trovex::match

@@ -6,6 +6,8 @@
 #include "search/match/MatchCounters.h"
 #include "search/source/ByteSource.h"
 
+namespace trovex::match {
+
 // Searches one byte stream at a time for the occurrences of the matcher that made it, and keeps
 // the buffers that takes from stream to stream. One per thread; not shared.
 class FileSearcher {
@@ -17,10 +19,12 @@ class FileSearcher {
     // found. keep_going and sink.Done() are polled before every read and after every hit; either
     // one ends the search. On a read error the hits before it are kept, as if the stream ended
     // there.
-    virtual bool Search(ByteSource& src, HitSink& sink,
+    virtual bool Search(source::ByteSource& src, HitSink& sink,
                         const std::atomic<bool>* keep_going = nullptr) = 0;
 
     // What this searcher counted over every Search so far. Read on the searcher's thread, or
     // after it has finished.
     virtual MatchCounters counters() const { return {}; }
 };
+
+}  // namespace trovex::match

@@ -2,6 +2,8 @@
 
 #include "search/match/TextHit.h"
 
+namespace trovex::match {
+
 // Receives the occurrences a FileSearcher finds, in the order they occur.
 class HitSink {
   public:
@@ -13,3 +15,5 @@ class HitSink {
     // would notice a stop (after every hit and before every read). Must not throw.
     virtual bool Done() const { return false; }
 };
+
+}  // namespace trovex::match

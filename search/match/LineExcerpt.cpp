@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace trovex::match {
+
 namespace line_excerpt {
 
 namespace {
@@ -47,3 +49,5 @@ Excerpt Cut(const char* from, const char* at, size_t length, const char* stop, b
 }
 
 }  // namespace line_excerpt
+
+}  // namespace trovex::match

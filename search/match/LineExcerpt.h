@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace trovex::match {
+
 // How a hit in a line too long to show whole is shown: the bytes around it, with a cut mark for
 // each end of the line that is left out. Shared by every searcher, so that a row looks the same
 // whichever mode found it.
@@ -27,3 +29,5 @@ Excerpt Cut(const char* from, const char* at, size_t length, const char* stop, b
             bool cut_end, char* out) noexcept;
 
 }  // namespace line_excerpt
+
+}  // namespace trovex::match

@@ -5,6 +5,8 @@
 #include <new>
 #include <string>
 
+namespace trovex::match {
+
 namespace {
 
 struct FirstMatchEnd {
@@ -157,3 +159,5 @@ size_t LinePrefilter::FindCandidate(const char* p, size_t n, hs_scratch* scratch
     }
     return 0;
 }
+
+}  // namespace trovex::match

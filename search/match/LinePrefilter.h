@@ -7,6 +7,8 @@
 struct hs_database;
 struct hs_scratch;
 
+namespace trovex::match {
+
 // Finds the lines that may hold a match of a pattern, so that the regex engine runs on those
 // alone: vectorscan in its prefilter mode, which by its contract may report more than the pattern
 // matches but never less. Debian 12's vectorscan (5.4.9) does not keep that contract on this
@@ -58,3 +60,5 @@ class LinePrefilter {
 
     hs_database* database_ = nullptr;  // owned
 };
+
+}  // namespace trovex::match

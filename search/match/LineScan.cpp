@@ -5,6 +5,9 @@
 
 #if TROVEX_X86_SIMD
 #include <immintrin.h>
+
+namespace trovex::match {
+
 #endif
 
 namespace line_scan {
@@ -141,3 +144,5 @@ size_t FindLineStop(const char* p, size_t n, SimdLevel level) noexcept
 }
 
 }  // namespace line_scan
+
+}  // namespace trovex::match

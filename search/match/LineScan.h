@@ -4,6 +4,8 @@
 
 #include "search/match/SimdLevel.h"
 
+namespace trovex::match {
+
 // Byte scans that LiteralSearcher runs between occurrences: counting the line ends it skips
 // and finding where a shown line stops. Vectorised on x86 (AVX2 when the CPU has it).
 namespace line_scan {
@@ -20,3 +22,5 @@ size_t CountNewlines(const char* p, size_t n, SimdLevel level) noexcept;
 size_t FindLineStop(const char* p, size_t n, SimdLevel level) noexcept;
 
 }  // namespace line_scan
+
+}  // namespace trovex::match

@@ -9,6 +9,9 @@
 
 #if TROVEX_X86_SIMD
 #include <immintrin.h>
+
+namespace trovex::match {
+
 #endif
 
 namespace {
@@ -285,3 +288,5 @@ size_t LiteralFinder::FindAvx2(const LiteralFinder& m, const char* p, size_t n)
 }
 
 #endif
+
+}  // namespace trovex::match

@@ -6,6 +6,8 @@
 
 #include "search/match/SimdLevel.h"
 
+namespace trovex::match {
+
 // Finds a fixed byte string in a byte range, optionally ignoring ASCII case.
 //
 // Case folding covers the letters A-Z/a-z only; every byte >= 0x80 compares exactly, so
@@ -68,3 +70,5 @@ class LiteralFinder {
 
     FindFn find_ = nullptr;
 };
+
+}  // namespace trovex::match

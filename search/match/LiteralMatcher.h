@@ -7,6 +7,8 @@
 
 #include "search/match/Matcher.h"
 
+namespace trovex::match {
+
 // The literal search: a byte string, with ASCII case folding and whole words on request, found
 // by LiteralSearcher.
 // Immutable once built; shared by the threads of a search.
@@ -28,3 +30,5 @@ class LiteralMatcher : public Matcher {
     bool whole_word_;
     size_t block_size_;
 };
+
+}  // namespace trovex::match

@@ -9,6 +9,8 @@
 #include "search/match/LineScan.h"
 #include "search/match/WordByte.h"
 
+namespace trovex::match {
+
 LiteralSearcher::LiteralSearcher(std::string_view needle, bool ignore_case, size_t block_size,
                                  bool whole_word) noexcept
     : matcher_(needle, ignore_case), whole_word_(whole_word),
@@ -26,11 +28,11 @@ LiteralSearcher::LiteralSearcher(std::string_view needle, bool ignore_case, size
     // Twice the carry-over besides the block: a carry-over then moves only after at least
     // as many bytes have been read, so moving costs at most one copy per byte read.
     // Room for the padding that puts the next read's destination on an aligned address.
-    window_ = StreamWindow(block_size_, block_size_ + 2 * keep_max_ + 2 * kReadAlignment);
+    window_ = source::StreamWindow(block_size_, block_size_ + 2 * keep_max_ + 2 * kReadAlignment);
     excerpt_.reset(
         new (std::nothrow) char[2 * kExcerptContext + needle_size + 2 * kCutMark.size()]);
     if (!window_ || !excerpt_) {
-        window_ = StreamWindow();
+        window_ = source::StreamWindow();
         excerpt_.reset();
         searchable_ = false;
     }
@@ -62,7 +64,8 @@ bool LiteralSearcher::Stopped(const HitSink& sink, const std::atomic<bool>* keep
     return (keep_going != nullptr && !keep_going->load(std::memory_order_relaxed)) || sink.Done();
 }
 
-bool LiteralSearcher::Search(ByteSource& src, HitSink& sink, const std::atomic<bool>* keep_going)
+bool LiteralSearcher::Search(source::ByteSource& src, HitSink& sink,
+                             const std::atomic<bool>* keep_going)
 {
     Reset();
     if (!searchable_) {
@@ -245,7 +248,7 @@ void LiteralSearcher::CountTo(Offset target)
     counted_ = target;
 }
 
-void LiteralSearcher::Refill(ByteSource& src)
+void LiteralSearcher::Refill(source::ByteSource& src)
 {
     if (!window_.Refill(src, window_.NeedsRoom() ? KeepFrom() : window_.Base()))
         at_end_ = true;
@@ -266,3 +269,5 @@ LiteralSearcher::Offset LiteralSearcher::KeepFrom() const
     const Offset context = search_from_ >= kExcerptContext ? search_from_ - kExcerptContext : 0;
     return long_line ? std::max(line_start_, context) : line_start_;
 }
+
+}  // namespace trovex::match

@@ -14,6 +14,8 @@
 #include "search/source/ByteSource.h"
 #include "search/source/StreamWindow.h"
 
+namespace trovex::match {
+
 // Finds every occurrence of a literal in a byte stream and reports it with its line.
 //
 // Lines end at '\n'; a carriage return is an ordinary byte of its line. The first NUL of
@@ -47,7 +49,7 @@ class LiteralSearcher : public FileSearcher {
     LiteralSearcher& operator=(const LiteralSearcher&) = delete;
 
     // As FileSearcher::Search.
-    bool Search(ByteSource& src, HitSink& sink,
+    bool Search(source::ByteSource& src, HitSink& sink,
                 const std::atomic<bool>* keep_going = nullptr) override;
 
   private:
@@ -77,21 +79,21 @@ class LiteralSearcher : public FileSearcher {
     // Counts the lines up to target and notes whether the current line has a NUL.
     void CountTo(Offset target);
     // Drops the bytes nothing needs any more and reads the next block.
-    void Refill(ByteSource& src);
+    void Refill(source::ByteSource& src);
     // Where the bytes a refill carries over begin.
     Offset KeepFrom() const;
 
     const char* At(Offset at) const { return window_.At(at); }
     Offset End() const { return window_.End(); }
 
-    static constexpr size_t kReadAlignment = StreamWindow::kReadAlignment;
+    static constexpr size_t kReadAlignment = source::StreamWindow::kReadAlignment;
 
     LiteralFinder matcher_;
     bool whole_word_;
     bool searchable_ = false;  // the needle is non-empty and holds no '\n' or NUL
     size_t block_size_;
     size_t keep_max_ = 0;  // most bytes a refill carries over
-    StreamWindow window_;
+    source::StreamWindow window_;
     std::unique_ptr<char[]> excerpt_;  // an excerpt and its cut marks, while it is reported
 
     // State of the running search; reset by each Search.
@@ -115,3 +117,5 @@ class LiteralSearcher : public FileSearcher {
     Offset known_stop_ = 0;
     int64_t long_line_ = 0;  // line known to be longer than kMaxShownLine
 };
+
+}  // namespace trovex::match

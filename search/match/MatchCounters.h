@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace trovex::match {
+
 // What a FileSearcher counts besides its hits, summed over every stream it searched. Kept by the
 // searcher's own thread; whoever reads it sums the searchers once their threads are done.
 struct MatchCounters {
@@ -13,3 +15,5 @@ struct MatchCounters {
     uint64_t lines = 0;
     uint64_t lines_matched = 0;
 };
+
+}  // namespace trovex::match

@@ -4,6 +4,8 @@
 
 #include "search/match/FileSearcher.h"
 
+namespace trovex::match {
+
 // What one search looks for, compiled once when the search starts. Immutable afterwards, so
 // every thread of the search may share it; each thread searches through a FileSearcher of its
 // own.
@@ -14,3 +16,5 @@ class Matcher {
     // A searcher for one thread. Null when memory is short.
     virtual std::unique_ptr<FileSearcher> NewSearcher() const = 0;
 };
+
+}  // namespace trovex::match

@@ -4,6 +4,8 @@
 
 #include "search/match/RegexMatcher.h"
 
+namespace trovex::match {
+
 std::string pattern_problem(std::string_view pattern, bool regex, bool ignore_case, bool whole_word)
 {
     if (!regex)
@@ -19,3 +21,5 @@ std::string pattern_problem(std::string_view pattern, bool regex, bool ignore_ca
         return {};
     }
 }
+
+}  // namespace trovex::match

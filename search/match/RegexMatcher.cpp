@@ -9,6 +9,8 @@
 #include "search/match/RegexSearcher.h"
 #include "search/match/RequiredLiteral.h"
 
+namespace trovex::match {
+
 namespace {
 
 pcre2_code* CompilePattern(std::string_view pattern, bool ignore_case, RegexError* error,
@@ -140,3 +142,5 @@ std::unique_ptr<FileSearcher> RegexMatcher::NewSearcher() const
     }
     return searcher;
 }
+
+}  // namespace trovex::match

@@ -13,6 +13,8 @@
 
 struct pcre2_real_code_8;
 
+namespace trovex::match {
+
 struct RegexOptions {
     // PCRE2's caseless matching: Unicode case folding where the text is UTF-8 (not only A-Z).
     bool ignore_case = false;
@@ -105,3 +107,5 @@ class RegexMatcher : public Matcher {
     std::unique_ptr<pcre2_real_code_8, FreeCode> block_code_;
     std::unique_ptr<LinePrefilter> prefilter_;
 };
+
+}  // namespace trovex::match

@@ -13,6 +13,8 @@
 #include "search/match/RegexMatcher.h"
 #include "search/match/Utf8Scan.h"
 
+namespace trovex::match {
+
 namespace {
 
 constexpr size_t kJitStackStart = 32 * 1024;
@@ -58,7 +60,7 @@ RegexSearcher::RegexSearcher(const RegexMatcher& matcher) noexcept
     // padding that aligns the read; a long line's carry-over (overlap_ + kLookBack) is smaller.
     const size_t room =
         (block_size_ + long_line_ + kLookBack + 3 * kReadAlignment) & ~(kReadAlignment - 1);
-    window_ = StreamWindow(block_size_, room);
+    window_ = source::StreamWindow(block_size_, room);
     excerpt_.reset(new (std::nothrow) char[room + 2 * line_excerpt::kCutMark.size()]);
     spans_.reset(new (std::nothrow) Span[kMaxSpans]);
     match_data_.reset(pcre2_match_data_create_from_pattern(matcher.code(), nullptr));
@@ -109,7 +111,8 @@ bool RegexSearcher::Stopped() const
            sink_->Done();
 }
 
-bool RegexSearcher::Search(ByteSource& src, HitSink& sink, const std::atomic<bool>* keep_going)
+bool RegexSearcher::Search(source::ByteSource& src, HitSink& sink,
+                           const std::atomic<bool>* keep_going)
 {
     Reset();
     sink_ = &sink;
@@ -446,7 +449,7 @@ RegexSearcher::Offset RegexSearcher::NextCharacter(Offset at, Offset end) const
     return next;
 }
 
-void RegexSearcher::Refill(ByteSource& src)
+void RegexSearcher::Refill(source::ByteSource& src)
 {
     // Keep the unfinished line; of a long one only what its next window looks back on.
     Offset keep_from = pos_;
@@ -458,3 +461,5 @@ void RegexSearcher::Refill(ByteSource& src)
     if (!window_.Refill(src, keep_from))
         at_end_ = true;
 }
+
+}  // namespace trovex::match

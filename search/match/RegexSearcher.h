@@ -12,10 +12,13 @@
 #include "search/source/ByteSource.h"
 #include "search/source/StreamWindow.h"
 
-class RegexMatcher;
 struct pcre2_real_match_data_8;
 struct pcre2_real_match_context_8;
 struct pcre2_real_jit_stack_8;
+
+namespace trovex::match {
+
+class RegexMatcher;
 
 // Finds the matches of a RegexMatcher in a byte stream, line by line, and reports them as
 // LiteralSearcher reports a literal's: same line rules (a NUL ends a line's text, '\r' is a byte of
@@ -57,7 +60,7 @@ class RegexSearcher : public FileSearcher {
     bool ready() const { return ready_; }
 
     // As FileSearcher::Search.
-    bool Search(ByteSource& src, HitSink& sink,
+    bool Search(source::ByteSource& src, HitSink& sink,
                 const std::atomic<bool>* keep_going = nullptr) override;
     MatchCounters counters() const override { return counters_; }
 
@@ -113,12 +116,12 @@ class RegexSearcher : public FileSearcher {
     void Report(Offset line_start, Offset text_end, Offset at, size_t length, bool line_goes_on);
     // The first start after an empty match at `at` in a subject that ends at end.
     Offset NextCharacter(Offset at, Offset end) const;
-    void Refill(ByteSource& src);
+    void Refill(source::ByteSource& src);
 
     const char* At(Offset at) const { return window_.At(at); }
     Offset End() const { return window_.End(); }
 
-    static constexpr size_t kReadAlignment = StreamWindow::kReadAlignment;
+    static constexpr size_t kReadAlignment = source::StreamWindow::kReadAlignment;
     static constexpr size_t kFilterFailed = static_cast<size_t>(-1);
 
     const RegexMatcher& matcher_;
@@ -128,7 +131,7 @@ class RegexSearcher : public FileSearcher {
     size_t block_size_;
     size_t long_line_;
     size_t overlap_;  // kOverlap, or less for a small long_line
-    StreamWindow window_;
+    source::StreamWindow window_;
     std::unique_ptr<char[]> excerpt_;
     std::unique_ptr<Span[]> spans_;  // a line's matches, reported once the line has no error
     size_t span_count_ = 0;
@@ -153,3 +156,5 @@ class RegexSearcher : public FileSearcher {
     Offset long_scan_ = 0;   // no '\n' or NUL in [long_start_, long_scan_)
     bool skipping_ = false;  // the rest of the line is not searched
 };
+
+}  // namespace trovex::match

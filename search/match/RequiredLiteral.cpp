@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace trovex::match {
+
 namespace {
 
 bool IsAsciiAlnum(char c)
@@ -500,3 +502,5 @@ std::string RequiredTail(std::string_view pattern, bool ignore_case)
     }
     return std::string(pattern.substr(items[best].start));
 }
+
+}  // namespace trovex::match

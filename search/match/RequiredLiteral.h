@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace trovex::match {
+
 // The longest run of bytes that every match of a PCRE2 pattern (compiled with PCRE2_UTF) must
 // contain, read off the pattern's top level: plain characters that no quantifier makes optional
 // or repeats, outside groups, classes and alternation. Empty when there is no such run or the
@@ -20,3 +22,5 @@ std::string RequiredLiteral(std::string_view pattern, bool ignore_case);
 // \K, \G and the like): only a sequence of characters, classes, \d \w \s \h \v and their negations,
 // \b \B ^ $ and the dot, each with a greedy or lazy quantifier, is cut.
 std::string RequiredTail(std::string_view pattern, bool ignore_case);
+
+}  // namespace trovex::match

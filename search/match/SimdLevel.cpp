@@ -1,5 +1,7 @@
 #include "search/match/SimdLevel.h"
 
+namespace trovex::match {
+
 bool SimdLevelSupported(SimdLevel level) noexcept
 {
     switch (level) {
@@ -24,3 +26,5 @@ SimdLevel BestSimdLevel() noexcept
                                                                          : SimdLevel::kScalar;
     return best;
 }
+
+}  // namespace trovex::match

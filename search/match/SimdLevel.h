@@ -1,5 +1,7 @@
 #pragma once
 
+namespace trovex::match {
+
 // The vector instruction sets the matching core has kernels for. Every scan runs the
 // widest level the CPU supports; a caller may name a level instead, so that tests and
 // benchmarks reach each kernel on any input whatever the CPU would pick.
@@ -18,3 +20,5 @@ bool SimdLevelSupported(SimdLevel level) noexcept;
 
 // The widest supported level; found once per process.
 SimdLevel BestSimdLevel() noexcept;
+
+}  // namespace trovex::match

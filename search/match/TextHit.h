@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace trovex::match {
+
 // One occurrence, as a FileSearcher reports it.
 struct TextHit {
     int64_t line_number;    // 1-based line of the occurrence
@@ -14,3 +16,5 @@ struct TextHit {
     size_t text_column;
     size_t length;  // bytes the occurrence covers, from column (and from text_column)
 };
+
+}  // namespace trovex::match

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+namespace trovex::match {
+
 namespace utf8_scan {
 
 namespace {
@@ -79,3 +81,5 @@ size_t FindInvalidOrNul(const char* text, size_t n) noexcept
 }
 
 }  // namespace utf8_scan
+
+}  // namespace trovex::match

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace trovex::match {
+
 // Finds where a byte range stops being plain UTF-8 text: the regex prefilter may only run over
 // valid UTF-8 without NUL bytes (a NUL ends a line's text; see LiteralSearcher).
 namespace utf8_scan {
@@ -12,3 +14,5 @@ namespace utf8_scan {
 size_t FindInvalidOrNul(const char* p, size_t n) noexcept;
 
 }  // namespace utf8_scan
+
+}  // namespace trovex::match

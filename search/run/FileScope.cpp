@@ -6,6 +6,8 @@
 #include "search/run/SearchState.h"
 #include "search/walk/ExtensionFilter.h"
 
+using namespace trovex::walk;
+
 bool check_file_scope(const char* path)
 {
     const std::string_view list =

@@ -9,6 +9,8 @@
 #include "search/run/SearchReport.h"
 #include "search/run/SearchState.h"
 
+namespace trovex::run {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -40,7 +42,7 @@ constexpr size_t kFilesPerFlushLook = 16;
 
 // The hits of a file the search thread scans itself: gathered while the scan is short, reported
 // directly once the file has gone live. Looks at the clock before every read.
-class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
+class OrderedDelivery::ClaimedHits : public match::HitSink, public ReadHook {
   public:
     // With `begun_live` the file's row already shows (its worker gave the file back).
     ClaimedHits(OrderedDelivery& delivery, bool begun_live)
@@ -48,7 +50,7 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
     {
     }
 
-    void OnHit(const TextHit& hit) override
+    void OnHit(const match::TextHit& hit) override
     {
         const std::string_view text = hit.text;
         if (!live_) {
@@ -75,20 +77,20 @@ class OrderedDelivery::ClaimedHits : public HitSink, public ReadHook {
         begun_ = delivery_.Begin(true);
         if (begun_)
             delivery_.ReportHits(gathered_);
-        gathered_ = FileHits();
+        gathered_ = walk::FileHits();
         delivery_.report_.Flush();
     }
 
     bool live() const { return live_; }
     bool begun() const { return begun_; }
-    const FileHits& gathered() const { return gathered_; }
+    const walk::FileHits& gathered() const { return gathered_; }
 
   private:
     OrderedDelivery& delivery_;
     Clock::time_point started_;
     bool live_;
     bool begun_;
-    FileHits gathered_;
+    walk::FileHits gathered_;
 };
 
 OrderedDelivery::OrderedDelivery(SearchPool& pool, const SearchJob& job)
@@ -112,13 +114,13 @@ void OrderedDelivery::EndFile(bool keep)
     report_.EndFile(keep);
 }
 
-void OrderedDelivery::HandedOn(const FileHits& hits)
+void OrderedDelivery::HandedOn(const walk::FileHits& hits)
 {
     pool_.HandedOn(hits.Bytes(), static_cast<int64_t>(hits.hits.size()));
     TellRowsLeft();
 }
 
-void OrderedDelivery::HandedOn(PackedHits& hits)
+void OrderedDelivery::HandedOn(walk::PackedHits& hits)
 {
     pool_.HandedOn(hits.bytes, static_cast<int64_t>(hits.count));
     hits.Reset();
@@ -152,10 +154,10 @@ void OrderedDelivery::MaybeFlush()
     }
 }
 
-bool OrderedDelivery::Run(WalkFolder* start)
+bool OrderedDelivery::Run(walk::WalkFolder* start)
 {
     struct Frame {
-        WalkFolder* folder;
+        walk::WalkFolder* folder;
         size_t next;
         size_t path_length;  // of path_ before this folder's name was added
     };
@@ -172,7 +174,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
             if (frame.folder->item != nullptr) {
                 // Walked to its end: every task in it is done, so it can go (the start folder
                 // stays with the caller).
-                auto* item = const_cast<WalkItem*>(frame.folder->item);
+                auto* item = const_cast<walk::WalkItem*>(frame.folder->item);
                 pool_.Retire(std::move(item->folder));
             }
             help_folder_ = nullptr;
@@ -181,7 +183,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
                 counters_->SetFolder(path_.c_str());
             continue;
         }
-        WalkItem& item = frame.folder->items[frame.next++];
+        walk::WalkItem& item = frame.folder->items[frame.next++];
         const char* name = frame.folder->NameOf(item);
         if (!item.is_folder) {
             HandOnFile(item, name);
@@ -192,7 +194,7 @@ bool OrderedDelivery::Run(WalkFolder* start)
         if (!AwaitListing(item))
             break;
         const size_t length = path_.size();
-        append_component(&path_, name);
+        walk::append_component(&path_, name);
         if (!item.folder->opened) {
             if (item.folder->unreadable)
                 counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
@@ -208,10 +210,10 @@ bool OrderedDelivery::Run(WalkFolder* start)
     return full_;
 }
 
-void OrderedDelivery::HandOnFile(WalkItem& item, const char* name)
+void OrderedDelivery::HandOnFile(walk::WalkItem& item, const char* name)
 {
     const size_t length = path_.size();
-    append_component(&path_, name);
+    walk::append_component(&path_, name);
     if (path_.size() < kFilenameSize) {  // no buffer holds a longer one; skipped
         DeliverFile(item);
         CountFile(item);
@@ -222,9 +224,9 @@ void OrderedDelivery::HandOnFile(WalkItem& item, const char* name)
     path_.resize(length);
 }
 
-void OrderedDelivery::CountFile(const WalkItem& item)
+void OrderedDelivery::CountFile(const walk::WalkItem& item)
 {
-    if (item.state.load(std::memory_order_acquire) != TaskState::kDone)
+    if (item.state.load(std::memory_order_acquire) != walk::TaskState::kDone)
         return;
     if (item.read)
         counters_->files_searched.fetch_add(1, std::memory_order_relaxed);
@@ -234,18 +236,18 @@ void OrderedDelivery::CountFile(const WalkItem& item)
         counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
 }
 
-void OrderedDelivery::CountSkipped(const WalkFolder& folder)
+void OrderedDelivery::CountSkipped(const walk::WalkFolder& folder)
 {
     if (folder.skipped > 0)
         counters_->skipped.fetch_add(folder.skipped, std::memory_order_relaxed);
 }
 
-bool OrderedDelivery::AwaitDone(const WalkItem& item, Clock::time_point deadline)
+bool OrderedDelivery::AwaitDone(const walk::WalkItem& item, Clock::time_point deadline)
 {
     // Most files take a worker some microseconds: waiting for one that briefly is far cheaper
     // than sleeping and being woken.
     for (int spin = 0; spin < kSpinChecks; ++spin) {
-        if (item.state.load(std::memory_order_acquire) == TaskState::kDone)
+        if (item.state.load(std::memory_order_acquire) == walk::TaskState::kDone)
             return true;
         cpu_relax();
     }
@@ -254,7 +256,7 @@ bool OrderedDelivery::AwaitDone(const WalkItem& item, Clock::time_point deadline
     return pool_.AwaitDone(item, deadline, [this] { return StopIfCancelledOrFull(); });
 }
 
-void OrderedDelivery::Skip(WalkItem& item)
+void OrderedDelivery::Skip(walk::WalkItem& item)
 {
     if (SearchPool::Claim(item)) {
         pool_.SkipClaimed(item);
@@ -269,7 +271,7 @@ void OrderedDelivery::Skip(WalkItem& item)
     }
 }
 
-bool OrderedDelivery::AwaitListing(WalkItem& item)
+bool OrderedDelivery::AwaitListing(walk::WalkItem& item)
 {
     if (SearchPool::Claim(item)) {
         pool_.ListClaimed(item);
@@ -282,7 +284,7 @@ bool OrderedDelivery::AwaitListing(WalkItem& item)
     return true;
 }
 
-void OrderedDelivery::DeliverFile(WalkItem& item)
+void OrderedDelivery::DeliverFile(walk::WalkItem& item)
 {
     if (SearchPool::Claim(item)) {
         ScanHere(item);
@@ -301,19 +303,20 @@ void OrderedDelivery::DeliverFile(WalkItem& item)
         DeliverLive(item);
 }
 
-void OrderedDelivery::HelpWhileWaiting(const WalkItem& item)
+void OrderedDelivery::HelpWhileWaiting(const walk::WalkItem& item)
 {
-    WalkFolder* folder = item.parent;
+    walk::WalkFolder* folder = item.parent;
     if (folder != help_folder_) {
         help_folder_ = folder;
         help_next_ = folder->count;
     }
     const size_t current = static_cast<size_t>(&item - folder->items.get());
     while (help_next_ > current + 1 &&
-           item.state.load(std::memory_order_acquire) != TaskState::kDone && pool_.Running() &&
-           !pool_.OverCap()) {
-        WalkItem& other = folder->items[--help_next_];
-        if (other.is_folder || other.state.load(std::memory_order_relaxed) != TaskState::kPending)
+           item.state.load(std::memory_order_acquire) != walk::TaskState::kDone &&
+           pool_.Running() && !pool_.OverCap()) {
+        walk::WalkItem& other = folder->items[--help_next_];
+        if (other.is_folder ||
+            other.state.load(std::memory_order_relaxed) != walk::TaskState::kPending)
             continue;
         // Only a small file: the search thread must be back soon for the file in turn.
         struct stat st;
@@ -334,9 +337,9 @@ bool OrderedDelivery::Begin(bool live)
     return false;
 }
 
-void OrderedDelivery::ReportHits(const FileHits& hits)
+void OrderedDelivery::ReportHits(const walk::FileHits& hits)
 {
-    for (const FileHits::Hit& hit : hits.hits) {
+    for (const walk::FileHits::Hit& hit : hits.hits) {
         if (report_.Full()) {
             StopIfCancelledOrFull();  // a full list ends the search
             return;
@@ -345,7 +348,7 @@ void OrderedDelivery::ReportHits(const FileHits& hits)
     }
 }
 
-void OrderedDelivery::ReportHits(const PackedHits& hits)
+void OrderedDelivery::ReportHits(const walk::PackedHits& hits)
 {
     hits.ForEach(
         [&](int64_t line_number, std::string_view text, size_t mark_offset, size_t mark_length) {
@@ -358,7 +361,7 @@ void OrderedDelivery::ReportHits(const PackedHits& hits)
         });
 }
 
-void OrderedDelivery::DeliverFinished(WalkItem& item)
+void OrderedDelivery::DeliverFinished(walk::WalkItem& item)
 {
     if (!item.packed.empty()) {
         if (Begin(false)) {
@@ -378,7 +381,7 @@ void OrderedDelivery::DeliverFinished(WalkItem& item)
     item.hits.reset();
 }
 
-void OrderedDelivery::DeliverLive(WalkItem& item)
+void OrderedDelivery::DeliverLive(walk::WalkItem& item)
 {
     const bool begun = Begin(true);
     pool_.GoLive(item);
@@ -397,7 +400,7 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
             done = AwaitDone(item, Clock::now() + kPollInterval);
         else
             pool_.WaitOut(item);  // stopped: the worker ends its file within a block
-        FileHits taken;
+        walk::FileHits taken;
         pool_.TakeLiveHits(item, &taken);
         if (!taken.hits.empty()) {
             // Hits found before a stop are shown too: a file keeps its row only with them.
@@ -422,7 +425,7 @@ void OrderedDelivery::DeliverLive(WalkItem& item)
         EndFile(item.found);
 }
 
-void OrderedDelivery::ScanHere(WalkItem& item, bool begun_live)
+void OrderedDelivery::ScanHere(walk::WalkItem& item, bool begun_live)
 {
     ClaimedHits hits(*this, begun_live);
     const bool found = pool_.ScanClaimed(item, searcher_.get(), hits, &hits);
@@ -436,3 +439,5 @@ void OrderedDelivery::ScanHere(WalkItem& item, bool begun_live)
         EndFile(true);
     }
 }
+
+}  // namespace trovex::run

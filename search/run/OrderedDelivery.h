@@ -18,6 +18,8 @@
 #include "search/run/SearchPool.h"
 #include "search/walk/WalkFolder.h"
 
+namespace trovex::run {
+
 class SearchReport;
 
 class OrderedDelivery {
@@ -28,49 +30,49 @@ class OrderedDelivery {
 
     // Walks `start` to its end, or until the search is stopped or the report fills up. True when
     // the report filled up.
-    bool Run(WalkFolder* start);
+    bool Run(walk::WalkFolder* start);
 
   private:
     class ClaimedHits;
 
     // Hands on the file `name` of the folder being walked, and counts it.
-    void HandOnFile(WalkItem& item, const char* name);
+    void HandOnFile(walk::WalkItem& item, const char* name);
     // Hands on one file, waiting for its scan or running it here.
-    void DeliverFile(WalkItem& item);
+    void DeliverFile(walk::WalkItem& item);
     // The file's scan is over: its row and hits, if it has any.
-    void DeliverFinished(WalkItem& item);
+    void DeliverFinished(walk::WalkItem& item);
     // Shows a file that a worker is still scanning, and its hits as they come.
-    void DeliverLive(WalkItem& item);
+    void DeliverLive(walk::WalkItem& item);
     // Scans a file no one has started, here; its row shows once the scan takes long (or at once,
     // with `begun_live`, when it already shows).
-    void ScanHere(WalkItem& item, bool begun_live = false);
+    void ScanHere(walk::WalkItem& item, bool begun_live = false);
     // Waits until a folder's listing is there (listing it here if no one has started). False
     // when the search stopped meanwhile.
-    bool AwaitListing(WalkItem& item);
+    bool AwaitListing(walk::WalkItem& item);
     // While the file in turn is still being scanned, scans files further on in its folder that no
     // one has started, from the folder's end backwards, where the workers (coming from its front)
     // arrive last.
-    void HelpWhileWaiting(const WalkItem& item);
+    void HelpWhileWaiting(const walk::WalkItem& item);
     // Lets a file go unreported (its path is too long to show).
-    void Skip(WalkItem& item);
+    void Skip(walk::WalkItem& item);
     // Waits until `item` is done, at most until `deadline`. True when done.
-    bool AwaitDone(const WalkItem& item, std::chrono::steady_clock::time_point deadline);
+    bool AwaitDone(const walk::WalkItem& item, std::chrono::steady_clock::time_point deadline);
 
     // Counts a file handed on as searched, skipped (binary) or unreadable: the counts follow the
     // rows, not the workers ahead of them.
-    void CountFile(const WalkItem& item);
+    void CountFile(const walk::WalkItem& item);
     // Counts the entries the filter left out of a folder the walk enters.
-    void CountSkipped(const WalkFolder& folder);
+    void CountSkipped(const walk::WalkFolder& folder);
     bool Begin(bool live);
-    void ReportHits(const FileHits& hits);
-    void ReportHits(const PackedHits& hits);
+    void ReportHits(const walk::FileHits& hits);
+    void ReportHits(const walk::PackedHits& hits);
     // One hit row of the file begun last.
     void Add(int64_t line_number, std::string_view text, size_t mark_offset, size_t mark_length);
     // Ends the file begun last, counted as a file with hits when it stays.
     void EndFile(bool keep);
     // The hits a worker held ahead are handed on or dropped: the pool no longer counts them.
-    void HandedOn(const FileHits& hits);
-    void HandedOn(PackedHits& hits);  // and lets them go
+    void HandedOn(const walk::FileHits& hits);
+    void HandedOn(walk::PackedHits& hits);  // and lets them go
     // Tells the pool how many more rows the report can take, so its workers scan no further
     // ahead than can still be shown.
     void TellRowsLeft();
@@ -85,13 +87,15 @@ class OrderedDelivery {
     SearchReport& report_;      // the job's
     SearchCounters* counters_;  // the job's
     // Null when memory is short: the files the search thread would scan then yield no hit.
-    std::unique_ptr<FileSearcher> searcher_;
-    HitBlocks::Packer packer_;  // for the files scanned ahead while waiting
-    std::string path_;          // the folder being walked, then the file being handed on
+    std::unique_ptr<match::FileSearcher> searcher_;
+    walk::HitBlocks::Packer packer_;  // for the files scanned ahead while waiting
+    std::string path_;                // the folder being walked, then the file being handed on
     bool full_ = false;
     // The folder HelpWhileWaiting works in, and the index below which it looks next. Reset
     // whenever the walk leaves a folder, so no freed folder is looked at.
-    const WalkFolder* help_folder_ = nullptr;
+    const walk::WalkFolder* help_folder_ = nullptr;
     size_t help_next_ = 0;
     std::chrono::steady_clock::time_point last_flush_;
 };
+
+}  // namespace trovex::run

@@ -1,5 +1,7 @@
 #include "search/run/SearchCounters.h"
 
+namespace trovex::run {
+
 SearchCounters search_counters;
 
 void SearchCounters::Reset()
@@ -36,3 +38,5 @@ std::string SearchCounters::Folder()
     std::lock_guard<std::mutex> guard(folder_lock);
     return folder;
 }
+
+}  // namespace trovex::run

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+namespace trovex::run {
+
 // The workers count too: files searched, unreadable and skipped entries.
 struct SearchCounters {
     std::atomic<int64_t> files_searched{0};  // regular files opened and read
@@ -37,3 +39,5 @@ struct SearchCounters {
 };
 
 extern SearchCounters search_counters;
+
+}  // namespace trovex::run

@@ -8,6 +8,8 @@
 #include "search/match/RegexMatcher.h"
 #include "search/run/SearchState.h"
 
+namespace trovex::run {
+
 namespace {
 
 // The text of a fixed-size buffer, never read past its end whatever it holds.
@@ -18,19 +20,20 @@ std::string buffer_text(const char* buffer, size_t size)
 
 // The matcher the option flags ask for; null when the pattern does not compile (the options
 // window has refused it before) or memory is short. May throw std::bad_alloc.
-std::unique_ptr<Matcher> window_matcher()
+std::unique_ptr<match::Matcher> window_matcher()
 {
     const std::string text = buffer_text(search_string, kSearchStringSize);
     if (htvx_regex_flag)
-        return RegexMatcher::Compile(
-            text, RegexOptions{htvx_ignore_case_flag, htvx_whole_word_flag}, nullptr);
-    return std::make_unique<LiteralMatcher>(text, htvx_ignore_case_flag, 0, htvx_whole_word_flag);
+        return match::RegexMatcher::Compile(
+            text, match::RegexOptions{htvx_ignore_case_flag, htvx_whole_word_flag}, nullptr);
+    return std::make_unique<match::LiteralMatcher>(text, htvx_ignore_case_flag, 0,
+                                                   htvx_whole_word_flag);
 }
 
 }  // namespace
 
-SearchJob::SearchJob(std::string start_path, bool subdirectories, ExtensionFilter scope,
-                     std::unique_ptr<Matcher> matcher, SearchReport& report,
+SearchJob::SearchJob(std::string start_path, bool subdirectories, walk::ExtensionFilter scope,
+                     std::unique_ptr<match::Matcher> matcher, SearchReport& report,
                      SearchCounters& counters, const std::atomic<bool>* keep_going,
                      const Limits& limits, bool skip_filtered)
     : walk_{std::move(start_path), subdirectories, std::move(scope), skip_filtered,
@@ -46,11 +49,11 @@ std::unique_ptr<SearchJob> SearchJob::FromWindowState(const char* directory, Sea
 {
     // Strings allocate and may throw; nothing may leave here but a null job.
     try {
-        std::unique_ptr<Matcher> matcher = window_matcher();
+        std::unique_ptr<match::Matcher> matcher = window_matcher();
         if (!matcher)
             return nullptr;
-        ExtensionFilter scope(htvx_limit_file_scope_flag,
-                              buffer_text(file_scope_tokens, kFileScopeTokensSize));
+        walk::ExtensionFilter scope(htvx_limit_file_scope_flag,
+                                    buffer_text(file_scope_tokens, kFileScopeTokensSize));
         return std::make_unique<SearchJob>(
             directory != nullptr ? directory : "", htvx_subdirectory_flag, std::move(scope),
             std::move(matcher), report, counters, &search_in_progress_flag, limits,
@@ -59,3 +62,5 @@ std::unique_ptr<SearchJob> SearchJob::FromWindowState(const char* directory, Sea
         return nullptr;
     }
 }
+
+}  // namespace trovex::run

@@ -17,6 +17,8 @@
 #include "search/walk/ExtensionFilter.h"
 #include "search/walk/WalkOptions.h"
 
+namespace trovex::run {
+
 class SearchCounters;
 class SearchReport;
 
@@ -33,9 +35,9 @@ class SearchJob {
     // job; `keep_going`, not owned and may be null, is lowered to cancel the search. With
     // `skip_filtered` the walk leaves out hidden entries, those the ignore rules exclude and
     // binary files (see EntryFilter), and reads every other file as text (TextFileSource).
-    SearchJob(std::string start_path, bool subdirectories, ExtensionFilter scope,
-              std::unique_ptr<Matcher> matcher, SearchReport& report, SearchCounters& counters,
-              const std::atomic<bool>* keep_going, const Limits& limits,
+    SearchJob(std::string start_path, bool subdirectories, walk::ExtensionFilter scope,
+              std::unique_ptr<match::Matcher> matcher, SearchReport& report,
+              SearchCounters& counters, const std::atomic<bool>* keep_going, const Limits& limits,
               bool skip_filtered = false);
     SearchJob(const SearchJob&) = delete;
     SearchJob& operator=(const SearchJob&) = delete;
@@ -50,11 +52,11 @@ class SearchJob {
                                                       const Limits& limits);
 
     // Where the walk goes and what it leaves out.
-    const WalkOptions& walk() const { return walk_; }
+    const walk::WalkOptions& walk() const { return walk_; }
     const std::string& start_path() const { return walk_.start_path; }
     bool subdirectories() const { return walk_.subdirectories; }
-    const ExtensionFilter& scope() const { return walk_.scope; }
-    const Matcher& matcher() const { return *matcher_; }
+    const walk::ExtensionFilter& scope() const { return walk_.scope; }
+    const match::Matcher& matcher() const { return *matcher_; }
     SearchReport& report() const { return report_; }
     SearchCounters& counters() const { return counters_; }
     const Limits& limits() const { return limits_; }
@@ -67,10 +69,12 @@ class SearchJob {
     }
 
   private:
-    const WalkOptions walk_;
-    const std::unique_ptr<Matcher> matcher_;
+    const walk::WalkOptions walk_;
+    const std::unique_ptr<match::Matcher> matcher_;
     SearchReport& report_;
     SearchCounters& counters_;
     const std::atomic<bool>* const keep_going_;
     const Limits limits_;
 };
+
+}  // namespace trovex::run

@@ -22,18 +22,20 @@
 #include "search/walk/LongPath.h"
 #include "search/walk/Scanner.h"
 
+namespace trovex::run {
+
 namespace {
 
 // Hands every read on to the file and first lowers the pool's running flag once the search has
 // been cancelled, so a cancel reaches a worker inside one huge file within a block. A job that
 // skips filtered entries has the file's bytes read as text: decoded from UTF-16, ended at a NUL.
-class WatchedSource : public ByteSource, public SourceStage {
+class WatchedSource : public source::ByteSource, public walk::SourceStage {
   public:
     WatchedSource(const SearchJob& job, SearchPool* pool, ReadHook* hook)
         : job_(job), pool_(pool), hook_(hook)
     {
     }
-    ByteSource& Wrap(ByteSource& file) override
+    source::ByteSource& Wrap(source::ByteSource& file) override
     {
         file_ = &file;
         if (job_.skip_filtered()) {
@@ -59,8 +61,8 @@ class WatchedSource : public ByteSource, public SourceStage {
     const SearchJob& job_;
     SearchPool* pool_;
     ReadHook* hook_;  // not owned; may be null
-    ByteSource* file_ = nullptr;
-    std::optional<TextFileSource> text_;
+    source::ByteSource* file_ = nullptr;
+    std::optional<source::TextFileSource> text_;
 };
 
 }  // namespace
@@ -68,16 +70,16 @@ class WatchedSource : public ByteSource, public SourceStage {
 // A worker's hits of the file it scans: kept to itself until the file is done, or handed over as
 // they come while the search thread shows the file live. Waits while the look-ahead cap is
 // reached and the file is not live yet.
-class SearchPool::WorkerHits : public HitSink, public ReadHook {
+class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
   public:
     // Without `may_wait` the scan never waits for room under the cap (the search thread runs it).
     // `batch` holds the tasks its worker took after this one, or is null.
-    WorkerHits(SearchPool& pool, WalkItem& item, bool may_wait, Batch* batch)
+    WorkerHits(SearchPool& pool, walk::WalkItem& item, bool may_wait, Batch* batch)
         : pool_(pool), item_(item), may_wait_(may_wait), batch_(batch)
     {
     }
 
-    void OnHit(const TextHit& hit) override
+    void OnHit(const match::TextHit& hit) override
     {
         const size_t before = local_.Bytes();
         local_.Add(hit.line_number, hit.text, hit.text_column, hit.length);
@@ -149,14 +151,14 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
 
     // The scan is over: its hits are packed for the search thread, or handed over if the file
     // went live (or no block could be had).
-    void Finish(HitBlocks::Packer& packer)
+    void Finish(walk::HitBlocks::Packer& packer)
     {
         BookRows();
         if (local_.hits.empty())
             return;
         if (!item_.live.load(std::memory_order_acquire)) {
             // A file that goes live from now on is shown once done, packed hits included.
-            PackedHits packed = packer.Pack(local_);
+            walk::PackedHits packed = packer.Pack(local_);
             if (!packed.empty()) {
                 pool_.AddAhead(packed.bytes);
                 item_.packed = std::move(packed);
@@ -174,7 +176,7 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
         if (local_.hits.empty())
             return;
         if (!item_.hits)
-            item_.hits = std::make_unique<FileHits>();
+            item_.hits = std::make_unique<walk::FileHits>();
         // Appending may grow the item's buffers while the cleared local ones keep theirs.
         const size_t before = local_.Bytes() + item_.hits->Bytes();
         item_.hits->Append(local_);
@@ -186,10 +188,10 @@ class SearchPool::WorkerHits : public HitSink, public ReadHook {
 
   private:
     SearchPool& pool_;
-    WalkItem& item_;
+    walk::WalkItem& item_;
     const bool may_wait_;
     Batch* batch_;  // not owned; may be null
-    FileHits local_;
+    walk::FileHits local_;
     int64_t unbooked_rows_ = 0;
 };
 
@@ -210,14 +212,14 @@ void SearchPool::Finish()
     }
     workers_.clear();
     // What is left in the stack is never run: let go of the folders only it still holds.
-    std::vector<WalkFolder*> orphans;
-    for (WalkItem* item : stack_) {
-        WalkFolder* folder = item->parent;
+    std::vector<walk::WalkFolder*> orphans;
+    for (walk::WalkItem* item : stack_) {
+        walk::WalkFolder* folder = item->parent;
         if (--folder->in_stack == 0 && folder->orphan)
             orphans.push_back(folder);
     }
     stack_.clear();
-    for (WalkFolder* folder : orphans)
+    for (walk::WalkFolder* folder : orphans)
         delete folder;
 }
 
@@ -230,9 +232,9 @@ void SearchPool::Stop()
     delivery_.notify_all();
 }
 
-std::unique_ptr<WalkFolder> SearchPool::Begin()
+std::unique_ptr<walk::WalkFolder> SearchPool::Begin()
 {
-    std::unique_ptr<WalkFolder> folder = walker_.ListStart();
+    std::unique_ptr<walk::WalkFolder> folder = walker_.ListStart();
     if (!folder)
         return nullptr;
     AddAhead(folder->Bytes());
@@ -262,10 +264,10 @@ int32 SearchPool::WorkerEntry(void* pool)
 
 void SearchPool::WorkerLoop()
 {
-    std::unique_ptr<FileSearcher> searcher = job_.matcher().NewSearcher();
+    std::unique_ptr<match::FileSearcher> searcher = job_.matcher().NewSearcher();
     if (!searcher)
         return;  // short of memory: the others, and the search thread, do its part
-    HitBlocks::Packer packer(blocks_);
+    walk::HitBlocks::Packer packer(blocks_);
     Batch batch;
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
@@ -284,12 +286,12 @@ void SearchPool::WorkerLoop()
         batch.next = 0;
         while (batch.count < kTasksPerTake && !stack_.empty() &&
                (batch.count == 0 || !stack_.back()->is_folder)) {
-            WalkItem* item = stack_.back();
+            walk::WalkItem* item = stack_.back();
             stack_.pop_back();
-            WalkFolder* folder = item->parent;
+            walk::WalkFolder* folder = item->parent;
             --folder->in_stack;
-            TaskState expected = TaskState::kPending;
-            if (item->state.compare_exchange_strong(expected, TaskState::kRunning)) {
+            walk::TaskState expected = walk::TaskState::kPending;
+            if (item->state.compare_exchange_strong(expected, walk::TaskState::kRunning)) {
                 batch.items[batch.count++] = item;
                 if (item->is_folder)
                     break;
@@ -302,7 +304,7 @@ void SearchPool::WorkerLoop()
         }
         guard.unlock();
         while (batch.next < batch.count) {
-            WalkItem* item = batch.items[batch.next++];
+            walk::WalkItem* item = batch.items[batch.next++];
             if (item->is_folder)
                 ListFolder(*item);
             else
@@ -315,8 +317,8 @@ void SearchPool::WorkerLoop()
 void SearchPool::GiveBack(Batch* batch)
 {
     for (size_t i = batch->count; i-- > batch->next;) {
-        WalkItem* item = batch->items[i];
-        item->state.store(TaskState::kPending);
+        walk::WalkItem* item = batch->items[i];
+        item->state.store(walk::TaskState::kPending);
         ++item->parent->in_stack;
         stack_.push_back(item);
     }
@@ -324,8 +326,8 @@ void SearchPool::GiveBack(Batch* batch)
     work_.notify_all();
 }
 
-void SearchPool::RunScan(WalkItem& item, FileSearcher* searcher, HitBlocks::Packer& packer,
-                         bool may_wait, Batch* batch)
+void SearchPool::RunScan(walk::WalkItem& item, match::FileSearcher* searcher,
+                         walk::HitBlocks::Packer& packer, bool may_wait, Batch* batch)
 {
     WorkerHits hits(*this, item, may_wait, batch);
     const bool found = ScanFile(item, searcher, hits, &hits);
@@ -335,7 +337,7 @@ void SearchPool::RunScan(WalkItem& item, FileSearcher* searcher, HitBlocks::Pack
     Publish(item);
 }
 
-void SearchPool::PushTasks(WalkFolder* folder)
+void SearchPool::PushTasks(walk::WalkFolder* folder)
 {
     if (folder->count == 0)
         return;
@@ -357,10 +359,10 @@ void SearchPool::PushTasks(WalkFolder* folder)
         work_.notify_one();
 }
 
-void SearchPool::ListFolder(WalkItem& item)
+void SearchPool::ListFolder(walk::WalkItem& item)
 {
-    std::unique_ptr<WalkFolder> folder = walker_.ListFolder(item);
-    WalkFolder* listed = folder.get();
+    std::unique_ptr<walk::WalkFolder> folder = walker_.ListFolder(item);
+    walk::WalkFolder* listed = folder.get();
     item.folder = std::move(folder);
     if (listed->opened) {
         AddAhead(listed->Bytes());
@@ -370,13 +372,14 @@ void SearchPool::ListFolder(WalkItem& item)
     Publish(item);
 }
 
-bool SearchPool::ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook)
+bool SearchPool::ScanFile(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
+                          ReadHook* hook)
 {
     if (searcher == nullptr)
         return false;
     WatchedSource watched(job_, this, hook);
     const uint64_t too_complex = searcher->counters().lines_too_complex;
-    const FileScan scan = walker_.ScanFile(item, *searcher, sink, &watched);
+    const walk::FileScan scan = walker_.ScanFile(item, *searcher, sink, &watched);
     // Counted as the file's hits are, so the status line shows them while the search runs.
     if (const uint64_t more = searcher->counters().lines_too_complex - too_complex)
         job_.counters().too_complex.fetch_add(static_cast<int64_t>(more),
@@ -387,13 +390,14 @@ bool SearchPool::ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink,
     return scan.found;
 }
 
-bool SearchPool::Claim(WalkItem& item)
+bool SearchPool::Claim(walk::WalkItem& item)
 {
-    TaskState expected = TaskState::kPending;
-    return item.state.compare_exchange_strong(expected, TaskState::kClaimed);
+    walk::TaskState expected = walk::TaskState::kPending;
+    return item.state.compare_exchange_strong(expected, walk::TaskState::kClaimed);
 }
 
-bool SearchPool::ScanClaimed(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook)
+bool SearchPool::ScanClaimed(walk::WalkItem& item, match::FileSearcher* searcher,
+                             match::HitSink& sink, ReadHook* hook)
 {
     const bool found = ScanFile(item, searcher, sink, hook);
     item.found = found;
@@ -402,13 +406,13 @@ bool SearchPool::ScanClaimed(WalkItem& item, FileSearcher* searcher, HitSink& si
     return found;
 }
 
-void SearchPool::SkipClaimed(WalkItem& item)
+void SearchPool::SkipClaimed(walk::WalkItem& item)
 {
     walker_.FinishTask(item.parent);
     Publish(item);
 }
 
-bool SearchPool::AwaitDone(const WalkItem& item, Clock::time_point deadline,
+bool SearchPool::AwaitDone(const walk::WalkItem& item, Clock::time_point deadline,
                            const std::function<bool()>& still_going)
 {
     std::unique_lock<std::mutex> guard(lock_);
@@ -417,7 +421,7 @@ bool SearchPool::AwaitDone(const WalkItem& item, Clock::time_point deadline,
         work_.notify_all();  // its worker waits for room under the cap
     bool done = false;
     for (;;) {
-        done = item.state.load() == TaskState::kDone;
+        done = item.state.load() == walk::TaskState::kDone;
         // A live file's hits are taken at half the most its worker hands over, so the worker goes
         // on scanning while they are shown instead of waiting for them.
         const bool hits_waiting = item.live.load(std::memory_order_relaxed) && item.hits &&
@@ -435,23 +439,23 @@ bool SearchPool::AwaitDone(const WalkItem& item, Clock::time_point deadline,
     return done;
 }
 
-void SearchPool::WaitOut(const WalkItem& item)
+void SearchPool::WaitOut(const walk::WalkItem& item)
 {
     std::unique_lock<std::mutex> guard(lock_);
     awaited_.store(&item);
-    while (item.state.load() != TaskState::kDone)
+    while (item.state.load() != walk::TaskState::kDone)
         delivery_.wait_for(guard, kPollInterval);
     awaited_.store(nullptr);
 }
 
-void SearchPool::GoLive(WalkItem& item)
+void SearchPool::GoLive(walk::WalkItem& item)
 {
     std::lock_guard<std::mutex> guard(lock_);
     item.live.store(true, std::memory_order_release);
     work_.notify_all();  // its worker may wait for room under the cap
 }
 
-void SearchPool::TakeLiveHits(WalkItem& item, FileHits* hits)
+void SearchPool::TakeLiveHits(walk::WalkItem& item, walk::FileHits* hits)
 {
     std::lock_guard<std::mutex> guard(lock_);
     if (!item.hits)
@@ -461,9 +465,9 @@ void SearchPool::TakeLiveHits(WalkItem& item, FileHits* hits)
     work_.notify_all();  // its worker may wait for them to be taken
 }
 
-void SearchPool::Publish(WalkItem& item)
+void SearchPool::Publish(walk::WalkItem& item)
 {
-    item.state.store(TaskState::kDone);
+    item.state.store(walk::TaskState::kDone);
     if (awaited_.load() == &item) {
         std::lock_guard<std::mutex> guard(lock_);
         delivery_.notify_one();
@@ -489,7 +493,7 @@ void SearchPool::SetRowRoom(int64_t room)
     }
 }
 
-void SearchPool::Retire(std::unique_ptr<WalkFolder> folder)
+void SearchPool::Retire(std::unique_ptr<walk::WalkFolder> folder)
 {
     if (!folder)
         return;
@@ -504,3 +508,5 @@ void SearchPool::Retire(std::unique_ptr<WalkFolder> folder)
         }
     }
 }
+
+}  // namespace trovex::run

@@ -31,7 +31,11 @@
 #include "search/walk/TreeWalker.h"
 #include "search/walk/WalkFolder.h"
 
+namespace trovex::match {
 class FileSearcher;
+}
+
+namespace trovex::run {
 
 // Told before every read of a file being scanned.
 class ReadHook {
@@ -50,7 +54,7 @@ class SearchPool {
 
     // Opens and lists the job's start folder on the calling thread and pushes its tasks. Null
     // when it cannot be opened.
-    std::unique_ptr<WalkFolder> Begin();
+    std::unique_ptr<walk::WalkFolder> Begin();
     // Starts the workers. False when none could be started (the search thread then does all).
     bool Start();
 
@@ -72,29 +76,31 @@ class SearchPool {
     // Longest wait between looks at the cancel flag, and between showings of a live file's hits.
     static constexpr auto kPollInterval = std::chrono::milliseconds(5);
     // Takes `item` for the search thread if no one has started it. True when taken.
-    static bool Claim(WalkItem& item);
+    static bool Claim(walk::WalkItem& item);
     // Lists a claimed folder here and pushes its tasks.
-    void ListClaimed(WalkItem& item) { ListFolder(item); }
+    void ListClaimed(walk::WalkItem& item) { ListFolder(item); }
     // Scans a claimed file here into `sink` and marks it done. True when it holds an occurrence.
-    bool ScanClaimed(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook);
+    bool ScanClaimed(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
+                     ReadHook* hook);
     // Scans a claimed file ahead of its turn, its hits kept as a worker's are (`packer`'s).
-    void ScanAhead(WalkItem& item, FileSearcher* searcher, HitBlocks::Packer& packer)
+    void ScanAhead(walk::WalkItem& item, match::FileSearcher* searcher,
+                   walk::HitBlocks::Packer& packer)
     {
         RunScan(item, searcher, packer, false);
     }
     // Lets a claimed file go unscanned.
-    void SkipClaimed(WalkItem& item);
+    void SkipClaimed(walk::WalkItem& item);
     // Waits until `item` is done, until its live hits are worth taking, until `deadline`, or
     // until `still_going` (asked at every poll, without the pool lock) says false. Its worker
     // scans on whatever the cap meanwhile. True when done.
-    bool AwaitDone(const WalkItem& item, Clock::time_point deadline,
+    bool AwaitDone(const walk::WalkItem& item, Clock::time_point deadline,
                    const std::function<bool()>& still_going);
     // Waits until a running task is over, even after a stop.
-    void WaitOut(const WalkItem& item);
+    void WaitOut(const walk::WalkItem& item);
     // The file in turn shows while it is searched: its worker hands its hits over as they come.
-    void GoLive(WalkItem& item);
+    void GoLive(walk::WalkItem& item);
     // Moves the hits `item`'s worker has handed over so far to the end of `hits`.
-    void TakeLiveHits(WalkItem& item, FileHits* hits);
+    void TakeLiveHits(walk::WalkItem& item, walk::FileHits* hits);
     // `bytes` and `rows` held ahead were handed on or dropped.
     void HandedOn(size_t bytes, int64_t rows)
     {
@@ -106,13 +112,13 @@ class SearchPool {
     void SetRowRoom(int64_t room);
     // Frees a folder the search thread has finished with, or leaves it to the worker that pops
     // its last stacked item.
-    void Retire(std::unique_ptr<WalkFolder> folder);
+    void Retire(std::unique_ptr<walk::WalkFolder> folder);
     bool OverCap() const
     {
         return ahead_.load(std::memory_order_relaxed) >= job_.limits().ahead_cap;
     }
     // Where the hits of files scanned ahead are packed.
-    HitBlocks& blocks() { return blocks_; }
+    walk::HitBlocks& blocks() { return blocks_; }
 
   private:
     class WorkerHits;
@@ -121,13 +127,13 @@ class SearchPool {
     void WorkerLoop();
 
     // Lists `item`'s folder and pushes its tasks. Run by whoever took the task.
-    void ListFolder(WalkItem& item);
-    void PushTasks(WalkFolder* folder);
+    void ListFolder(walk::WalkItem& item);
+    void PushTasks(walk::WalkFolder* folder);
     // How many file tasks a worker takes from the stack at once.
     static constexpr size_t kTasksPerTake = 8;
     // The tasks a worker took at once: items[next..count) are marked kRunning, not started yet.
     struct Batch {
-        WalkItem* items[kTasksPerTake];
+        walk::WalkItem* items[kTasksPerTake];
         size_t count = 0;
         size_t next = 0;
     };
@@ -135,15 +141,16 @@ class SearchPool {
     // Runs `item`'s scan task to its end, keeping its hits for the search thread (packed by
     // `packer` once the scan is over). With `may_wait` it waits for room while the look-ahead
     // cap is reached, having given the rest of `batch` (if any) back first.
-    void RunScan(WalkItem& item, FileSearcher* searcher, HitBlocks::Packer& packer, bool may_wait,
-                 Batch* batch = nullptr);
+    void RunScan(walk::WalkItem& item, match::FileSearcher* searcher,
+                 walk::HitBlocks::Packer& packer, bool may_wait, Batch* batch = nullptr);
     // Puts the tasks of `batch` not started yet back on the stack as pending. Pool lock held.
     void GiveBack(Batch* batch);
     // Scans `item`'s file into `sink` (nothing is found without a searcher, which memory may
     // have been too short for). Returns whether any occurrence was found.
-    bool ScanFile(WalkItem& item, FileSearcher* searcher, HitSink& sink, ReadHook* hook = nullptr);
+    bool ScanFile(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
+                  ReadHook* hook = nullptr);
     // Marks `item` done and wakes the search thread if it waits for it.
-    void Publish(WalkItem& item);
+    void Publish(walk::WalkItem& item);
 
     // Adds to / takes from the bytes held ahead; taking wakes workers waiting for room.
     void AddAhead(size_t bytes) { ahead_.fetch_add(bytes, std::memory_order_relaxed); }
@@ -186,7 +193,7 @@ class SearchPool {
 
     const SearchJob& job_;
     // Where the hits of finished files wait for the search thread. Outlives every folder.
-    HitBlocks blocks_;
+    walk::HitBlocks blocks_;
 
     std::atomic<bool> running_{true};
     // On a cache line of its own: every worker books on it, and every hit looks at it.
@@ -195,19 +202,21 @@ class SearchPool {
     alignas(64) std::atomic<int64_t> row_room_{
         std::numeric_limits<int64_t>::max()};  // written by the search thread
     std::atomic<bool> rows_waited_{false};     // a worker waits for rows (see HasRoom)
-    TreeWalker walker_;
+    walk::TreeWalker walker_;
 
     // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of
     // a live file's hits.
     std::mutex lock_;
     std::condition_variable work_;  // workers: a task, room under the cap, a file gone live, stop
     std::condition_variable delivery_;  // the search thread: the item it waits for moved on
-    std::vector<WalkItem*> stack_;
+    std::vector<walk::WalkItem*> stack_;
     int idle_workers_ = 0;  // workers waiting for a task (pool lock)
     // The item the search thread waits for, or null. Compared, never dereferenced, by workers.
-    std::atomic<const WalkItem*> awaited_{nullptr};
+    std::atomic<const walk::WalkItem*> awaited_{nullptr};
 
     std::vector<thread_id> workers_;  // search thread only
     // The searchers of the workers that have ended (pool lock), freed with the pool.
-    std::vector<std::unique_ptr<FileSearcher>> spent_searchers_;
+    std::vector<std::unique_ptr<match::FileSearcher>> spent_searchers_;
 };
+
+}  // namespace trovex::run

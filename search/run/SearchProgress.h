@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace trovex::run {
+
 struct SearchProgress {
     enum class Phase {
         kIdle,  // no search has started yet
@@ -28,3 +30,5 @@ struct SearchProgress {
     std::string folder;           // running: the folder being searched; kNoFolder: the start folder
     std::string start;            // the start folder as the walk names it (file rows begin so)
 };
+
+}  // namespace trovex::run

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace trovex::run {
+
 class SearchReport {
   public:
     virtual ~SearchReport() = default;
@@ -37,3 +39,5 @@ class SearchReport {
     // How many more rows the search may record now (negative: not known).
     virtual int64_t RowsLeft() const { return -1; }
 };
+
+}  // namespace trovex::run

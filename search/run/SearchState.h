@@ -25,7 +25,8 @@ constexpr size_t kFileScopeTokensSize = 255;
 // system's own limit component by component.
 constexpr size_t kFilenameSize = 65536;
 constexpr size_t kFileBufferSize = 65535;
-static_assert(kFileBufferSize - 1 == kMaxHitText, "a hit keeps what the line buffer holds");
+static_assert(kFileBufferSize - 1 == trovex::walk::kMaxHitText,
+              "a hit keeps what the line buffer holds");
 
 // The option flags. Written on the options window's thread while idle; read by the options window
 // and by the search thread.

@@ -20,6 +20,10 @@
 #include "search/run/SearchState.h"
 #include "search/run/UsableProcessors.h"
 
+using namespace trovex::match;
+using namespace trovex::walk;
+using namespace trovex::run;
+
 BLooper* search_halt_target = nullptr;
 SearchReport* search_report = nullptr;
 

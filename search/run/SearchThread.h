@@ -16,7 +16,9 @@
 #include "search/run/SearchProgress.h"
 
 class BLooper;
+namespace trovex::run {
 class SearchReport;
+}
 
 // 'halt': the search is over. Posted by the search thread (with "search", "truncated" and, when
 // its start folder could not be opened, "unopened folder": the directory text as it was typed)
@@ -29,7 +31,7 @@ extern BLooper* search_halt_target;
 
 // Where the search thread records files and hits: the match list and the result rows, set by the
 // application before any search can start. Not owned.
-extern SearchReport* search_report;
+extern trovex::run::SearchReport* search_report;
 
 // Starts a search of `directory`. Called on the options window's thread. Returns false, having
 // started nothing (search_in_progress_flag is clear and no 'halt' will come), when a buffer or
@@ -57,7 +59,7 @@ int64_t current_search_number();
 int64_t files_searched();
 
 // A copy of the most recent search's counts and phase, consistent within one search. Any thread.
-SearchProgress search_progress();
+trovex::run::SearchProgress search_progress();
 
 // How many workers scan beside the search thread, from the next search on; below 0 (the default)
 // for one fewer than the processors the process may run on, 0 for the search thread alone.

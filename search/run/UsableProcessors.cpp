@@ -12,6 +12,8 @@
 #include <memory>
 #include <thread>
 
+namespace trovex::run {
+
 namespace {
 
 // The files read here are a few lines; mountinfo may list some thousand mounts.
@@ -272,3 +274,5 @@ std::vector<std::string> cgroup_folders(const CgroupMount& mount, std::string_vi
     folders.push_back(mount.mount_point);
     return folders;
 }
+
+}  // namespace trovex::run

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace trovex::run {
+
 // The CPUs in the calling thread's affinity mask, lowered to its cgroup's CPU quota rounded up;
 // at least 1. Reads /proc and /sys on each call, so call it once per pool, not per task.
 int usable_processor_count();
@@ -53,3 +55,5 @@ std::vector<CgroupMount> parse_cgroup_mounts(std::string_view mountinfo);
 // it up to the mount point, innermost first. A path outside the mount's root (a cgroup
 // namespace) gives the mount point alone.
 std::vector<std::string> cgroup_folders(const CgroupMount& mount, std::string_view path);
+
+}  // namespace trovex::run

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace trovex::source {
+
 ssize_t BinaryCheckSource::Read(char* buf, size_t cap)
 {
     if (failed_) {
@@ -37,3 +39,5 @@ ssize_t BinaryCheckSource::Read(char* buf, size_t cap)
     yielded_ += have;
     return static_cast<ssize_t>(have);
 }
+
+}  // namespace trovex::source

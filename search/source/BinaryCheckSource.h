@@ -5,6 +5,8 @@
 
 #include "search/source/ByteSource.h"
 
+namespace trovex::source {
+
 // Passes a stream on block by block and ends it at the first block that holds a NUL byte,
 // which marks the file as binary. A NUL in the first block yields no byte at all; one found
 // later ends the stream before its block, so what the reader saw of the earlier blocks stands.
@@ -36,3 +38,5 @@ class BinaryCheckSource : public ByteSource {
     bool failed_ = false;   // the inner source failed after part of a block was read
     bool binary_ = false;
 };
+
+}  // namespace trovex::source

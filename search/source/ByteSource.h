@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace trovex::source {
+
 // A stream of bytes that a FileSearcher reads from start to end.
 class ByteSource {
   public:
@@ -12,3 +14,5 @@ class ByteSource {
     // Must not throw.
     virtual ssize_t Read(char* buf, size_t cap) = 0;
 };
+
+}  // namespace trovex::source

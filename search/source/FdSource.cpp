@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace trovex::source {
+
 ssize_t FdSource::Read(char* buf, size_t cap)
 {
     if (left_ == 0) {
@@ -23,3 +25,5 @@ ssize_t FdSource::Read(char* buf, size_t cap)
         }
     }
 }
+
+}  // namespace trovex::source

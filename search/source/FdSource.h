@@ -5,6 +5,8 @@
 
 #include "search/source/ByteSource.h"
 
+namespace trovex::source {
+
 // Reads an open file descriptor from its current offset. The descriptor stays the
 // caller's: FdSource neither closes it nor changes its flags.
 class FdSource : public ByteSource {
@@ -24,3 +26,5 @@ class FdSource : public ByteSource {
     int fd_;
     uint64_t left_;  // bytes still expected; kUnknownSize when not known
 };
+
+}  // namespace trovex::source

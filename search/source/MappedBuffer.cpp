@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace trovex::source {
+
 MappedBuffer::MappedBuffer(size_t size) noexcept
 {
     void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -40,3 +42,5 @@ void MappedBuffer::reset() noexcept
     data_ = nullptr;
     size_ = 0;
 }
+
+}  // namespace trovex::source

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace trovex::source {
+
 // A searcher's read buffer, mapped from the system rather than taken from the heap: a thread's
 // heap keeps the pages of a block this large once it is freed, the system gets them back at once.
 // Page-aligned. Owned by one searcher, used by its thread alone.
@@ -25,3 +27,5 @@ class MappedBuffer {
     char* data_ = nullptr;
     size_t size_ = 0;
 };
+
+}  // namespace trovex::source

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace trovex::source {
+
 ssize_t MemorySource::Read(char* buf, size_t cap)
 {
     size_t n = std::min(cap, data_.size());
@@ -15,3 +17,5 @@ ssize_t MemorySource::Read(char* buf, size_t cap)
     data_.remove_prefix(n);
     return static_cast<ssize_t>(n);
 }
+
+}  // namespace trovex::source

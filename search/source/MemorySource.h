@@ -4,6 +4,8 @@
 
 #include "search/source/ByteSource.h"
 
+namespace trovex::source {
+
 // Serves bytes that are already in memory. The bytes must outlive the source.
 class MemorySource : public ByteSource {
   public:
@@ -20,3 +22,5 @@ class MemorySource : public ByteSource {
     std::string_view data_;  // what is left to serve
     size_t max_chunk_;
 };
+
+}  // namespace trovex::source

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace trovex::source {
+
 StreamWindow::StreamWindow(size_t block_size, size_t room) noexcept
     : block_size_(std::max<size_t>(block_size, 1)), capacity_(room & ~(kReadAlignment - 1)),
       buffer_(capacity_)
@@ -34,3 +36,5 @@ bool StreamWindow::Refill(ByteSource& src, Offset keep_from)
     length_ += std::min(static_cast<size_t>(got), want);
     return true;
 }
+
+}  // namespace trovex::source

@@ -6,6 +6,8 @@
 #include "search/source/ByteSource.h"
 #include "search/source/MappedBuffer.h"
 
+namespace trovex::source {
+
 // The bytes of a stream that a searcher still needs, in one mapped buffer: reads append a block
 // behind them, and when the next block would not fit, the bytes before the offset the searcher
 // still needs are dropped. Offsets are the stream's own, so they survive the move. Reads land on
@@ -47,3 +49,5 @@ class StreamWindow {
     size_t head_ = 0;      // where the bytes held begin: the next read's end stays aligned
     size_t length_ = 0;    // bytes held from buffer_[head_] on
 };
+
+}  // namespace trovex::source

@@ -4,6 +4,8 @@
 #include "search/source/ByteSource.h"
 #include "search/source/Utf16Source.h"
 
+namespace trovex::source {
+
 // A file's bytes as a search that skips binary files reads them: a file that begins with a
 // UTF-16 byte-order mark decoded to UTF-8 (so its NULs of wide characters are not taken for a
 // binary file's), any other file as it is, and either one ended at its first block that holds a
@@ -34,3 +36,5 @@ class TextFileSource : public ByteSource {
     Utf16Source decoder_;  // declared first: check_ reads from it
     BinaryCheckSource check_;
 };
+
+}  // namespace trovex::source

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+namespace trovex::source {
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -214,3 +216,5 @@ size_t Utf16Source::PassHeld(char* buf, size_t cap)
     }
     return n;
 }
+
+}  // namespace trovex::source

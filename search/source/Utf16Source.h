@@ -6,6 +6,8 @@
 
 #include "search/source/ByteSource.h"
 
+namespace trovex::source {
+
 // Passes a stream on as UTF-8 text: one that begins with a UTF-16 byte-order mark (FF FE for
 // little-endian, FE FF for big-endian) is decoded, the mark dropped; any other stream is passed
 // on unchanged, without a copy.
@@ -69,3 +71,5 @@ class Utf16Source : public ByteSource {
     size_t held_begin_ = 0;
     size_t held_end_ = 0;
 };
+
+}  // namespace trovex::source

@@ -6,6 +6,8 @@
 
 #include "search/walk/WalkOptions.h"
 
+namespace trovex::walk {
+
 EntryFilter::EntryFilter(const WalkOptions& options) : options_(options) {}
 
 EntryFilter::Visit EntryFilter::Classify(const WalkFolder& folder, const char* name,
@@ -33,8 +35,10 @@ EntryFilter::Visit EntryFilter::Classify(const WalkFolder& folder, const char* n
     if (strchr(name, '.') != nullptr)
         return scope.Passes(name) ? Visit::kFile : Visit::kSkip;
     if (folder_path->empty())
-        *folder_path = ::folder_path(folder);
+        *folder_path = walk::folder_path(folder);
     std::string path = *folder_path;
     append_component(&path, name);
     return scope.Passes(path) ? Visit::kFile : Visit::kSkip;
 }
+
+}  // namespace trovex::walk

@@ -12,6 +12,8 @@
 
 #include "search/walk/WalkFolder.h"
 
+namespace trovex::walk {
+
 struct WalkOptions;
 
 class EntryFilter {
@@ -36,3 +38,5 @@ class EntryFilter {
   private:
     const WalkOptions& options_;
 };
+
+}  // namespace trovex::walk

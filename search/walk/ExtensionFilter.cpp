@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace trovex::walk {
+
 namespace {
 // The characters that separate tokens of the extension list.
 constexpr std::string_view kTokenDelimiters = " .-,;:*";
@@ -30,3 +32,5 @@ bool ExtensionFilter::Passes(std::string_view path) const
     const std::string_view extension = path.substr(dot + 1);
     return std::find(tokens_.begin(), tokens_.end(), extension) != tokens_.end();
 }
+
+}  // namespace trovex::walk

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace trovex::walk {
+
 class ExtensionFilter {
   public:
     // Every path passes.
@@ -25,3 +27,5 @@ class ExtensionFilter {
     bool limited_ = false;
     std::vector<std::string> tokens_;  // empty while limited: nothing passes
 };
+
+}  // namespace trovex::walk

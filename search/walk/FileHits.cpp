@@ -1,5 +1,7 @@
 #include "search/walk/FileHits.h"
 
+namespace trovex::walk {
+
 void FileHits::Add(int64_t line_number, std::string_view line, size_t mark_offset,
                    size_t mark_length)
 {
@@ -23,3 +25,5 @@ void FileHits::Append(FileHits& more)
     more.hits.clear();
     more.text.clear();
 }
+
+}  // namespace trovex::walk

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace trovex::walk {
+
 // The hits of one file, in order, with the text each row shows.
 struct FileHits {
     struct Hit {
@@ -30,3 +32,5 @@ struct FileHits {
     void Append(FileHits& more);  // moves the hits of `more` after these; `more` is left empty
     std::string_view TextOf(const Hit& hit) const { return {text.data() + hit.offset, hit.length}; }
 };
+
+}  // namespace trovex::walk

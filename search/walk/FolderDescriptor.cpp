@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace trovex::walk {
+
 void FolderDescriptor::Adopt(int fd)
 {
     const int before = fd_.exchange(fd, std::memory_order_acq_rel);
@@ -17,3 +19,5 @@ bool FolderDescriptor::Close()
     close(fd);
     return true;
 }
+
+}  // namespace trovex::walk

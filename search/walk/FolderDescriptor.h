@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+namespace trovex::walk {
+
 class FolderDescriptor {
   public:
     FolderDescriptor() = default;
@@ -25,3 +27,5 @@ class FolderDescriptor {
   private:
     std::atomic<int> fd_{-1};
 };
+
+}  // namespace trovex::walk

@@ -10,6 +10,8 @@
 #include "search/walk/FileHits.h"
 #include "search/walk/PackedHits.h"
 
+namespace trovex::walk {
+
 namespace {
 
 void unmap_all(HitBlocks::Block* block)
@@ -129,3 +131,5 @@ PackedHits HitBlocks::Packer::Pack(const FileHits& hits)
     packed.count = hits.hits.size();
     return packed;
 }
+
+}  // namespace trovex::walk

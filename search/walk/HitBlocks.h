@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <mutex>
 
+namespace trovex::walk {
+
 struct FileHits;
 struct PackedHits;
 
@@ -77,3 +79,5 @@ class HitBlocks {
     bool keep_all_ = false;   // lock_
     std::atomic<size_t> mapped_{0};
 };
+
+}  // namespace trovex::walk

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace trovex::walk {
+
 int open_any_length(const char* path, int flags)
 {
     std::string_view rest(path);
@@ -34,3 +36,5 @@ int open_any_length(const char* path, int flags)
     }
     return -1;
 }
+
+}  // namespace trovex::walk

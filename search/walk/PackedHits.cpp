@@ -2,6 +2,8 @@
 
 #include "search/walk/HitBlocks.h"
 
+namespace trovex::walk {
+
 PackedHits& PackedHits::operator=(PackedHits&& other) noexcept
 {
     if (this != &other) {
@@ -27,3 +29,5 @@ void PackedHits::Reset()
     bytes = 0;
     count = 0;
 }
+
+}  // namespace trovex::walk

@@ -9,6 +9,8 @@
 
 #include "search/walk/HitBlocks.h"
 
+namespace trovex::walk {
+
 // The hits of a finished file, packed one after another in a block of the search's HitBlocks,
 // of which it holds one use while it has hits. Move-only.
 struct PackedHits {
@@ -53,3 +55,5 @@ struct PackedHits {
         }
     }
 };
+
+}  // namespace trovex::walk

@@ -10,6 +10,8 @@
 #include "search/source/FdSource.h"
 #include "search/walk/LongPath.h"
 
+namespace trovex::walk {
+
 namespace {
 
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -33,13 +35,13 @@ int reopen_for_reading(int node, const FileToScan& file)
 }
 
 // Hands the hits on with no more of a line than a hit keeps, and notes whether there was one.
-class BoundedHits : public HitSink {
+class BoundedHits : public match::HitSink {
   public:
-    explicit BoundedHits(HitSink& sink) : sink_(sink) {}
-    void OnHit(const TextHit& hit) override
+    explicit BoundedHits(match::HitSink& sink) : sink_(sink) {}
+    void OnHit(const match::TextHit& hit) override
     {
         found_ = true;
-        TextHit bounded = hit;
+        match::TextHit bounded = hit;
         bounded.text = hit.text.substr(0, kMaxHitText);
         sink_.OnHit(bounded);
     }
@@ -47,7 +49,7 @@ class BoundedHits : public HitSink {
     bool found() const { return found_; }
 
   private:
-    HitSink& sink_;
+    match::HitSink& sink_;
     bool found_ = false;
 };
 
@@ -92,8 +94,8 @@ int open_regular_file(const FileToScan& file, uint64_t* size)
     return fd;
 }
 
-FileScan Sleuthex(const FileToScan& file, FileSearcher& searcher, HitSink& sink, SourceStage* stage,
-                  const std::atomic<bool>* keep_going)
+FileScan Sleuthex(const FileToScan& file, match::FileSearcher& searcher, match::HitSink& sink,
+                  SourceStage* stage, const std::atomic<bool>* keep_going)
 {
     FileScan scan;
     uint64_t size = 0;
@@ -104,10 +106,12 @@ FileScan Sleuthex(const FileToScan& file, FileSearcher& searcher, HitSink& sink,
     }
     scan.read = true;
     // Files of the kernel's own file systems report a size of 0 whatever they hold.
-    FdSource source(fd, size > 0 ? size : FdSource::kUnknownSize);
+    source::FdSource source(fd, size > 0 ? size : source::FdSource::kUnknownSize);
     BoundedHits hits(sink);
     searcher.Search(stage != nullptr ? stage->Wrap(source) : source, hits, keep_going);
     close(fd);
     scan.found = hits.found();
     return scan;
 }
+
+}  // namespace trovex::walk

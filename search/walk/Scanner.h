@@ -12,6 +12,8 @@
 #include "search/match/HitSink.h"
 #include "search/source/ByteSource.h"
 
+namespace trovex::walk {
+
 // The most of a line that a hit keeps: what the window's line buffer holds.
 constexpr size_t kMaxHitText = 65534;
 
@@ -22,7 +24,7 @@ class SourceStage {
   public:
     virtual ~SourceStage() = default;
     // The source the searcher reads instead of `file`, valid until the scan of `file` is over.
-    virtual ByteSource& Wrap(ByteSource& file) = 0;
+    virtual source::ByteSource& Wrap(source::ByteSource& file) = 0;
 };
 
 // What scanning one file came to.
@@ -46,10 +48,12 @@ struct FileToScan {
 // kMaxHitText. Only a regular file (or a link to one) is ever opened: opening a device can act
 // on it, and a FIFO would block. `stage`, when not null, wraps the file's bytes; the search ends
 // early once `keep_going` is lowered (not owned; may be null) or the sink is done.
-FileScan Sleuthex(const FileToScan& file, FileSearcher& searcher, HitSink& sink,
+FileScan Sleuthex(const FileToScan& file, match::FileSearcher& searcher, match::HitSink& sink,
                   SourceStage* stage = nullptr, const std::atomic<bool>* keep_going = nullptr);
 
 // Opens `file` for reading the way the scanner does, checking the opened descriptor again
 // against a swap in between. The descriptor, or -1; `size` receives the file's size at open.
 // errno is 0 when the entry is no regular file (nothing failed), and says why otherwise.
 int open_regular_file(const FileToScan& file, uint64_t* size);
+
+}  // namespace trovex::walk

@@ -13,6 +13,8 @@
 #include "search/walk/LongPath.h"
 #include "search/walk/WalkOptions.h"
 
+namespace trovex::walk {
+
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -31,15 +33,15 @@ unsigned char type_of(mode_t mode)
 }
 
 // Which rule file, if any, the entry `name` is (its name begins with ".").
-IgnoreNode::FolderMarks rule_file_mark(const char* name)
+ignore::IgnoreNode::FolderMarks rule_file_mark(const char* name)
 {
     if (strcmp(name, ".git") == 0)
-        return IgnoreNode::kHasGit;
+        return ignore::IgnoreNode::kHasGit;
     if (strcmp(name, ".gitignore") == 0)
-        return IgnoreNode::kHasGitignore;
+        return ignore::IgnoreNode::kHasGitignore;
     if (strcmp(name, ".ignore") == 0)
-        return IgnoreNode::kHasIgnore;
-    return IgnoreNode::kNoMarks;
+        return ignore::IgnoreNode::kHasIgnore;
+    return ignore::IgnoreNode::kNoMarks;
 }
 
 }  // namespace
@@ -101,7 +103,7 @@ bool TreeWalker::ReadEntries(int fd, WalkFolder* folder)
     // Every name is listed before any is classified: the folder's own rule files, among its
     // entries, decide which of the others are ignored.
     std::vector<ListedEntry> entries;
-    IgnoreNode::FolderMarks marks = IgnoreNode::kNoMarks;
+    ignore::IgnoreNode::FolderMarks marks = ignore::IgnoreNode::kNoMarks;
     if (!ListEntries(fd, folder, &entries, &marks))
         return false;
     if (options_.skip_filtered)
@@ -120,7 +122,7 @@ bool TreeWalker::ReadEntries(int fd, WalkFolder* folder)
 }
 
 bool TreeWalker::ListEntries(int fd, WalkFolder* folder, std::vector<ListedEntry>* entries,
-                             IgnoreNode::FolderMarks* marks)
+                             ignore::IgnoreNode::FolderMarks* marks)
 {
     alignas(8) static thread_local char buffer[64 * 1024];
     size_t seen = 0;
@@ -154,11 +156,12 @@ bool TreeWalker::ListEntries(int fd, WalkFolder* folder, std::vector<ListedEntry
     }
 }
 
-std::shared_ptr<const IgnoreNode> TreeWalker::FolderRules(const WalkFolder& folder, int fd,
-                                                          IgnoreNode::FolderMarks marks) const
+std::shared_ptr<const ignore::IgnoreNode>
+TreeWalker::FolderRules(const WalkFolder& folder, int fd,
+                        ignore::IgnoreNode::FolderMarks marks) const
 {
     if (folder.parent == nullptr)
-        return IgnoreNode::ForStartFolder(folder.start_path);
+        return ignore::IgnoreNode::ForStartFolder(folder.start_path);
     if (!folder.parent->ignore)
         return nullptr;  // memory ran out above: nothing is ignored from there down
     return folder.parent->ignore->EnterFolder(fd, folder.parent->NameOf(*folder.item), marks);
@@ -198,8 +201,8 @@ int TreeWalker::OpenIn(const WalkFolder& folder, const char* name, int flags) co
     return open_any_length(path.c_str(), flags);
 }
 
-FileScan TreeWalker::ScanFile(const WalkItem& item, FileSearcher& searcher, HitSink& sink,
-                              SourceStage* stage)
+FileScan TreeWalker::ScanFile(const WalkItem& item, match::FileSearcher& searcher,
+                              match::HitSink& sink, SourceStage* stage)
 {
     const WalkFolder& folder = *item.parent;
     FileToScan file;
@@ -220,3 +223,5 @@ void TreeWalker::FinishTask(WalkFolder* folder)
     if (folder->open_tasks.fetch_sub(1, std::memory_order_acq_rel) == 1 && folder->fd.Close())
         descriptors_.fetch_sub(1);
 }
+
+}  // namespace trovex::walk

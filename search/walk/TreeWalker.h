@@ -19,6 +19,8 @@
 #include "search/walk/Scanner.h"
 #include "search/walk/WalkFolder.h"
 
+namespace trovex::walk {
+
 struct WalkOptions;
 
 class TreeWalker {
@@ -32,7 +34,7 @@ class TreeWalker {
     // opened (and whether that failed for want of the right to read it).
     std::unique_ptr<WalkFolder> ListFolder(const WalkItem& item);
     // Opens `item`'s file and scans it with `searcher` into `sink`, its bytes through `stage`.
-    FileScan ScanFile(const WalkItem& item, FileSearcher& searcher, HitSink& sink,
+    FileScan ScanFile(const WalkItem& item, match::FileSearcher& searcher, match::HitSink& sink,
                       SourceStage* stage);
     // One task of `folder` is over; the last one closes its descriptor.
     void FinishTask(WalkFolder* folder);
@@ -50,11 +52,11 @@ class TreeWalker {
     // Lists every entry of `fd` into `entries` and `folder`'s names, and notes in `marks` the
     // rule files among them. False when it was stopped or failed.
     bool ListEntries(int fd, WalkFolder* folder, std::vector<ListedEntry>* entries,
-                     IgnoreNode::FolderMarks* marks);
+                     ignore::IgnoreNode::FolderMarks* marks);
     // The ignore rules of `folder`, open as `fd`, made from its parent's (the start folder's
     // from every rule file that applies to it).
-    std::shared_ptr<const IgnoreNode> FolderRules(const WalkFolder& folder, int fd,
-                                                  IgnoreNode::FolderMarks marks) const;
+    std::shared_ptr<const ignore::IgnoreNode>
+    FolderRules(const WalkFolder& folder, int fd, ignore::IgnoreNode::FolderMarks marks) const;
     // Keeps the entries the filter visits, in their order, and counts those it filtered out.
     void KeepVisited(WalkFolder* folder, std::vector<ListedEntry>* entries) const;
     // A listed folder keeps `fd` while its entries wait, if it has any and the budget allows;
@@ -70,3 +72,5 @@ class TreeWalker {
     // a stop closes its own without a count, once the count no longer matters.
     alignas(64) std::atomic<int> descriptors_{0};
 };
+
+}  // namespace trovex::walk

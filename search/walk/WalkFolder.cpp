@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace trovex::walk {
+
 void append_component(std::string* directory, const char* name)
 {
     if (directory->empty() || directory->back() != '/')
@@ -21,3 +23,5 @@ std::string folder_path(const WalkFolder& folder)
         append_component(&path, *name);
     return path;
 }
+
+}  // namespace trovex::walk

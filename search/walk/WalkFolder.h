@@ -26,6 +26,8 @@
 #include "search/walk/FolderDescriptor.h"
 #include "search/walk/PackedHits.h"
 
+namespace trovex::walk {
+
 struct WalkFolder;
 
 // A walk item's states, and who may change each (every change of `state` is one atomic step):
@@ -107,7 +109,7 @@ struct WalkFolder {
     // before the walk begins), and read-only after: its subfolders' listings and the delivery
     // read them. `ignore` is the folder's ignore rules when the job skips filtered entries (null
     // otherwise, or when memory ran out); `skipped` counts the entries the filter left out.
-    std::shared_ptr<const IgnoreNode> ignore;
+    std::shared_ptr<const ignore::IgnoreNode> ignore;
     int64_t skipped = 0;
 
     std::string names;  // the entries' names, each NUL-terminated
@@ -131,3 +133,5 @@ struct WalkFolder {
 std::string folder_path(const WalkFolder& folder);
 // `directory` and `name` joined with one slash ("/" stays "/name").
 void append_component(std::string* directory, const char* name);
+
+}  // namespace trovex::walk

@@ -6,6 +6,8 @@
 
 #include "search/walk/ExtensionFilter.h"
 
+namespace trovex::walk {
+
 struct WalkOptions {
     std::string start_path;
     bool subdirectories = true;
@@ -14,3 +16,5 @@ struct WalkOptions {
     bool skip_filtered = false;
     int folder_descriptors = 256;  // most folders that keep a descriptor open at a time
 };
+
+}  // namespace trovex::walk

@@ -27,6 +27,9 @@
 #include "search/source/MemorySource.h"
 #include "tests/fuzz/RegexPrefilterCheck.h"
 
+using namespace trovex::source;
+using namespace trovex::match;
+
 namespace {
 
 struct Hit {

@@ -10,6 +10,9 @@
 #include "search/match/RegexMatcher.h"
 #include "search/source/MemorySource.h"
 
+using namespace trovex::source;
+using namespace trovex::match;
+
 namespace {
 
 struct Row {

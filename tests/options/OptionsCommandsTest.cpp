@@ -15,6 +15,8 @@
 #include "search/run/SearchState.h"
 #include "tests/support/OptionsWindowFixture.h"
 
+using namespace trovex::run;
+
 namespace {
 
 class OptionsCommandsTest : public OptionsWindowFixture {

@@ -6,6 +6,8 @@
 
 #include "results/StatusText.h"
 
+using namespace trovex::run;
+
 namespace {
 
 using Phase = SearchProgress::Phase;

@@ -73,7 +73,7 @@ class ScopedSearchGlobals {
     char* const filename_;           // not owned
     char* const file_buffer_;        // not owned
     const BPath start_path_;
-    BLooper* const halt_target_;  // not owned
-    SearchReport* const report_;  // not owned
+    BLooper* const halt_target_;               // not owned
+    trovex::run::SearchReport* const report_;  // not owned
     BPath selected_path_;
 };

@@ -29,7 +29,10 @@ class GitIgnoreTree {
     }
 
     std::string repo() const { return tree_.path("repo"); }
-    UserDirs dirs() const { return {tree_.path("home"), tree_.path("home/.config")}; }
+    trovex::ignore::UserDirs dirs() const
+    {
+        return {tree_.path("home"), tree_.path("home/.config")};
+    }
 
     // A file under the scratch root ("repo/.gitignore", "home/.gitconfig").
     void Write(const std::string& relative, const std::string& contents)
@@ -91,10 +94,10 @@ class GitIgnoreTree {
 
     // Our verdict for an entry, found as the walk finds it: each folder on the way is asked
     // first and entered only if not ignored, starting at `start` (a folder of the work tree).
-    bool OurIgnored(const IgnoreNode& start, const std::string& start_folder,
+    bool OurIgnored(const trovex::ignore::IgnoreNode& start, const std::string& start_folder,
                     const std::string& entry) const
     {
-        std::shared_ptr<const IgnoreNode> node = start.shared_from_this();
+        std::shared_ptr<const trovex::ignore::IgnoreNode> node = start.shared_from_this();
         std::string folder = repo() + (start_folder.empty() ? "" : "/" + start_folder);
         std::string rest = start_folder.empty() ? entry : entry.substr(start_folder.size() + 1);
         while (true) {
@@ -129,7 +132,7 @@ class GitIgnoreTree {
     int Git(const std::string& folder, const std::string& arguments, const std::string& in,
             const std::string& out) const
     {
-        UserDirs user = dirs();
+        trovex::ignore::UserDirs user = dirs();
         std::string command = "cd '" + folder + "' && HOME='" + user.home + "' XDG_CONFIG_HOME='" +
                               user.xdg_config_home + "' GIT_CONFIG_NOSYSTEM=1 git " + arguments +
                               " <'" + in + "' >'" + out + "' 2>/dev/null";

@@ -10,6 +10,8 @@
 #include "search/ignore/GlobalExcludes.h"
 #include "tests/support/TempTree.h"
 
+using namespace trovex::ignore;
+
 namespace {
 
 struct ConfigCase {

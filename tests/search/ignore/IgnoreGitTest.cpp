@@ -10,6 +10,8 @@
 #include "search/ignore/IgnoreNode.h"
 #include "tests/search/ignore/GitIgnoreTree.h"
 
+using namespace trovex::ignore;
+
 namespace {
 
 using namespace std::string_literals;

@@ -19,6 +19,8 @@
 #include "tests/search/ignore/GitIgnoreTree.h"
 #include "tests/support/TempTree.h"
 
+using namespace trovex::ignore;
+
 namespace {
 
 int Shell(const std::string& command)

@@ -6,6 +6,8 @@
 
 #include "search/ignore/WildMatch.h"
 
+using namespace trovex::ignore;
+
 namespace {
 
 struct WildCase {

@@ -7,7 +7,7 @@
 
 // One line without end: 'a's with a 'Z' every 100,000 bytes. Turns keep_going off once it has
 // served stop_after bytes, so that a test sees how soon a searcher stops inside a line.
-class EndlessLineSource : public ByteSource {
+class EndlessLineSource : public trovex::source::ByteSource {
   public:
     EndlessLineSource(std::atomic<bool>* keep_going, size_t stop_after)
         : keep_going_(keep_going), stop_after_(stop_after)

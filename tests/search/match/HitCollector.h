@@ -39,9 +39,9 @@ inline std::ostream& operator<<(std::ostream& out, const CollectedHit& hit)
     return out << (hit.text.size() > 80 ? "...'" : "'") << " (" << hit.text.size() << " bytes)}";
 }
 
-class HitCollector : public HitSink {
+class HitCollector : public trovex::match::HitSink {
   public:
-    void OnHit(const TextHit& hit) override
+    void OnHit(const trovex::match::TextHit& hit) override
     {
         hits.push_back({hit.line_number, std::string(hit.text), hit.column, hit.text_column});
     }
@@ -54,8 +54,8 @@ inline std::vector<CollectedHit> SearchText(std::string_view text, std::string_v
                                             bool ignore_case, size_t block_size, size_t max_chunk,
                                             bool* found = nullptr, bool whole_word = false)
 {
-    LiteralSearcher searcher(needle, ignore_case, block_size, whole_word);
-    MemorySource source(text, max_chunk);
+    trovex::match::LiteralSearcher searcher(needle, ignore_case, block_size, whole_word);
+    trovex::source::MemorySource source(text, max_chunk);
     HitCollector collector;
     bool any = searcher.Search(source, collector);
     if (found != nullptr) {

@@ -8,6 +8,8 @@
 
 #include "tests/search/match/SimdLevelTest.h"
 
+using namespace trovex::match;
+
 namespace {
 
 size_t Count(const std::string& s)

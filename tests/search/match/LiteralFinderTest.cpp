@@ -9,6 +9,8 @@
 
 #include "tests/search/match/SimdLevelTest.h"
 
+using namespace trovex::match;
+
 namespace {
 
 char Fold(char c)

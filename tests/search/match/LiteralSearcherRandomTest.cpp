@@ -12,6 +12,8 @@
 #include "search/match/WordByte.h"
 #include "tests/search/match/HitCollector.h"
 
+using namespace trovex::match;
+
 namespace {
 
 using namespace std::string_view_literals;

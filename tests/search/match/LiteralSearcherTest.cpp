@@ -13,6 +13,9 @@
 #include "tests/search/match/HitCollector.h"
 #include "tests/search/source/SourceTesting.h"
 
+using namespace trovex::source;
+using namespace trovex::match;
+
 namespace {
 
 using namespace std::string_view_literals;

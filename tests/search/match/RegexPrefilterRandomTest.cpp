@@ -13,6 +13,8 @@
 #include "search/match/RequiredLiteral.h"
 #include "tests/search/match/RegexRows.h"
 
+using namespace trovex::match;
+
 namespace {
 
 using namespace std::string_view_literals;

@@ -32,9 +32,9 @@ inline std::ostream& operator<<(std::ostream& out, const RegexRow& row)
     return out << "'";
 }
 
-class RegexRowCollector : public HitSink {
+class RegexRowCollector : public trovex::match::HitSink {
   public:
-    void OnHit(const TextHit& hit) override
+    void OnHit(const trovex::match::TextHit& hit) override
     {
         rows.push_back({hit.line_number, hit.column,
                         std::string(hit.text.substr(hit.text_column, hit.length))});
@@ -51,16 +51,19 @@ class RegexRowCollector : public HitSink {
 
 // Rows of pattern in text; a pattern that does not compile gives no rows and sets *compiled.
 inline std::vector<RegexRow> RegexRowsOf(std::string_view text, std::string_view pattern,
-                                         RegexOptions options, RegexLimits limits = {},
-                                         size_t max_chunk = 0, MatchCounters* counters = nullptr)
+                                         trovex::match::RegexOptions options,
+                                         trovex::match::RegexLimits limits = {},
+                                         size_t max_chunk = 0,
+                                         trovex::match::MatchCounters* counters = nullptr)
 {
-    RegexError error;
-    std::unique_ptr<RegexMatcher> matcher = RegexMatcher::Compile(pattern, options, &error, limits);
+    trovex::match::RegexError error;
+    std::unique_ptr<trovex::match::RegexMatcher> matcher =
+        trovex::match::RegexMatcher::Compile(pattern, options, &error, limits);
     if (!matcher) {
         return {{-1, error.offset, error.message}};
     }
-    std::unique_ptr<FileSearcher> searcher = matcher->NewSearcher();
-    MemorySource source(text, max_chunk);
+    std::unique_ptr<trovex::match::FileSearcher> searcher = matcher->NewSearcher();
+    trovex::source::MemorySource source(text, max_chunk);
     RegexRowCollector collector;
     searcher->Search(source, collector);
     if (counters != nullptr) {

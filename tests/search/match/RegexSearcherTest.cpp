@@ -16,6 +16,9 @@
 #include "tests/search/match/EndlessLineSource.h"
 #include "tests/search/match/RegexRows.h"
 
+using namespace trovex::source;
+using namespace trovex::match;
+
 namespace {
 
 using namespace std::string_view_literals;

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+using namespace trovex::match;
+
 namespace {
 
 TEST(RequiredLiteralTest, TakesTheLongestRunEveryMatchContains)

@@ -21,6 +21,10 @@
 #include "tests/search/run/MemoryReport.h"
 #include "tests/support/TempTree.h"
 
+using namespace trovex::match;
+using namespace trovex::walk;
+using namespace trovex::run;
+
 namespace {
 
 constexpr const char* kNeedle = "quokka";

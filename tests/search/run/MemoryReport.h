@@ -11,7 +11,7 @@
 
 // The rows of a search as text: a file row as its path, a hit row as a TAB, the line number and
 // the text with its mark in brackets. Called by the search thread only (the test's thread).
-class MemoryReport : public SearchReport {
+class MemoryReport : public trovex::run::SearchReport {
   public:
     explicit MemoryReport(size_t limit = 0) : limit_(limit) {}
 

@@ -8,6 +8,8 @@
 
 #include "search/run/UsableProcessors.h"
 
+using namespace trovex::run;
+
 namespace {
 
 TEST(UsableProcessorsTest, ReadsCpuMax)

@@ -8,6 +8,8 @@
 #include "search/source/MemorySource.h"
 #include "tests/search/source/SourceTesting.h"
 
+using namespace trovex::source;
+
 namespace {
 
 constexpr size_t kBlock = BinaryCheckSource::kBlockSize;

@@ -10,7 +10,7 @@
 #include "search/source/ByteSource.h"
 
 // Serves its text, then fails every Read, as a file whose disk gives up part way would.
-class FailingSource : public ByteSource {
+class FailingSource : public trovex::source::ByteSource {
   public:
     explicit FailingSource(std::string_view text) : text_(text) {}
 
@@ -30,7 +30,7 @@ class FailingSource : public ByteSource {
 
 // Reads source to its end asking `cap` bytes at a time; fails the test on a read error or on a
 // Read that returns more than `max_read` bytes.
-inline std::string DrainSource(ByteSource& source, size_t cap, size_t max_read)
+inline std::string DrainSource(trovex::source::ByteSource& source, size_t cap, size_t max_read)
 {
     std::string out;
     std::string buf(cap, '\0');

@@ -11,6 +11,9 @@
 #include "search/source/MemorySource.h"
 #include "tests/search/match/HitCollector.h"
 
+using namespace trovex::source;
+using namespace trovex::match;
+
 namespace {
 
 TEST(MemorySourceTest, ServesItsBytesInChunksOfAtMostTheLimit)

@@ -9,6 +9,9 @@
 #include "search/source/TextFileSource.h"
 #include "tests/search/match/HitCollector.h"
 
+using namespace trovex::source;
+using namespace trovex::match;
+
 namespace {
 
 constexpr size_t kBlock = BinaryCheckSource::kBlockSize;

@@ -9,6 +9,8 @@
 #include "search/source/Utf16Source.h"
 #include "tests/search/source/SourceTesting.h"
 
+using namespace trovex::source;
+
 namespace {
 
 using Encoding = Utf16Source::Encoding;

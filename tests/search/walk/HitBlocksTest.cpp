@@ -9,6 +9,8 @@
 #include "search/walk/HitBlocks.h"
 #include "search/walk/WalkFolder.h"
 
+using namespace trovex::walk;
+
 namespace {
 
 struct Seen {

@@ -19,6 +19,10 @@
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"
 
+using namespace trovex::match;
+using namespace trovex::walk;
+using namespace trovex::run;
+
 namespace {
 
 // Records each hit as a hit row of the file the report has begun, as the walk does.
