@@ -62,6 +62,37 @@ bool LinePrefilter::MatchStaysInItsLine(std::string_view pattern) noexcept
     return true;
 }
 
+bool LinePrefilter::MayMatchANewline(std::string_view pattern) noexcept
+{
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(pattern[i]);
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        // A control character written as it is may be a '\n' or a range's end around it.
+        if (c < 0x20) {
+            return true;
+        }
+        if (c == '\\') {
+            // Negated and space classes, any character (\C, \X, properties) and characters by
+            // number or name, which may be a '\n' or a range's end below it.
+            if (std::string_view("DWSHVRsvnCXpPxoNcta0123456789").find(next) !=
+                std::string_view::npos) {
+                return true;
+            }
+            ++i;
+            continue;
+        }
+        // A negated class, a POSIX class inside one, and dot-all mode.
+        if (c == '[' && (next == '^' || next == ':')) {
+            return true;
+        }
+        if (c == '(' && next == '?' &&
+            OptionLetters(pattern.substr(i + 2)).find('s') != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool LinePrefilter::ReadsLikePcre2(std::string_view pattern, bool ignore_case) noexcept
 {
     // vectorscan's Unicode tables are older than PCRE2's: they lack case pairs and properties

@@ -49,6 +49,9 @@ class LinePrefilter {
     // scanning lines together (in multi-line mode) finds each of them, at the same start.
     // Conservative: it may say no to a pattern that is safe. Every line prefilter needs it.
     static bool MatchStaysInItsLine(std::string_view pattern) noexcept;
+    // Whether a match of the pattern may hold a '\n' (in a block scan it then runs on into the
+    // lines after its own). Conservative: it may say yes to a pattern that cannot.
+    static bool MayMatchANewline(std::string_view pattern) noexcept;
 
   private:
     LinePrefilter() = default;

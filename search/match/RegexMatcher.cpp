@@ -41,7 +41,8 @@ pcre2_code* CompileWholeWord(std::string_view pattern, bool ignore_case)
 {
     for (const char* suffix : {"\\E)(?!\\w)", "\\E\n)(?!\\w)"}) {
         const std::string wrapped = "(?<!\\w)(?:" + std::string(pattern) + suffix;
-        if (pcre2_code* code = CompilePattern(wrapped, ignore_case, nullptr)) {
+        if (pcre2_code* code =
+                CompilePattern(wrapped, ignore_case, nullptr, PCRE2_USE_OFFSET_LIMIT)) {
             return code;
         }
     }
@@ -67,7 +68,8 @@ std::unique_ptr<RegexMatcher> RegexMatcher::Compile(std::string_view pattern, Re
     try {
         // The pattern is checked as it was written, so that the error's offset is the user's and a
         // pattern that only the whole-word wrapping would balance, such as "a)(b", is refused.
-        matcher->code_.reset(CompilePattern(pattern, options.ignore_case, error));
+        matcher->code_.reset(
+            CompilePattern(pattern, options.ignore_case, error, PCRE2_USE_OFFSET_LIMIT));
         if (!matcher->code_) {
             return nullptr;
         }
@@ -84,6 +86,10 @@ std::unique_ptr<RegexMatcher> RegexMatcher::Compile(std::string_view pattern, Re
         // the same matches, slower. Partial matching finds where a window of a long line cuts a
         // match off.
         pcre2_jit_compile(matcher->code_.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+        uint32_t all_options = 0;
+        pcre2_pattern_info(matcher->code_.get(), PCRE2_INFO_ALLOPTIONS, &all_options);
+        matcher->sliceable_ =
+            (all_options & PCRE2_ANCHORED) == 0 && pattern.find("\\G") == std::string_view::npos;
         matcher->AddPrefilter(pattern);
     } catch (const std::bad_alloc&) {
         if (error != nullptr) {
@@ -115,14 +121,21 @@ void RegexMatcher::AddPrefilter(std::string_view pattern)
         return;
     }
     if (limits_.prefilter == RegexPrefilter::kEngine) {
+        // In multi-line mode a match that may take in a '\n' runs on over the lines after its
+        // own, each scan from the next line again: the lines' own searches cost less.
+        if (LinePrefilter::MayMatchANewline(pattern)) {
+            return;
+        }
         // A tail of the pattern with a rarer start, where it has one, is found faster; every line
         // with a match holds a match of it.
         const std::string tail = RequiredTail(pattern, ignore_case);
         if (tail.size() < pattern.size() && LinePrefilter::MatchStaysInItsLine(tail)) {
-            block_code_.reset(CompilePattern(tail, ignore_case, nullptr, PCRE2_MULTILINE));
+            block_code_.reset(CompilePattern(tail, ignore_case, nullptr,
+                                             PCRE2_MULTILINE | PCRE2_USE_OFFSET_LIMIT));
         }
         if (!block_code_) {
-            block_code_.reset(CompilePattern(pattern, ignore_case, nullptr, PCRE2_MULTILINE));
+            block_code_.reset(CompilePattern(pattern, ignore_case, nullptr,
+                                             PCRE2_MULTILINE | PCRE2_USE_OFFSET_LIMIT));
         }
         if (block_code_) {
             pcre2_jit_compile(block_code_.get(), PCRE2_JIT_COMPLETE);

@@ -47,11 +47,16 @@ struct RegexLimits {
     // Lines up to this long are matched whole. A longer one is matched window by window (see
     // RegexSearcher), so that memory stays bounded. At least kMaxShownLine + 1.
     size_t long_line = size_t{1} << 20;
-    // Engine steps for one start position of one match call: a pattern that backtracks without
-    // end gives up after about half a millisecond.
-    uint32_t match_limit = 200000;
+    // Engine steps for one start position: the engine's own default, so that a line it can match
+    // is not given up on. One start then takes some tens of milliseconds at most; the searcher
+    // gives the engine few start positions a call (RegexSearcher), so a stop never waits longer.
+    uint32_t match_limit = 10000000;
     uint32_t depth_limit = 10000;
     uint32_t heap_limit_kib = 8192;
+    // Engine time one line may take, its windows together, before it counts as too complex:
+    // only a line of many megabytes, or a pattern that costs much at each of its start
+    // positions, comes near it.
+    uint32_t line_budget_ms = 5000;
     RegexPrefilter prefilter = RegexPrefilter::kEngine;
     // The shortest required literal worth searching for instead of the engine's block scan.
     size_t min_literal = 2;
@@ -89,6 +94,10 @@ class RegexMatcher : public Matcher {
     // Null unless vectorscan was asked for and can take the pattern.
     const LinePrefilter* prefilter() const { return prefilter_.get(); }
     bool prefiltered() const { return literal_ || block_code_ || prefilter_; }
+    // Whether a search may be cut into calls that each try some of its start positions: not for
+    // a pattern that may start only where a call starts (\G), nor one the engine tries at one
+    // start alone.
+    bool sliceable() const { return sliceable_; }
 
   private:
     struct FreeCode {
@@ -106,6 +115,7 @@ class RegexMatcher : public Matcher {
     std::unique_ptr<LiteralFinder> literal_;
     std::unique_ptr<pcre2_real_code_8, FreeCode> block_code_;
     std::unique_ptr<LinePrefilter> prefilter_;
+    bool sliceable_ = false;
 };
 
 }  // namespace trovex::match

@@ -19,6 +19,8 @@ namespace {
 
 constexpr size_t kJitStackStart = 32 * 1024;
 constexpr size_t kJitStackMax = 1024 * 1024;
+// How long one engine call should take: a stop waits about this long.
+constexpr std::chrono::steady_clock::duration kCallTarget = std::chrono::milliseconds(4);
 
 // Offset of the byte after the last '\n' in [from, from + n), or 0 when there is none.
 size_t AfterLastNewline(const char* from, size_t n)
@@ -54,7 +56,8 @@ void RegexSearcher::FreeJitStack::operator()(pcre2_real_jit_stack_8* stack) cons
 
 RegexSearcher::RegexSearcher(const RegexMatcher& matcher) noexcept
     : matcher_(matcher), prefilter_(matcher.prefilter()), block_size_(matcher.limits().block_size),
-      long_line_(matcher.limits().long_line), overlap_(std::min(kOverlap, long_line_ / 4))
+      long_line_(matcher.limits().long_line), overlap_(std::min(kOverlap, long_line_ / 4)),
+      line_budget_(std::chrono::milliseconds(matcher.limits().line_budget_ms))
 {
     // Room for an unfinished line shorter than long_line, the next block behind it and the
     // padding that aligns the read; a long line's carry-over (overlap_ + kLookBack) is smaller.
@@ -103,6 +106,7 @@ void RegexSearcher::Reset()
     long_scan_ = 0;
     skipping_ = false;
     span_count_ = 0;
+    slice_ = kFirstSlice;
 }
 
 bool RegexSearcher::Stopped() const
@@ -154,6 +158,7 @@ bool RegexSearcher::Process()
         long_from_ = pos_;
         long_scan_ = pos_;
         skipping_ = false;
+        StartLine();
         ++counters_.lines_matched;
     }
 }
@@ -206,13 +211,14 @@ size_t RegexSearcher::FindCandidate(Offset to)
     if (prefilter_ != nullptr) {
         return prefilter_->FindCandidate(At(pos_), n, scratch_.get());
     }
-    const int result = pcre2_match(matcher_.block_code(), reinterpret_cast<PCRE2_SPTR>(At(pos_)), n,
-                                   0, 0, match_data_.get(), match_context_.get());
+    const int result = SlicedMatch(matcher_.block_code(), At(pos_), n, 0, 0, false);
     if (result == PCRE2_ERROR_NOMATCH) {
         return n;
     }
     if (result < 0) {
-        return kFilterFailed;  // a limit: the lines' own searches count it where it lies
+        // A limit: the lines' own searches count it where it lies. After a stop the first of them
+        // sees it.
+        return kFilterFailed;
     }
     return std::min<size_t>(pcre2_get_ovector_pointer(match_data_.get())[0], n - 1);
 }
@@ -261,20 +267,82 @@ bool RegexSearcher::MatchLineAt(Offset line_end)
 
 int RegexSearcher::Match(Offset subject, Offset subject_end, Offset from, uint32_t options)
 {
-    return pcre2_match(matcher_.code(), reinterpret_cast<PCRE2_SPTR>(At(subject)),
-                       subject_end - subject, from - subject, options, match_data_.get(),
-                       match_context_.get());
+    return SlicedMatch(matcher_.code(), At(subject), static_cast<size_t>(subject_end - subject),
+                       static_cast<size_t>(from - subject), options, true);
+}
+
+int RegexSearcher::SlicedMatch(const pcre2_code* code, const char* subject, size_t length,
+                               size_t from, uint32_t options, bool budgeted)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto* text = reinterpret_cast<PCRE2_SPTR>(subject);
+    for (;;) {
+        // Starts up to the limit are tried, so the calls together try each start the one call
+        // over the whole subject would, in the same order; the subject, and so what lookaround
+        // and the anchors see, stays the same. A pattern that starts only where a call starts
+        // (\G) is never cut.
+        const size_t limit =
+            matcher_.sliceable() && length - from > slice_ ? from + slice_ : length;
+        pcre2_set_offset_limit(match_context_.get(), limit);
+        const Clock::time_point started = Clock::now();
+        const int result =
+            pcre2_match(code, text, length, from, options, match_data_.get(), match_context_.get());
+        const Clock::duration took = Clock::now() - started;
+        AdaptSlice(limit - from + 1, took);
+        if (budgeted) {
+            line_time_ += took;
+        }
+        if (result != PCRE2_ERROR_NOMATCH || limit == length) {
+            return result;
+        }
+        if (Stopped()) {
+            return kStopped;
+        }
+        if (budgeted && line_time_ > line_budget_) {
+            return kOverBudget;
+        }
+        // The next character's start (the engine steps over a character's continuation bytes).
+        from = limit + 1;
+        for (int i = 0;
+             i < 3 && from < length && (static_cast<unsigned char>(subject[from]) & 0xC0) == 0x80;
+             ++i) {
+            ++from;
+        }
+    }
+}
+
+void RegexSearcher::AdaptSlice(size_t covered, std::chrono::steady_clock::duration took)
+{
+    if (took > kCallTarget) {
+        // Slower than wanted: as many starts as would have taken half the target.
+        const auto starts = static_cast<double>(covered) *
+                            static_cast<double>(kCallTarget.count()) /
+                            (2.0 * static_cast<double>(took.count()));
+        slice_ = std::max<size_t>(1, static_cast<size_t>(starts));
+    } else if (took < kCallTarget / 8 && covered >= slice_) {
+        slice_ = std::min(kMaxSlice, 2 * slice_);
+    }
+}
+
+void RegexSearcher::StartLine()
+{
+    line_time_ = {};
+    slice_ = std::min(slice_, kFirstSlice);
 }
 
 bool RegexSearcher::MatchLine(Offset start, Offset text_end)
 {
     ++counters_.lines_matched;
+    StartLine();
     span_count_ = 0;
     Offset from = start;
     while (from <= text_end) {
         const int result = Match(start, text_end, from, 0);
         if (result == PCRE2_ERROR_NOMATCH) {
             break;
+        }
+        if (result == kStopped) {
+            return false;
         }
         if (result < 0) {
             // A limit (or another failure of the engine): the line gives no rows.
@@ -381,6 +449,9 @@ bool RegexSearcher::MatchWindow(Offset window_end, bool final)
                          : partial ? window_end
                                    : std::max(long_from_, window_end - overlap_);
             break;
+        }
+        if (result == kStopped) {
+            return false;
         }
         if (result < 0) {
             ++counters_.lines_too_complex;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "search/source/ByteSource.h"
 #include "search/source/StreamWindow.h"
 
+struct pcre2_real_code_8;
 struct pcre2_real_match_data_8;
 struct pcre2_real_match_context_8;
 struct pcre2_real_jit_stack_8;
@@ -41,10 +43,13 @@ class RegexMatcher;
 // longer than that is matched within the window that starts with it, so it may come out shorter
 // or be missed, and the next window then starts kOverlap bytes before that one's end.
 //
-// A line on which the engine hits a limit gives no rows and is counted as too complex; in a line
-// matched by windows the rows of earlier windows stay, as do the first kMaxSpans rows of a line
-// with more. keep_going is polled between engine
-// calls, so a stop waits for one call at most. One searcher per thread.
+// A line on which the engine hits a limit, or which takes more engine time than
+// RegexLimits::line_budget_ms, gives no rows and is counted as too complex; in a line matched by
+// windows the rows of earlier windows stay, as do the first kMaxSpans rows of a line with more.
+//
+// No engine call is left to run long: each may try only a slice of the start positions (PCRE2's
+// offset limit), sized from how long the calls before it took so that one takes a few
+// milliseconds, and keep_going is polled between calls. One searcher per thread.
 class RegexSearcher : public FileSearcher {
   public:
     static constexpr size_t kLookBack = 1024;  // PCRE2's longest lookbehind is 255 characters
@@ -103,8 +108,18 @@ class RegexSearcher : public FileSearcher {
     // Matches [start, text_end), a line's whole text.
     bool MatchLine(Offset start, Offset text_end);
     bool ReportSpans(Offset line_start, Offset text_end);
-    // One engine call; returns its result code (< 0: no match or an error).
+    // Matches the line's pattern; returns the engine's result code (< 0: no match or an error),
+    // kStopped or kOverBudget.
     int Match(Offset subject, Offset subject_end, Offset from, uint32_t options);
+    // The first match of code in [subject, subject + length) from `from` on, tried a slice of
+    // start positions per engine call. The calls' time counts against the line's budget where
+    // budgeted.
+    int SlicedMatch(const pcre2_real_code_8* code, const char* subject, size_t length, size_t from,
+                    uint32_t options, bool budgeted);
+    // Sizes the next slice after a call that covered `covered` start offsets in `took`.
+    void AdaptSlice(size_t covered, std::chrono::steady_clock::duration took);
+    // Starts the engine time of a new line.
+    void StartLine();
     // The line from long_start_ is too long to match whole.
     bool ProcessLongLine();
     // Matches the buffered part of the long line from long_from_ to window_end, final when the
@@ -123,6 +138,14 @@ class RegexSearcher : public FileSearcher {
 
     static constexpr size_t kReadAlignment = source::StreamWindow::kReadAlignment;
     static constexpr size_t kFilterFailed = static_cast<size_t>(-1);
+    static constexpr int kStopped = -10000;     // keep_going turned off, or the sink is done
+    static constexpr int kOverBudget = -10001;  // the line took its engine time
+    // Start positions a line's first call may try: enough for most lines in one call, few enough
+    // for a pattern that costs much at each start.
+    static constexpr size_t kFirstSlice = 256;
+    // The most a call may try, after faster calls: a line whose cost rises suddenly waits
+    // for at most one call this big.
+    static constexpr size_t kMaxSlice = 64 * 1024;
 
     const RegexMatcher& matcher_;
     const LinePrefilter* prefilter_;  // vectorscan's, when the matcher has it
@@ -140,6 +163,9 @@ class RegexSearcher : public FileSearcher {
     std::unique_ptr<pcre2_real_jit_stack_8, FreeJitStack> jit_stack_;
     LinePrefilter::Scratch scratch_;
     MatchCounters counters_;
+    std::chrono::steady_clock::duration line_budget_;
+    size_t slice_ = kFirstSlice;                       // start positions of the next engine call
+    std::chrono::steady_clock::duration line_time_{};  // engine time of the current line
 
     // State of the running search; reset by each Search.
     HitSink* sink_ = nullptr;

@@ -49,6 +49,21 @@ constexpr RegexOptions kCaseless{true, false};
 constexpr RegexOptions kWord{false, true};
 
 const RowsCase kRowsCases[] = {
+    {"classes that hold a newline stay in their line",
+     "[^x]+|\\D+",
+     "ab1\nx\n\nxyz\n",
+     kPlain,
+     {{1, 0, "ab1"}, {2, 0, "x"}, {4, 0, "xyz"}}},
+    {"dot-all mode stays in its line",
+     "(?s)b.+",
+     "abc\nb\nbb\n",
+     kPlain,
+     {{1, 1, "bc"}, {3, 0, "bb"}}},
+    {"backtracking that grep's engine limit allows",
+     "(.*a){20}",
+     "aaaaaaaaaaaaaaaaaaaa!\n",
+     kPlain,
+     {{1, 0, "aaaaaaaaaaaaaaaaaaaa"}}},
     {"alternation, leftmost first",
      "mutex_(lock|unlock)\\(",
      "mutex_unlock(a); mutex_lock(b);\nmutex_trylock(\n",
@@ -265,6 +280,18 @@ TEST(RegexSearcherTest, CountsALineThatHitsTheEngineLimitAndGivesItNoRows)
     }
 }
 
+TEST(RegexSearcherTest, CountsALongLineOverItsEngineTimeAsTooComplex)
+{
+    // Each start costs 20,000 steps, the whole line some seconds; then a short line that matches.
+    const std::string text = std::string((1u << 20) + 4096, 'a') + "\nab\n";
+    RegexLimits limits;
+    limits.line_budget_ms = 20;
+    MatchCounters counters;
+    EXPECT_EQ(RegexRowsOf(text, "(?:a{1000}){20}b|^ab", kPlain, limits, 0, &counters),
+              (std::vector<RegexRow>{{2, 0, "ab"}}));
+    EXPECT_EQ(counters.lines_too_complex, 1u);
+}
+
 TEST(RegexSearcherTest, CountsTheLinesLeftToTheEngine)
 {
     std::string text;
@@ -345,7 +372,9 @@ TEST(RegexSearcherTest, FindsMatchesThatAWindowCutsOff)
 
 TEST(RegexSearcherTest, StopsInsideAnEndlessLine)
 {
-    for (std::string_view pattern : {"Za+Z"sv, "(a+)+$"sv}) {
+    // The last costs 200,000 steps at each start: a call over a whole window would run for
+    // minutes.
+    for (std::string_view pattern : {"Za+Z"sv, "(a+)+$"sv, "(?:a{1000}){200}b"sv}) {
         std::atomic<bool> keep_going{true};
         EndlessLineSource source(&keep_going, 16u << 20);
         RegexError error;
