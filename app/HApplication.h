@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "platform/app/BApplication.h"
+#include "platform/appkit/BApplication.h"
 
 class HWindowControl;
 

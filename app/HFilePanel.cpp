@@ -1,7 +1,7 @@
 #include "app/HFilePanel.h"
 
 #include "options/OptionsMessages.h"
-#include "platform/app/BApplication.h"
+#include "platform/appkit/BApplication.h"
 #include "platform/interface/BView.h"
 #include "platform/interface/BWindow.h"
 #include "platform/storage/BNode.h"

@@ -45,8 +45,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/BApplication.h"
-#include "platform/app/BLooper.h"
+#include "platform/appkit/BApplication.h"
+#include "platform/appkit/BLooper.h"
 #include "platform/interface/BStringView.h"
 #include "platform/memory/Discard.h"
 #include "platform/testing/KitTesting.h"

@@ -7,8 +7,8 @@
 
 #include "options/HViewControl.h"
 #include "options/OptionsMessages.h"
-#include "platform/app/AppDefs.h"
-#include "platform/app/BApplication.h"
+#include "platform/appkit/AppDefs.h"
+#include "platform/appkit/BApplication.h"
 #include "platform/interface/BAlert.h"
 #include "platform/interface/BMenuItem.h"
 #include "platform/storage/BFilePanel.h"

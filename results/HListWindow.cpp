@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/BClipboard.h"
-#include "platform/app/BMessageRunner.h"
-#include "platform/app/BRoster.h"
+#include "platform/appkit/BClipboard.h"
+#include "platform/appkit/BMessageRunner.h"
+#include "platform/appkit/BRoster.h"
 #include "platform/interface/BMenu.h"
 #include "platform/interface/BMenuItem.h"
 #include "platform/interface/BScrollView.h"

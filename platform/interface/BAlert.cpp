@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/app/internal/AppDispatch.h"
+#include "platform/appkit/internal/AppDispatch.h"
 #include "platform/interface/internal/AlertDialog.h"
 #include "platform/interface/internal/AlertLog.h"
 #include "platform/interface/internal/GuiQueue.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/app/BInvoker.h"
+#include "platform/appkit/BInvoker.h"
 #include "platform/interface/BView.h"
 
 class BControl : public BView, public BInvoker {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/app/BInvoker.h"
+#include "platform/appkit/BInvoker.h"
 
 class BMenu;
 

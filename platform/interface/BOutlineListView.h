@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/BInvoker.h"
+#include "platform/appkit/BInvoker.h"
 #include "platform/interface/BListItem.h"
 #include "platform/interface/BView.h"
 

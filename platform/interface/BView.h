@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/BHandler.h"
+#include "platform/appkit/BHandler.h"
 #include "platform/interface/BFont.h"
 #include "platform/interface/BRect.h"
 #include "platform/interface/InterfaceDefs.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/app/internal/AppLink.h"
-#include "platform/app/internal/LooperCore.h"
+#include "platform/appkit/internal/AppLink.h"
+#include "platform/appkit/internal/LooperCore.h"
 #include "platform/interface/BMenuBar.h"
 #include "platform/interface/BView.h"
 #include "platform/interface/internal/GuiQueue.h"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/app/BLooper.h"
+#include "platform/appkit/BLooper.h"
 #include "platform/interface/BRect.h"
 
 class BMessage;

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/app/BMessage.h"
+#include "platform/appkit/BMessage.h"
 #include "platform/storage/BPath.h"
 #include "platform/storage/internal/FilePanelWindow.h"
 #include "platform/storage/internal/PanelLifeline.h"

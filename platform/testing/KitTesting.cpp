@@ -24,8 +24,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/app/BLooper.h"
-#include "platform/app/internal/LooperCore.h"
+#include "platform/appkit/BLooper.h"
+#include "platform/appkit/internal/LooperCore.h"
 #include "platform/interface/BWindow.h"
 #include "platform/interface/internal/AlertDialog.h"
 #include "platform/interface/internal/AlertLog.h"

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/app/BLooper.h"
-#include "platform/app/BMessage.h"
+#include "platform/appkit/BLooper.h"
+#include "platform/appkit/BMessage.h"
 #include "search/match/AsciiCase.h"
 #include "search/run/OrderedDelivery.h"
 #include "search/run/SearchCounters.h"

@@ -9,7 +9,7 @@
 #include "app/HFilePanel.h"
 #include "options/HWindowControl.h"
 #include "options/OptionsMessages.h"
-#include "platform/app/AppDefs.h"
+#include "platform/appkit/AppDefs.h"
 #include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"
 #include "search/run/SearchState.h"

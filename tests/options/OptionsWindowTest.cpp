@@ -10,7 +10,7 @@
 #include "options/HViewControl.h"
 #include "options/HWindowControl.h"
 #include "options/OptionsMessages.h"
-#include "platform/app/AppDefs.h"
+#include "platform/appkit/AppDefs.h"
 #include "platform/interface/BMenuItem.h"
 #include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"

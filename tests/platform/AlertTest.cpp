@@ -6,8 +6,8 @@
 #include <QTest>
 #include <atomic>
 
-#include "platform/app/AppDefs.h"
-#include "platform/app/BApplication.h"
+#include "platform/appkit/AppDefs.h"
+#include "platform/appkit/BApplication.h"
 #include "platform/interface/BAlert.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/internal/AlertDialog.h"

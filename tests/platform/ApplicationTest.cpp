@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/AppDefs.h"
-#include "platform/app/BApplication.h"
+#include "platform/appkit/AppDefs.h"
+#include "platform/appkit/BApplication.h"
 #include "platform/testing/KitTesting.h"
 #include "tests/platform/KitWindowProbe.h"
 #include "tests/support/TempTree.h"

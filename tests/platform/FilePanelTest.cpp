@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app/AppDefs.h"
-#include "platform/app/BApplication.h"
-#include "platform/app/BLooper.h"
-#include "platform/app/BMessage.h"
+#include "platform/appkit/AppDefs.h"
+#include "platform/appkit/BApplication.h"
+#include "platform/appkit/BLooper.h"
+#include "platform/appkit/BMessage.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BView.h"
 #include "platform/interface/BWindow.h"

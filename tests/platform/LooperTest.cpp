@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app/AppDefs.h"
-#include "platform/app/BLooper.h"
+#include "platform/appkit/AppDefs.h"
+#include "platform/appkit/BLooper.h"
 #include "platform/testing/KitTesting.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/app/AppDefs.h"
-#include "platform/app/BMessage.h"
+#include "platform/appkit/AppDefs.h"
+#include "platform/appkit/BMessage.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/app/BMessage.h"
+#include "platform/appkit/BMessage.h"
 #include "platform/interface/BOutlineListView.h"
 #include "platform/interface/BStringItem.h"
 #include "platform/interface/BWindow.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/BRoster.h"
+#include "platform/appkit/BRoster.h"
 #include "platform/testing/KitTesting.h"
 #include "tests/support/TempTree.h"
 

@@ -7,7 +7,7 @@
 #include <deque>
 #include <thread>
 
-#include "platform/app/AppDefs.h"
+#include "platform/appkit/AppDefs.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BTextControl.h"
 #include "platform/interface/BView.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/app/BRoster.h"
+#include "platform/appkit/BRoster.h"
 #include "platform/interface/BScrollView.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/testing/KitTesting.h"

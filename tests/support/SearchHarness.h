@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/BLooper.h"
-#include "platform/app/BMessage.h"
+#include "platform/appkit/BLooper.h"
+#include "platform/appkit/BMessage.h"
 #include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"

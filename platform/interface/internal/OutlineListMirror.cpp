@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/app/BMessage.h"
+#include "platform/appkit/BMessage.h"
 #include "platform/interface/internal/GuiQueue.h"
 #include "platform/interface/internal/OutlineListInput.h"
 #include "platform/memory/Discard.h"

@@ -6,7 +6,7 @@
 
 #include "platform/interface/internal/MenuBarMirror.h"
 
-#include "platform/app/internal/LooperCore.h"
+#include "platform/appkit/internal/LooperCore.h"
 #include "platform/interface/internal/KitUnits.h"
 #include "platform/interface/internal/WindowAccess.h"
 

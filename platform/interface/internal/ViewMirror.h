@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/app/BMessage.h"
+#include "platform/appkit/BMessage.h"
 #include "platform/interface/BRect.h"
 #include "platform/interface/BView.h"
 #include "platform/interface/InterfaceDefs.h"

@@ -5,9 +5,9 @@
 #include <QShortcut>
 #include <algorithm>
 
-#include "platform/app/AppDefs.h"
-#include "platform/app/internal/AppLink.h"
-#include "platform/app/internal/LooperCore.h"
+#include "platform/appkit/AppDefs.h"
+#include "platform/appkit/internal/AppLink.h"
+#include "platform/appkit/internal/LooperCore.h"
 #include "platform/interface/BWindow.h"
 #include "platform/interface/internal/GuiWindows.h"
 #include "platform/interface/internal/KitKeys.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/app/AppDefs.h"
-#include "platform/app/BApplication.h"
-#include "platform/app/BMessage.h"
+#include "platform/appkit/AppDefs.h"
+#include "platform/appkit/BApplication.h"
+#include "platform/appkit/BMessage.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BOutlineListView.h"
 #include "platform/interface/BScrollView.h"

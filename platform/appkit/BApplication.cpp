@@ -1,4 +1,4 @@
-#include "platform/app/BApplication.h"
+#include "platform/appkit/BApplication.h"
 
 #include <sys/stat.h>
 
@@ -10,10 +10,10 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/app/AppDefs.h"
-#include "platform/app/internal/AppDispatch.h"
-#include "platform/app/internal/AppLink.h"
-#include "platform/app/internal/LooperCore.h"
+#include "platform/appkit/AppDefs.h"
+#include "platform/appkit/internal/AppDispatch.h"
+#include "platform/appkit/internal/AppLink.h"
+#include "platform/appkit/internal/LooperCore.h"
 #include "platform/interface/BWindow.h"
 #include "platform/interface/internal/GuiQueue.h"
 #include "platform/storage/internal/PosixFiles.h"

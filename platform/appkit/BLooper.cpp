@@ -1,7 +1,7 @@
-#include "platform/app/BLooper.h"
+#include "platform/appkit/BLooper.h"
 
-#include "platform/app/AppDefs.h"
-#include "platform/app/internal/LooperCore.h"
+#include "platform/appkit/AppDefs.h"
+#include "platform/appkit/internal/LooperCore.h"
 
 using kit_internal::LooperCore;
 using kit_internal::LooperRegistry;

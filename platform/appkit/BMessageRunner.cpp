@@ -1,9 +1,9 @@
-#include "platform/app/BMessageRunner.h"
+#include "platform/appkit/BMessageRunner.h"
 
 #include <chrono>
 #include <system_error>
 
-#include "platform/app/BLooper.h"
+#include "platform/appkit/BLooper.h"
 
 BMessageRunner::BMessageRunner(BLooper* target, const BMessage& message, bigtime_t interval)
     : target_(target), message_(message), interval_(interval > 0 ? interval : 1)

@@ -1,10 +1,10 @@
-#include "platform/app/internal/AppLink.h"
+#include "platform/appkit/internal/AppLink.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "platform/app/BMessage.h"
-#include "platform/app/internal/LooperCore.h"
+#include "platform/appkit/BMessage.h"
+#include "platform/appkit/internal/LooperCore.h"
 
 namespace kit_internal {
 namespace {

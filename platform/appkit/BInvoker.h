@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/app/BMessage.h"
+#include "platform/appkit/BMessage.h"
 #include "platform/support/SupportDefs.h"
 
 class BHandler;

@@ -1,9 +1,9 @@
-#include "platform/app/internal/LooperCore.h"
+#include "platform/appkit/internal/LooperCore.h"
 
 #include <map>
 #include <unordered_map>
 
-#include "platform/app/BLooper.h"
+#include "platform/appkit/BLooper.h"
 #include "platform/support/internal/GuiWaitHooks.h"
 #include "platform/support/internal/ThreadRegistry.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/app/BMessage.h"
+#include "platform/appkit/BMessage.h"
 #include "platform/support/OS.h"
 
 class BLooper;

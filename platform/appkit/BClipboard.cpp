@@ -1,4 +1,4 @@
-#include "platform/app/BClipboard.h"
+#include "platform/appkit/BClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

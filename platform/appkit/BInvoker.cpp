@@ -1,8 +1,8 @@
-#include "platform/app/BInvoker.h"
+#include "platform/appkit/BInvoker.h"
 
-#include "platform/app/BHandler.h"
-#include "platform/app/BLooper.h"
-#include "platform/app/internal/LooperCore.h"
+#include "platform/appkit/BHandler.h"
+#include "platform/appkit/BLooper.h"
+#include "platform/appkit/internal/LooperCore.h"
 
 using kit_internal::LooperCore;
 using kit_internal::LooperRegistry;

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/app/BMessage.h"
+#include "platform/appkit/BMessage.h"
 #include "platform/support/OS.h"
 
 class BHandler;

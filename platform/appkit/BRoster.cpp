@@ -1,4 +1,4 @@
-#include "platform/app/BRoster.h"
+#include "platform/appkit/BRoster.h"
 
 #include <fcntl.h>
 #include <spawn.h>

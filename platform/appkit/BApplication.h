@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/app/BLooper.h"
+#include "platform/appkit/BLooper.h"
 
 class BWindow;
 

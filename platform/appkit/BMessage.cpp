@@ -1,6 +1,6 @@
-#include "platform/app/BMessage.h"
+#include "platform/appkit/BMessage.h"
 
-#include "platform/app/AppDefs.h"
+#include "platform/appkit/AppDefs.h"
 
 status_t BMessage::Add(const char* name, uint32 type, Value value)
 {

@@ -1,4 +1,4 @@
-#include "platform/app/internal/AppDispatch.h"
+#include "platform/appkit/internal/AppDispatch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -7,8 +7,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/app/internal/AppLink.h"
-#include "platform/app/internal/LooperCore.h"
+#include "platform/appkit/internal/AppLink.h"
+#include "platform/appkit/internal/LooperCore.h"
 #include "platform/interface/internal/GuiQueue.h"
 
 namespace kit_internal {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/app/BHandler.h"
-#include "platform/app/BMessage.h"
+#include "platform/appkit/BHandler.h"
+#include "platform/appkit/BMessage.h"
 #include "platform/support/OS.h"
 
 namespace kit_internal {
