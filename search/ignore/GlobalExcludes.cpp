@@ -198,10 +198,10 @@ std::string global_excludes_path(const UserDirs& dirs)
     std::optional<std::string> configured;
     if (!xdg_git.empty())
         configured = core_excludes_file(
-            read_rule_file(AT_FDCWD, (xdg_git + "config").c_str(), RuleFileLinks::kFollow));
+            read_setup_file(AT_FDCWD, (xdg_git + "config").c_str(), RuleFileLinks::kFollow));
     if (!dirs.home.empty()) {
         std::optional<std::string> from_home = core_excludes_file(
-            read_rule_file(AT_FDCWD, (dirs.home + "/.gitconfig").c_str(), RuleFileLinks::kFollow));
+            read_setup_file(AT_FDCWD, (dirs.home + "/.gitconfig").c_str(), RuleFileLinks::kFollow));
         if (from_home)
             configured = std::move(from_home);
     }

@@ -148,12 +148,12 @@ void IgnoreNode::ReadRuleFiles(int folder_fd, FolderMarks marks)
 // `commondir`, which holds info/exclude.
 void IgnoreNode::ReadInfoExclude(int folder_fd)
 {
-    std::string line = first_line(read_rule_file(folder_fd, ".git", RuleFileLinks::kFollow));
+    std::string line = first_line(read_setup_file(folder_fd, ".git", RuleFileLinks::kFollow));
     if (!line.starts_with(kGitDirPrefix) || line.size() == kGitDirPrefix.size())
         return;
     std::string git_dir = resolve("/" + path_, line.substr(kGitDirPrefix.size())) + "/";
     std::string common = first_line(
-        read_rule_file(AT_FDCWD, (git_dir + "commondir").c_str(), RuleFileLinks::kFollow));
+        read_setup_file(AT_FDCWD, (git_dir + "commondir").c_str(), RuleFileLinks::kFollow));
     if (!common.empty())
         git_dir = resolve(git_dir, common) + "/";
     info_exclude_ = Compile(

@@ -16,8 +16,8 @@
 // up: the walk does not enter an ignored folder. The start folder is searched even if a rule
 // above it excludes it: the user chose it.
 //
-// A rule file that cannot be read counts as absent; one larger than kRuleFileCap is read up to
-// the cap. Nothing here stops a walk.
+// A rule file that cannot be read counts as absent, and so does one of kRuleFileLimit bytes or
+// more, as in git. Nothing here stops a walk.
 //
 // Threads: nodes are created by whichever thread enters a folder and are never changed after;
 // any number of workers may call Ignored and EnterFolder on the same node at once. They are

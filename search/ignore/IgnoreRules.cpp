@@ -1,7 +1,6 @@
 #include "search/ignore/IgnoreRules.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "search/ignore/WildMatch.h"
 
@@ -44,21 +43,6 @@ uint64_t byte_mask(std::string_view text)
     for (char c : text)
         mask |= uint64_t{1} << (static_cast<unsigned char>(c) & 63);
     return mask;
-}
-
-// starts_with and ends_with for the short strings of names, with a one-byte reject before
-// the library's compare.
-bool has_prefix(std::string_view text, std::string_view prefix)
-{
-    return prefix.empty() || (text.size() >= prefix.size() && text.front() == prefix.front() &&
-                              memcmp(text.data(), prefix.data(), prefix.size()) == 0);
-}
-
-bool has_suffix(std::string_view text, std::string_view suffix)
-{
-    return suffix.empty() ||
-           (text.size() >= suffix.size() && text.back() == suffix.back() &&
-            memcmp(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size()) == 0);
 }
 
 }  // namespace
@@ -112,23 +96,14 @@ void IgnoreRules::AddBaseNameRule(std::string_view pattern, int32_t index, bool 
     }
     std::string_view tail = pattern.substr(1);
     if (pattern.front() == '*' && literal_length(tail) == tail.size()) {
-        size_t dot = tail.rfind('.');
-        ListedRule rule{index, folder_only, std::string(tail)};
-        if (dot == std::string_view::npos) {
-            suffixes_.push_back(std::move(rule));
-            return;
-        }
-        const uint32_t id = extension_keys_.Add(tail.substr(dot + 1));
-        if (id == extensions_.size())
-            extensions_.emplace_back();
-        extensions_[id].push_back(std::move(rule));
+        Record(suffixes_, tail, index, folder_only);
         return;
     }
     if (literal + 1 == pattern.size() && pattern.back() == '*') {
-        prefixes_.push_back({index, folder_only, std::string(pattern.substr(0, literal))});
+        Record(prefixes_, pattern.substr(0, literal), index, folder_only);
         return;
     }
-    base_name_globs_.push_back(MakeGlob(pattern, literal, index, folder_only));
+    File(base_name_globs_, MakeGlob(pattern, literal, index, folder_only));
 }
 
 void IgnoreRules::AddPathRule(std::string_view pattern, int32_t index, bool folder_only)
@@ -145,7 +120,7 @@ void IgnoreRules::AddPathRule(std::string_view pattern, int32_t index, bool fold
     }
     // As git does, only the part after the literal head goes through the glob, which then sees
     // that part as a whole pattern (so a `**` right after the head starts a component).
-    path_globs_.push_back(MakeGlob(pattern, literal, index, folder_only));
+    File(path_globs_, MakeGlob(pattern, literal, index, folder_only));
 }
 
 // The required run and the least length are taken from the pattern up to its first `[`,
@@ -226,6 +201,33 @@ int32_t IgnoreRules::Lookup(const LiteralRules& rules, std::string_view key, boo
     return is_folder ? std::max(last.any, last.folder_only) : last.any;
 }
 
+void IgnoreRules::Record(AffixRules& rules, std::string_view key, int32_t index, bool folder_only)
+{
+    const uint32_t id = rules.keys.Add(key);
+    if (id == rules.last.size())
+        rules.last.emplace_back();
+    LastRules& last = rules.last[id];
+    (folder_only ? last.folder_only : last.any) = index;
+}
+
+void IgnoreRules::File(GlobLists& lists, GlobRule glob)
+{
+    const uint32_t id = lists.heads.Add(glob.head);
+    if (id == lists.by_head.size())
+        lists.by_head.emplace_back();
+    lists.by_head[id].push_back(std::move(glob));
+}
+
+int32_t IgnoreRules::Lookup(const AffixRules& rules, AffixTable::End end, std::string_view text,
+                            bool is_folder, int32_t best)
+{
+    rules.keys.ForEachKeyAt(end, text, [&](uint32_t id) {
+        const LastRules& last = rules.last[id];
+        best = std::max(best, is_folder ? std::max(last.any, last.folder_only) : last.any);
+    });
+    return best;
+}
+
 IgnoreVerdict IgnoreRules::Match(std::string_view path, bool is_folder) const
 {
     size_t slash = path.rfind('/');
@@ -251,7 +253,8 @@ int32_t IgnoreRules::LastMatchingGlob(const std::vector<GlobRule>& globs, std::s
     for (auto glob = globs.rbegin(); glob != globs.rend() && glob->index > best; ++glob) {
         if (!is_folder && glob->folder_only)
             continue;
-        if (text.size() < glob->head.size() + glob->min_length || !has_prefix(text, glob->head))
+        // The text begins with the head: the list is the head's.
+        if (text.size() < glob->head.size() + glob->min_length)
             continue;
         std::string_view rest = text.substr(glob->head.size());
         if (glob->within_component && rest.find('/') != std::string_view::npos)
@@ -273,31 +276,22 @@ int32_t IgnoreRules::LastMatchingGlob(const std::vector<GlobRule>& globs, std::s
     return best;
 }
 
+int32_t IgnoreRules::LastMatchingGlob(const GlobLists& lists, std::string_view text, WildMode mode,
+                                      bool is_folder, int32_t best)
+{
+    lists.heads.ForEachKeyAt(AffixTable::End::kPrefix, text, [&](uint32_t id) {
+        best = LastMatchingGlob(lists.by_head[id], text, mode, is_folder, best);
+    });
+    return best;
+}
+
 int32_t IgnoreRules::LastMatchingIndex(std::string_view path, std::string_view base_name,
                                        bool is_folder) const
 {
     int32_t best =
         std::max(Lookup(base_names_, base_name, is_folder), Lookup(paths_, path, is_folder));
-    // Scans a list from its last rule down to the best index found so far.
-    auto scan = [&](const std::vector<ListedRule>& rules, auto matches) {
-        for (auto rule = rules.rbegin(); rule != rules.rend() && rule->index > best; ++rule) {
-            if ((is_folder || !rule->folder_only) && matches(*rule)) {
-                best = rule->index;
-                return;
-            }
-        }
-    };
-    auto ends_with = [&](const ListedRule& rule) { return has_suffix(base_name, rule.text); };
-    if (!extension_keys_.empty()) {
-        size_t dot = base_name.rfind('.');
-        if (dot != std::string_view::npos) {
-            const uint32_t id = extension_keys_.Find(base_name.substr(dot + 1));
-            if (id != LiteralTable::kAbsent)
-                scan(extensions_[id], ends_with);
-        }
-    }
-    scan(suffixes_, ends_with);
-    scan(prefixes_, [&](const ListedRule& rule) { return has_prefix(base_name, rule.text); });
+    best = Lookup(suffixes_, AffixTable::End::kSuffix, base_name, is_folder, best);
+    best = Lookup(prefixes_, AffixTable::End::kPrefix, base_name, is_folder, best);
     best = LastMatchingGlob(base_name_globs_, base_name, WildMode::kBaseName, is_folder, best);
     return LastMatchingGlob(path_globs_, path, WildMode::kPath, is_folder, best);
 }

@@ -12,9 +12,10 @@
 // stays in its place and matches nothing, as in git. Bytes are bytes: no encoding is assumed.
 //
 // Matching does not run a glob per rule: rules are sorted when compiled into literal base
-// names and literal paths (hash lookups), `*.ext` rules (a hash on the extension), other
-// `*literal` and `literal*` rules (a byte compare) and the rest (wild_match), each keeping the
-// rule's line order so the last matching rule still wins across the groups.
+// names and literal paths (hash lookups), `*literal` and `literal*` rules (a hash look-up per
+// distinct literal length) and the rest (wild_match), filed by their literal head so that
+// only the rules whose head the name or path begins with are tried; each group keeps the
+// rules' line order so the last matching rule still wins across the groups.
 //
 // Immutable once built: any number of threads may match at once.
 
@@ -24,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/ignore/AffixTable.h"
 #include "search/ignore/LiteralTable.h"
 #include "search/ignore/WildMatch.h"
 
@@ -62,11 +64,10 @@ class IgnoreRules {
         LiteralTable keys;
         std::vector<LastRules> last;
     };
-    // A rule tested by comparing bytes: `text` is the suffix or prefix a base name must have.
-    struct ListedRule {
-        int32_t index;
-        bool folder_only;
-        std::string text;
+    // Literal suffixes or prefixes a base name may have, and the last rules for each.
+    struct AffixRules {
+        AffixTable keys;
+        std::vector<LastRules> last;
     };
     // A rule tested by wild_match, after quick rejects: a literal head to compare, a literal
     // run any match holds and the fewest bytes any match takes after the head.
@@ -80,6 +81,11 @@ class IgnoreRules {
         size_t min_length;
         bool within_component;  // the rest holds no `/`, and matches none
     };
+    // Glob rules by their head, each list in line order.
+    struct GlobLists {
+        AffixTable heads;
+        std::vector<std::vector<GlobRule>> by_head;
+    };
 
     void AddLine(std::string_view line);
     void AddRule(std::string_view pattern, bool negated, bool folder_only);
@@ -88,23 +94,25 @@ class IgnoreRules {
     static GlobRule MakeGlob(std::string_view pattern, size_t head, int32_t index,
                              bool folder_only);
     static void Record(LiteralRules& rules, std::string_view key, int32_t index, bool folder_only);
+    static void Record(AffixRules& rules, std::string_view key, int32_t index, bool folder_only);
+    static void File(GlobLists& lists, GlobRule glob);
     static int32_t Lookup(const LiteralRules& rules, std::string_view key, bool is_folder);
+    static int32_t Lookup(const AffixRules& rules, AffixTable::End end, std::string_view text,
+                          bool is_folder, int32_t best);
     static int32_t LastMatchingGlob(const std::vector<GlobRule>& globs, std::string_view text,
                                     WildMode mode, bool is_folder, int32_t best);
+    static int32_t LastMatchingGlob(const GlobLists& lists, std::string_view text, WildMode mode,
+                                    bool is_folder, int32_t best);
     int32_t LastMatchingIndex(std::string_view path, std::string_view base_name,
                               bool is_folder) const;
 
     std::vector<bool> negated_;  // by rule index, in line order
     LiteralRules base_names_;    // `name`
     LiteralRules paths_;         // `dir/name`, `/name`: the path without its leading `/`
-    // `*.ext`, `*x.tar.gz`: by the text after the last `.`, the rules by the key's id
-    LiteralTable extension_keys_;
-    std::vector<std::vector<ListedRule>> extensions_;
-    // Lists in line order, scanned from the last rule down.
-    std::vector<ListedRule> suffixes_;       // `*literal` with no `.` in the literal
-    std::vector<ListedRule> prefixes_;       // `literal*`
-    std::vector<GlobRule> base_name_globs_;  // any other base-name rule
-    std::vector<GlobRule> path_globs_;       // any other path rule, without its leading `/`
+    AffixRules suffixes_;        // `*literal`: `*.o`, `*~`
+    AffixRules prefixes_;        // `literal*`
+    GlobLists base_name_globs_;  // any other base-name rule
+    GlobLists path_globs_;       // any other path rule, without its leading `/`
 };
 
 }  // namespace trovex::ignore

@@ -202,4 +202,52 @@ TEST(IgnoreGitTest, GeneratedRulesMatchGit)
     ExpectSameAsGit(group);
 }
 
+// A rule file of 100,000 lines, well past a mebibyte, in the shapes large generated files
+// take: every line counts, the last as much as the first.
+TEST(IgnoreGitTest, LongRuleFileMatchesGit)
+{
+    constexpr int kLines = 100000;
+    std::string rules;
+    for (int i = 0; i < kLines; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 8) {
+        case 0:
+            rules += "file_" + n + ".c\n";
+            break;
+        case 1:
+            rules += "/dir_" + n + "/file_" + n + ".c\n";
+            break;
+        case 2:
+            rules += "*_" + n + ".o\n";
+            break;
+        case 3:
+            rules += "pre_" + n + "*\n";
+            break;
+        case 4:
+            rules += "dir_" + n + "/*.tmp\n";
+            break;
+        case 5:
+            rules += "glob_" + n + ".[ch]\n";
+            break;
+        case 6:
+            rules += "!file_" + std::to_string(i - 6) + ".c\n";
+            break;
+        default:
+            rules += "*" + n + "\n";
+            break;
+        }
+    }
+    rules += "file_99999.c\n";
+    IgnoreGroup group{"long", {{"repo/.gitignore", rules}}, {"file_99999.c", "file_99998.c"}};
+    std::mt19937 random(5);
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(random() % kLines);
+        for (const std::string& entry :
+             {"file_" + n + ".c", "dir_" + n + "/file_" + n + ".c", "x_" + n + ".o",
+              "pre_" + n + "x", "dir_" + n + "/a.tmp", "glob_" + n + ".h", "a" + n})
+            group.entries.push_back(entry);
+    }
+    ExpectSameAsGit(group);
+}
+
 }  // namespace

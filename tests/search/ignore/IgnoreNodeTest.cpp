@@ -134,6 +134,19 @@ TEST(IgnoreNodeTest, GitFilesLeadToInfoExclude)
     EXPECT_FALSE(node->Ignored("a.sub", false));
 }
 
+// A sparse rule file of `size` bytes: `*.in` first, `*.out` last, NULs between.
+void WriteSparseRules(const std::string& path, size_t size)
+{
+    const std::string head = "*.in\n";
+    const std::string tail = "\n*.out\n";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size())),
+              static_cast<ssize_t>(tail.size()));
+    close(fd);
+}
+
 TEST(IgnoreNodeTest, RuleFilesThatAreNoFilesCountAsAbsent)
 {
     TempTree tree;
@@ -141,29 +154,58 @@ TEST(IgnoreNodeTest, RuleFilesThatAreNoFilesCountAsAbsent)
     tree.dir("repo/.git");
     tree.dir("repo/fifo");
     tree.fifo("repo/fifo/.gitignore");  // opening it for reading would block
+    tree.fifo("repo/fifo/.ignore");
     tree.dir("repo/folder/.gitignore/x");
+    tree.dir("repo/folder/.ignore");
+    tree.link("repo/device/.ignore", "/dev/zero");  // reading it would never end
     tree.file("repo/rules", "*.x\n");
     tree.link("repo/link/.gitignore", "../rules");  // git does not follow it either
     tree.link("repo/link/.ignore", "../rules");     // ripgrep does
-    std::string big(kRuleFileCap - 9, '#');
-    // The cap falls inside the last rule, which is dropped whole (no "*.o" is left of it).
-    tree.file("repo/big/.gitignore", "*.in\n" + big + "\n*.out\n");
-    for (const char* folder : {"fifo", "folder", "link", "big"}) {
+    for (const char* folder : {"fifo", "folder", "device", "link"}) {
         SCOPED_TRACE(folder);
         auto node = IgnoreNode::ForStartFolder(tree.path("repo/") + folder, dirs);
         ASSERT_TRUE(node);
         EXPECT_FALSE(node->Ignored("a.c", false));
         EXPECT_EQ(node->Ignored("a.x", false), std::string(folder) == "link");
     }
-    auto big_node = IgnoreNode::ForStartFolder(tree.path("repo/big"), dirs);
-    EXPECT_TRUE(big_node->Ignored("a.in", false));
-    EXPECT_FALSE(big_node->Ignored("a.out", false));
-    EXPECT_FALSE(big_node->Ignored("a.o", false));
 
     auto missing = IgnoreNode::ForStartFolder(tree.path("no/such/folder"), dirs);
     ASSERT_TRUE(missing);
     EXPECT_FALSE(missing->Ignored("a.x", false));
     EXPECT_TRUE(missing->Ignored(".git", true));
+}
+
+// As in git: a rule file is read to its end however long, up to a limit at which it is skipped
+// whole; and the global excludes file alike.
+TEST(IgnoreNodeTest, RuleFilesAreReadWholeUpToGitsLimit)
+{
+    TempTree tree;
+    tree.dir("repo/.git");
+    tree.dir("repo/long");
+    tree.dir("repo/under");
+    tree.dir("repo/at");
+    WriteSparseRules(tree.path("repo/under/.gitignore"), kRuleFileLimit - 1);
+    WriteSparseRules(tree.path("repo/at/.gitignore"), kRuleFileLimit);
+    std::string many_rules;
+    while (many_rules.size() < 3 * kSetupFileCap)
+        many_rules += "file_" + std::to_string(many_rules.size()) + ".c\n";
+    tree.file("repo/long/.gitignore", "*.in\n" + many_rules + "*.out\n");
+    tree.file("home/excludes", many_rules + "*.global\n");
+    tree.file("home/.gitconfig", "[core]\n\texcludesFile = " + tree.path("home/excludes") + "\n");
+    const UserDirs dirs{tree.path("home"), ""};
+    struct SizeCase {
+        const char* folder;
+        bool read;
+    };
+    for (const SizeCase& c : {SizeCase{"long", true}, {"under", true}, {"at", false}}) {
+        SCOPED_TRACE(c.folder);
+        auto node = IgnoreNode::ForStartFolder(tree.path("repo/") + c.folder, dirs);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->Ignored("a.in", false), c.read);
+        EXPECT_EQ(node->Ignored("a.out", false), c.read);
+        EXPECT_FALSE(node->Ignored("a.c", false));
+        EXPECT_TRUE(node->Ignored("a.global", false));
+    }
 }
 
 TEST(IgnoreNodeTest, MarksSayWhichRuleFilesToRead)
