@@ -150,10 +150,21 @@ tsan-test: test-deps check-deps
 # libFuzzer over the matching core (tests/fuzz, the TROVEX_FUZZ build of its CMake target), for
 # FUZZ_SECONDS, from the seed corpus in the repository; what it finds new is kept in
 # $(FUZZ_BUILD_DIR)/corpus. Optimised with assertions on (-O2 -g, no NDEBUG).
+# First the inputs that once took the most memory (tests/fuzz/memory) run once each and must peak
+# below FUZZ_MEMORY_MB: ASan's allocator keeps its high-water mark, so one such input is enough
+# to end a long run at libFuzzer's limit. libFuzzer samples RSS once a second, longer than these
+# runs take, so the peak it reports at the end is checked here.
+FUZZ_MEMORY_MB ?= 256
 fuzz: check-deps
 	cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_COMPILER=$(CLANGXX) -DTROVEX_FUZZ=ON
 	cmake --build $(FUZZ_BUILD_DIR) -j$(JOBS) --target matching_core_fuzz
+	$(FUZZ_BUILD_DIR)/matching_core_fuzz -runs=1 -print_final_stats=1 \
+	  -rss_limit_mb=$(FUZZ_MEMORY_MB) -malloc_limit_mb=64 tests/fuzz/memory/* 2>&1 \
+	  | tee $(FUZZ_BUILD_DIR)/memory-check.log | grep -v '^Running:\|^Executed'
+	awk -v limit=$(FUZZ_MEMORY_MB) '/^stat::peak_rss_mb:/ { peak = $$2 } \
+	  END { print "worst-case inputs peak at " peak " MB, limit " limit " MB"; \
+	        exit !(peak > 0 && peak <= limit) }' $(FUZZ_BUILD_DIR)/memory-check.log
 	mkdir -p $(FUZZ_BUILD_DIR)/corpus
 	$(FUZZ_BUILD_DIR)/matching_core_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
 	  -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/ $(FUZZ_BUILD_DIR)/corpus tests/fuzz/corpus

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "search/match/HitSink.h"
@@ -32,30 +33,53 @@ using namespace trovex::match;
 
 namespace {
 
+// What the reference shows for one occurrence. A line shown whole is a view of the searched
+// text, so that the hits of one long line keep no copies of it; only excerpts, a few hundred
+// bytes each, are owned.
 struct Hit {
     int64_t line;
-    std::string text;
+    std::string_view whole_line;  // of the searched text; empty when the hit is an excerpt
+    std::string excerpt;
     size_t column;
     size_t text_column;
-    bool operator==(const Hit& other) const
-    {
-        return line == other.line && text == other.text && column == other.column &&
-               text_column == other.text_column;
-    }
+    std::string_view text() const { return excerpt.empty() ? whole_line : excerpt; }
 };
 
 // Every run stays quick: a long line of one repeated byte would otherwise give a hundred
 // thousand excerpts. The searcher is told to stop there, as a full match list tells it.
 constexpr size_t kMaxHits = 2000;
 
-class Collector : public HitSink {
+[[noreturn]] void fail(const char* what, size_t index)
+{
+    fprintf(stderr, "matching core differs from the reference: %s (item %zu)\n", what, index);
+    abort();
+}
+
+// Checks each hit against the reference's as it arrives and keeps none of them: two thousand
+// hits in a line of 64 KiB would otherwise hold two thousand copies of it, more memory than a
+// fuzzing run may take.
+class ReferenceCheck : public HitSink {
   public:
+    explicit ReferenceCheck(const std::vector<Hit>& expected) : expected_(expected) {}
     void OnHit(const TextHit& hit) override
     {
-        hits.push_back({hit.line_number, std::string(hit.text), hit.column, hit.text_column});
+        if (seen_ == expected_.size())
+            fail("number of occurrences", seen_);
+        const Hit& want = expected_[seen_];
+        if (hit.line_number != want.line)
+            fail("line number", seen_);
+        if (hit.column != want.column)
+            fail("column", seen_);
+        if (hit.text != want.text() || hit.text_column != want.text_column)
+            fail("shown text", seen_);
+        ++seen_;
     }
-    bool Done() const override { return hits.size() >= kMaxHits; }
-    std::vector<Hit> hits;
+    bool Done() const override { return seen_ >= kMaxHits; }
+    size_t seen() const { return seen_; }
+
+  private:
+    const std::vector<Hit>& expected_;
+    size_t seen_ = 0;
 };
 
 // The reference's own loops carry no coverage feedback: they are plain by design, and tracing
@@ -97,7 +121,7 @@ TROVEX_REFERENCE bool continuation(char c)
 TROVEX_REFERENCE Hit shown(int64_t number, std::string_view line, size_t at, size_t needle_size)
 {
     if (line.size() <= LiteralSearcher::kMaxShownLine)
-        return {number, std::string(line), at, at};
+        return {number, line, {}, at, at};
     const size_t context = LiteralSearcher::kExcerptContext;
     size_t from = at > context ? at - context : 0;
     const bool cut_front = from > 0;
@@ -117,7 +141,7 @@ TROVEX_REFERENCE Hit shown(int64_t number, std::string_view line, size_t at, siz
     text.append(line.substr(from, stop - from));
     if (cut_end)
         text += LiteralSearcher::kCutMark;
-    return {number, text, at, text_column};
+    return {number, {}, std::move(text), at, text_column};
 }
 
 TROVEX_REFERENCE std::vector<Hit> reference(std::string_view input, std::string_view needle,
@@ -166,12 +190,6 @@ TROVEX_REFERENCE std::string decode_runs(std::string_view coded)
     return text;
 }
 
-[[noreturn]] void fail(const char* what, size_t index)
-{
-    fprintf(stderr, "matching core differs from the reference: %s (item %zu)\n", what, index);
-    abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -203,21 +221,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The searcher: every occurrence, in order, read in blocks and pieces of the given sizes.
     LiteralSearcher searcher(needle, ignore_case, block_size);
     MemorySource source(text, max_chunk);
-    Collector collector;
-    const bool found = searcher.Search(source, collector);
     const std::vector<Hit> expected = reference(text, needle, ignore_case);
-    if (collector.hits.size() != expected.size())
-        fail("number of occurrences", collector.hits.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const Hit& got = collector.hits[i];
-        const Hit& want = expected[i];
-        if (got.line != want.line)
-            fail("line number", i);
-        if (got.column != want.column)
-            fail("column", i);
-        if (!(got == want))
-            fail("shown text", i);
-    }
+    ReferenceCheck check(expected);
+    const bool found = searcher.Search(source, check);
+    if (check.seen() != expected.size())
+        fail("number of occurrences", check.seen());
     if (found != !expected.empty())
         fail("found", 0);
 

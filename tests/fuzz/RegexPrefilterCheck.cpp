@@ -19,44 +19,77 @@ struct Row {
     int64_t line;
     size_t column;
     size_t length;
-    std::string text;
+    size_t text;  // index in RowRecorder::texts
     size_t text_column;
-    bool operator==(const Row& other) const = default;
 };
 
 // As the literal half: every run stays quick however many rows a text gives.
 constexpr size_t kMaxRows = 2000;
-
-class RowCollector : public HitSink {
-  public:
-    void OnHit(const TextHit& hit) override
-    {
-        rows.push_back(
-            {hit.line_number, hit.column, hit.length, std::string(hit.text), hit.text_column});
-    }
-    bool Done() const override { return rows.size() >= kMaxRows; }
-    std::vector<Row> rows;
-};
-
-std::vector<Row> RowsOf(const RegexMatcher& matcher, std::string_view text, size_t max_chunk,
-                        MatchCounters* counters)
-{
-    std::unique_ptr<FileSearcher> searcher = matcher.NewSearcher();
-    if (!searcher) {
-        abort();
-    }
-    MemorySource source(text, max_chunk);
-    RowCollector collector;
-    searcher->Search(source, collector);
-    *counters = searcher->counters();
-    return collector.rows;
-}
 
 [[noreturn]] void Fail(const char* what, std::string_view pattern)
 {
     fprintf(stderr, "prefiltered regex search differs from the engine alone: %s (pattern '%.*s')\n",
             what, static_cast<int>(pattern.size()), pattern.data());
     abort();
+}
+
+// The rows of the engine alone. Consecutive rows that show the same text (those of a line shown
+// whole) share one copy of it: two thousand copies of a line of 64 KiB would be more memory
+// than a fuzzing run may take.
+class RowRecorder : public HitSink {
+  public:
+    void OnHit(const TextHit& hit) override
+    {
+        if (texts.empty() || texts.back() != hit.text)
+            texts.emplace_back(hit.text);
+        rows.push_back(
+            {hit.line_number, hit.column, hit.length, texts.size() - 1, hit.text_column});
+    }
+    bool Done() const override { return rows.size() >= kMaxRows; }
+    std::vector<Row> rows;
+    std::vector<std::string> texts;
+};
+
+// Compares each row of a prefiltered search with the engine's as it arrives, keeping none.
+class RowCheck : public HitSink {
+  public:
+    RowCheck(const RowRecorder& expected, std::string_view pattern)
+        : expected_(expected), pattern_(pattern)
+    {
+    }
+    void OnHit(const TextHit& hit) override
+    {
+        if (seen_ == expected_.rows.size()) {
+            Fail("number of rows", pattern_);
+        }
+        const Row& want = expected_.rows[seen_];
+        if (hit.line_number != want.line || hit.column != want.column ||
+            hit.length != want.length || hit.text != expected_.texts[want.text] ||
+            hit.text_column != want.text_column) {
+            Fail("a row", pattern_);
+        }
+        ++seen_;
+    }
+    bool Done() const override { return seen_ >= kMaxRows; }
+    size_t seen() const { return seen_; }
+
+  private:
+    const RowRecorder& expected_;
+    std::string_view pattern_;
+    size_t seen_ = 0;
+};
+
+// Searches text with matcher, each hit to sink, and gives the searcher's counters.
+MatchCounters SearchInto(const RegexMatcher& matcher, std::string_view text, size_t max_chunk,
+                         HitSink& sink)
+{
+    std::unique_ptr<FileSearcher> searcher = matcher.NewSearcher();
+    if (!searcher) {
+        abort();
+    }
+    MemorySource source(text, max_chunk);
+    searcher->Search(source, sink);
+    return searcher->counters();
 }
 
 }  // namespace
@@ -76,8 +109,8 @@ void CheckRegexPrefilter(std::string_view pattern, std::string_view text, bool i
         }
         return;
     }
-    MatchCounters reference_counters;
-    const std::vector<Row> expected = RowsOf(*reference, text, 0, &reference_counters);
+    RowRecorder expected;
+    const MatchCounters reference_counters = SearchInto(*reference, text, 0, expected);
     RegexLimits tiny;
     tiny.block_size = block_size;
     for (const RegexLimits& limits : {RegexLimits{}, tiny}) {
@@ -86,13 +119,10 @@ void CheckRegexPrefilter(std::string_view pattern, std::string_view text, bool i
         if (!matcher) {
             Fail("compiles only without the prefilter", pattern);
         }
-        MatchCounters counters;
-        const std::vector<Row> rows = RowsOf(*matcher, text, max_chunk, &counters);
-        if (rows.size() != expected.size()) {
+        RowCheck check(expected, pattern);
+        const MatchCounters counters = SearchInto(*matcher, text, max_chunk, check);
+        if (check.seen() != expected.rows.size()) {
             Fail("number of rows", pattern);
-        }
-        if (rows != expected) {
-            Fail("a row", pattern);
         }
         if (counters.lines != reference_counters.lines) {
             Fail("lines counted", pattern);
