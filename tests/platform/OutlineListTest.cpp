@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -612,7 +614,8 @@ TEST_F(ListWindowTest, ARemovedRowsTextLastsUntilTheViewLetsGoOfIt)
     // still paints the row.
     FromThread([&](BOutlineListView& list) { list.RemoveItem(gone.get()); });
     gone.reset();
-    const std::string picture = testing::TempDir() + "/outline-list-gone.png";
+    const std::string picture =
+        testing::TempDir() + "/outline-list-gone." + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(kit_testing::Grab(window, picture.c_str()));
     std::remove(picture.c_str());
     kit_testing::FlushGui();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -227,7 +229,9 @@ TEST(RegexSearcherTest, RowsAreGrepsWherePresent)
     if (std::system("grep -P '' /dev/null >/dev/null 2>&1; test $? -le 1") != 0) {
         GTEST_SKIP() << "no grep with -P";
     }
-    const std::string path = ::testing::TempDir() + "regex_rows_grep.txt";
+    // Named for this process: test runs of several build trees may share the temporary folder.
+    const std::string path =
+        ::testing::TempDir() + "regex_rows_grep." + std::to_string(getpid()) + ".txt";
     for (const RowsCase& c : kRowsCases) {
         if (c.grep_agrees && c.pattern.find('\'') == std::string_view::npos) {
             EXPECT_EQ(GrepRows(c, path), c.expected) << c.what;
