@@ -6,10 +6,10 @@
 
 #include "search/run/FileScope.h"
 #include "search/run/SearchState.h"
-#include "tests/support/ScopedSearchGlobals.h"
 
 namespace {
 
+// Sets the window's list and limit for a test and puts back what it found.
 class FileScopeTest : public testing::Test {
   protected:
     void SetUp() override
@@ -17,10 +17,16 @@ class FileScopeTest : public testing::Test {
         file_scope_tokens = tokens_;
         htvx_limit_file_scope_flag = true;
     }
+    void TearDown() override
+    {
+        file_scope_tokens = saved_tokens_;
+        htvx_limit_file_scope_flag = saved_limit_;
+    }
     // Sets the list as typed.
     void SetList(const char* list) { strcpy(tokens_, list); }
 
-    ScopedSearchGlobals globals_;
+    char* const saved_tokens_ = file_scope_tokens;  // not owned
+    const bool saved_limit_ = htvx_limit_file_scope_flag;
     char tokens_[kFileScopeTokensSize] = {};
 };
 

@@ -1,5 +1,5 @@
-// The search on many workers: the rows, their order and the match list are those of a search by
-// the search thread alone, whatever the tree; a stop and a full list end every worker.
+// The search on many workers: the rows and their order are those of a search by the search thread
+// alone, whatever the tree; a stop and a full list end every worker.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/support/OS.h"
-#include "tests/support/SearchHarness.h"
+#include "tests/search/SearchRunner.h"
 #include "tests/support/TempTree.h"
 
 namespace {
@@ -56,18 +56,6 @@ std::vector<std::string> file_rows(const std::vector<std::string>& rows)
         if (row.empty() || row[0] != '\t')
             files.push_back(row);
     return files;
-}
-
-// Each file row's position is the index of its entry, and every row shows its own entry.
-void expect_rows_match_entries(const std::vector<std::string>& rows)
-{
-    ASSERT_EQ(static_cast<int32_t>(rows.size()), num_items_in_list);
-    for (int32_t i = 0; i < num_items_in_list; ++i) {
-        const MatchEntry* entry = match_list[i];
-        EXPECT_EQ(entry->is_file(), rows[i][0] != '\t') << "row " << i;
-        EXPECT_EQ(entry->is_file() ? rows[i] : rows[i].substr(1), std::string(entry->item.Text()))
-            << "row " << i;
-    }
 }
 
 // A chain of folders `depth` deep, each level holding a file with a hit and a leaf folder whose
@@ -129,17 +117,17 @@ class ParallelWalkTest : public testing::Test {
         tree_.dir("links/empty");
     }
 
-    // Runs the search with `workers` beside the search thread; returns the rows.
+    // Runs the search with `workers` beside the search thread, and the rest of setup_; returns the
+    // rows.
     std::vector<std::string> RunWith(int workers, const std::string& start)
     {
-        set_search_workers(workers);
-        EXPECT_TRUE(harness_.Run("needle", start));
-        std::vector<std::string> rows = harness_.KitRows();
-        expect_rows_match_entries(rows);
-        return rows;
+        setup_.workers = workers;
+        EXPECT_TRUE(runner_.Run("needle", start, setup_));
+        return runner_.Rows();
     }
 
-    SearchHarness harness_;
+    SearchRunner runner_;
+    SearchSetup setup_;
     TempTree tree_;
 };
 
@@ -151,14 +139,12 @@ TEST_F(ParallelWalkTest, RowsAreThoseOfTheSearchThreadAloneInTheWalksOrder)
 
     const std::vector<std::string> alone = RunWith(0, tree_.root());
     EXPECT_EQ(file_rows(alone), expected_files);
-    for (int workers : {1, 3, 8}) {
+    for (int workers : {1, 3, 8})
         EXPECT_EQ(RunWith(workers, tree_.root()), alone) << workers << " workers";
-        EXPECT_EQ(harness_.GuiRows(), alone) << "the Qt view shows what the kit holds";
-    }
 
     // A look-ahead cap far below what the tree holds: workers wait for room, the search thread
     // runs what it reaches itself, and nothing changes in the rows.
-    set_search_ahead_cap(4096);
+    setup_.ahead_cap = 4096;
     for (int workers : {1, 8})
         EXPECT_EQ(RunWith(workers, tree_.root()), alone) << workers << " workers, small cap";
 }
@@ -166,7 +152,8 @@ TEST_F(ParallelWalkTest, RowsAreThoseOfTheSearchThreadAloneInTheWalksOrder)
 TEST_F(ParallelWalkTest, AFileOfDenseHitsShownWhileSearchedKeepsEveryHitInOrder)
 {
     // Big enough that its worker is still on it when the search thread gets there, so it shows
-    // while searched; the cap then makes the worker wait at every few hits until they are taken.
+    // while searched; the cap then makes the worker wait at every few hits until they are
+    // taken.
     std::string dense;
     const std::string filler(400, 'f');
     for (int i = 0; i < 50000; ++i)
@@ -174,35 +161,35 @@ TEST_F(ParallelWalkTest, AFileOfDenseHitsShownWhileSearchedKeepsEveryHitInOrder)
     tree_.file("live/dense.c", dense);
     const std::vector<std::string> alone = RunWith(0, tree_.path("live"));
     ASSERT_EQ(alone.size(), 50001u);
-    set_search_ahead_cap(4096);
+    setup_.ahead_cap = 4096;
     for (int workers : {1, 3})
         EXPECT_EQ(RunWith(workers, tree_.path("live")), alone) << workers << " workers";
 }
 
 TEST_F(ParallelWalkTest, AListThatFillsUpHoldsTheRowsOfTheSearchThreadAlone)
 {
-    // Workers stop scanning once the rows they hold would fill what the list can still take, and
-    // only the file the search thread waits for goes on: the rows must not change, nor the search
-    // hang, whether the list fills in the first file, among small files, or inside dense ones.
+    // Workers stop scanning once the rows they hold would fill what the list can still take,
+    // and only the file the search thread waits for goes on: the rows must not change, nor the
+    // search hang, whether the list fills in the first file, among small files, or inside dense
+    // ones.
     const size_t all = RunWith(0, tree_.root()).size();
     for (int32_t limit : {1, 2, 3, 40, 300, 5003, 9000}) {
         ASSERT_LT(static_cast<size_t>(limit), all);
-        set_match_list_limit(limit);
+        setup_.row_limit = limit;
         const std::vector<std::string> alone = RunWith(0, tree_.root());
         EXPECT_EQ(alone.size(), static_cast<size_t>(limit));
         for (int workers : {1, 3, 8}) {
             EXPECT_EQ(RunWith(workers, tree_.root()), alone) << limit << " rows, " << workers;
-            EXPECT_TRUE(harness_.catcher()->halts().back().truncated) << limit << " rows";
+            EXPECT_TRUE(runner_.truncated()) << limit << " rows";
         }
     }
     // With a small cap besides, most files wait for room in the middle of their scan.
-    set_search_ahead_cap(4096);
+    setup_.ahead_cap = 4096;
     for (int32_t limit : {40, 5003}) {
-        set_match_list_limit(limit);
+        setup_.row_limit = limit;
         const std::vector<std::string> alone = RunWith(0, tree_.root());
         EXPECT_EQ(RunWith(8, tree_.root()), alone) << limit << " rows, small cap";
     }
-    set_match_list_limit(0);
 }
 
 TEST_F(ParallelWalkTest, ATreeDeeperThanTheOpenFileLimitIsSearchedWhole)
@@ -238,8 +225,7 @@ void make_huge_files(TempTree& tree, int count)
 }
 
 // The descriptors the process holds open, as /proc lists them; with `files_only` those on files
-// and folders alone (pipes and the event descriptors the GUI's threads make as they need them
-// left out).
+// and folders alone (pipes and event descriptors left out).
 int open_descriptors(bool files_only)
 {
     DIR* listing = opendir("/proc/self/fd");
@@ -275,17 +261,18 @@ TEST_F(ParallelWalkTest, CancelledSearchesCloseEveryFolderTheyOpened)
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     struct rlimit lowered = saved;
-    // Room for what a search holds at once, far less than what a leak of every cycle would take.
+    // Room for what a search holds at once, far less than what a leak of every cycle would
+    // take.
     lowered.rlim_cur = open_descriptors(false) + 32;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
     for (int cycle = 0; cycle < 60; ++cycle) {
-        harness_.Start("needle", tree_.path("storm"));
-        ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return !harness_.KitRows().empty(); }));
-        search_in_progress_flag = false;  // what the options window does on "Cancel"
-        ASSERT_TRUE(harness_.WaitForHalt()) << "cycle " << cycle;
+        runner_.Start("needle", tree_.path("storm"), setup_);
+        ASSERT_TRUE(SearchRunner::WaitUntil([&] { return !runner_.Rows().empty(); }));
+        runner_.Cancel();
+        ASSERT_TRUE(runner_.Wait()) << "cycle " << cycle;
     }
     EXPECT_EQ(RunWith(8, tree_.path("small")), clean) << "no folder is left unreadable";
-    EXPECT_EQ(search_progress().unreadable, 0);
+    EXPECT_EQ(runner_.counters().unreadable, 0);
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(open_descriptors(true), before);
 }
@@ -293,28 +280,25 @@ TEST_F(ParallelWalkTest, CancelledSearchesCloseEveryFolderTheyOpened)
 TEST_F(ParallelWalkTest, ACancelAndAFullListEndEveryWorker)
 {
     make_huge_files(tree_, 12);
-    set_search_workers(8);
-    harness_.Start("needle", tree_.path("huge"));
-    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return harness_.KitRows().size() >= 2; }));
+    setup_.workers = 8;
+    runner_.Start("needle", tree_.path("huge"), setup_);
+    ASSERT_TRUE(SearchRunner::WaitUntil([&] { return runner_.Rows().size() >= 2; }));
     EXPECT_GT(find_thread("Trovex Search Worker"), 0);
-    search_in_progress_flag = false;  // what the options window does on "Cancel"
-    ASSERT_TRUE(harness_.WaitForHalt());
+    runner_.Cancel();
+    ASSERT_TRUE(runner_.Wait());
     EXPECT_EQ(find_thread("Trovex Search Worker"), B_NAME_NOT_FOUND)
-        << "the search thread posts 'halt' only once its workers have ended";
-    std::vector<std::string> rows = harness_.KitRows();
-    expect_rows_match_entries(rows);
+        << "the pool has joined its workers once the search has ended";
+    std::vector<std::string> rows = runner_.Rows();
     ASSERT_EQ(rows.size(), 2u) << "only the live file shows, with its hit";
     EXPECT_EQ(rows[1], "\t   1   needle");
 
     // The first file's row and hit fill the list while every worker reads a terabyte.
-    set_match_list_limit(2);
-    ASSERT_TRUE(harness_.Run("needle", tree_.path("huge")));
-    set_match_list_limit(0);
-    EXPECT_TRUE(harness_.catcher()->halts().back().truncated);
+    setup_.row_limit = 2;
+    ASSERT_TRUE(runner_.Run("needle", tree_.path("huge"), setup_));
+    EXPECT_TRUE(runner_.truncated());
     EXPECT_EQ(find_thread("Trovex Search Worker"), B_NAME_NOT_FOUND);
-    rows = harness_.KitRows();
+    rows = runner_.Rows();
     EXPECT_EQ(rows.size(), 2u);
-    expect_rows_match_entries(rows);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The file scanner as the walk uses it: hits of one file become entries and rows under its row.
+// The file scanner as the walk uses it: hits of one file become rows under its row.
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "results/MatchList.h"
 #include "search/match/AsciiCase.h"
 #include "search/match/LiteralMatcher.h"
 #include "search/run/SearchReport.h"
 #include "search/walk/Scanner.h"
-#include "tests/support/SearchHarness.h"
+#include "tests/search/SearchRunner.h"
 #include "tests/support/TempTree.h"
 
 using namespace trovex::match;
@@ -48,16 +47,16 @@ class ScannerTest : public testing::Test {
             ascii_case::LowerInPlace(lowered.data());
         LiteralMatcher search(lowered, ignore_case);
         std::unique_ptr<FileSearcher> searcher = search.NewSearcher();
-        EXPECT_TRUE(harness_.report().BeginFile(path.c_str(), true));
-        ReportHits hits(harness_.report());
+        EXPECT_TRUE(report_.BeginFile(path.c_str(), true));
+        ReportHits hits(report_);
         FileToScan file;
         file.name = path.c_str();
         const FileScan scan = Sleuthex(file, *searcher, hits);
-        harness_.report().Flush();
+        report_.Flush();
         return scan.found;
     }
 
-    SearchHarness harness_;
+    ListRowsReport report_;
     TempTree tree_;
 };
 
@@ -72,19 +71,14 @@ TEST_F(ScannerTest, RecordsEachHitUnderTheFileRowWithTheLineAsInTheFile)
         "\t   3   FOO Foo xffoo\r",
         "\t   5   last foo",
     };
-    EXPECT_EQ(harness_.KitRows(), expected);
-    ASSERT_EQ(num_items_in_list, 5);
-    EXPECT_STREQ(match_list[1]->text(), "FOO Foo xffoo\r");
-    EXPECT_EQ(match_list[1]->line_number(), 3);
-    EXPECT_FALSE(match_list[1]->is_file());
-    EXPECT_EQ(harness_.GuiRows(), expected);
+    EXPECT_EQ(report_.Rows(), expected);
 }
 
 TEST_F(ScannerTest, CaseCountsWithoutIgnoreCase)
 {
     std::string file = tree_.file("a.txt", "FOO Foo xffoo\n");
     ASSERT_TRUE(Scan(file, "Foo", false));
-    EXPECT_EQ(harness_.KitRows(), (std::vector<std::string>{file, "\t   1   FOO Foo xffoo"}));
+    EXPECT_EQ(report_.Rows(), (std::vector<std::string>{file, "\t   1   FOO Foo xffoo"}));
 }
 
 TEST_F(ScannerTest, ReadsOnlyRegularFiles)
@@ -103,9 +97,8 @@ TEST_F(ScannerTest, ReadsOnlyRegularFiles)
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(Scan(c.path, "needle", false)) << c.what;
-        EXPECT_EQ(num_items_in_list, 1) << c.what;
-        listwindow->EmptyList();
-        delete_list();
+        EXPECT_EQ(report_.Rows().size(), 1u) << c.what;
+        report_.Clear();
     }
     EXPECT_TRUE(Scan(tree_.link("file-link", tree_.path("real.txt")), "needle", false))
         << "a link to a regular file is read";
@@ -133,7 +126,7 @@ TEST_F(ScannerTest, OpensPathsLongerThanTheSystemTakesInOneCall)
     path += "/deep.c";
 
     ASSERT_TRUE(Scan(path, "needle", false));
-    EXPECT_EQ(num_items_in_list, 2);
+    EXPECT_EQ(report_.Rows().size(), 2u);
     // TempTree cannot remove what is too deep for one call; take it down a level at a time.
     std::string cleanup = "rm -rf '" + tree_.root() + "/" + component + "'";
     EXPECT_EQ(system(cleanup.c_str()), 0);
@@ -145,12 +138,11 @@ TEST_F(ScannerTest, LongLinesAreSearchedAndTheLinesAfterThem)
     long_line.replace(100000, 6, "needle");
     std::string file = tree_.file("min.js", long_line + "\nneedle after\n");
     ASSERT_TRUE(Scan(file, "needle", false));
-    ASSERT_EQ(num_items_in_list, 3);
-    const std::string excerpt = match_list[1]->text();
-    EXPECT_LT(excerpt.size(), kFileBufferSize);
-    EXPECT_NE(excerpt.find("needle"), std::string::npos);
-    EXPECT_STREQ(match_list[2]->text(), "needle after");
-    EXPECT_EQ(match_list[2]->line_number(), 2);
+    const std::vector<std::string> rows = report_.Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_LE(report_.LongestText(), kMaxHitText);
+    EXPECT_NE(rows[1].find("needle"), std::string::npos);
+    EXPECT_EQ(rows[2], "\t   2   needle after");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Whole searches over fixture trees: the walk, the filter and the scanner together, on the search
-// thread, with the real result window.
+// Whole searches over fixture trees: the walk, the filter and the scanner together, through the
+// pool and the delivery, the rows kept in memory as the result list shows them.
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/support/OS.h"
-#include "tests/support/SearchHarness.h"
+#include "tests/search/SearchRunner.h"
 #include "tests/support/TempTree.h"
 
 namespace {
@@ -41,19 +40,6 @@ Groups group_rows(const std::vector<std::string>& rows)
     return groups;
 }
 
-// Every file row's position is the index of its entry, and every row shows its own entry.
-void expect_rows_match_entries(const SearchHarness& harness)
-{
-    std::vector<std::string> rows = harness.KitRows();
-    ASSERT_EQ(static_cast<int32_t>(rows.size()), num_items_in_list);
-    for (int32_t i = 0; i < num_items_in_list; ++i) {
-        const MatchEntry* entry = match_list[i];
-        std::string shown = entry->is_file() ? rows[i] : rows[i].substr(1);
-        EXPECT_EQ(shown, std::string(entry->item.Text())) << "row " << i;
-        EXPECT_EQ(entry->is_file(), rows[i][0] != '\t') << "row " << i;
-    }
-}
-
 class WalkTest : public testing::Test {
   protected:
     void SetUp() override
@@ -67,13 +53,13 @@ class WalkTest : public testing::Test {
         tree_.link("top-link.c", tree_.path("top.c"));  // a link to a file: searched
     }
 
-    SearchHarness harness_;
+    SearchRunner runner_;
     TempTree tree_;
 };
 
 TEST_F(WalkTest, FindsEveryHitDepthFirstAndKeepsOnlyFilesWithHits)
 {
-    ASSERT_TRUE(harness_.Run("needle", tree_.root()));
+    ASSERT_TRUE(runner_.Run("needle", tree_.root()));
     const Groups expected = {
         {tree_.path("top.c"), {"   1   int needle;"}},
         {tree_.path("top-link.c"), {"   1   int needle;"}},
@@ -81,10 +67,8 @@ TEST_F(WalkTest, FindsEveryHitDepthFirstAndKeepsOnlyFilesWithHits)
         {tree_.path("sub/deeper/deep.cpp"), {"   1   // needle"}},
         {tree_.path("sub/notes.txt"), {"   1   needle in text"}},
     };
-    std::vector<std::string> rows = harness_.KitRows();
+    std::vector<std::string> rows = runner_.Rows();
     EXPECT_EQ(group_rows(rows), expected);
-    expect_rows_match_entries(harness_);
-    EXPECT_EQ(harness_.GuiRows(), rows) << "the Qt view shows what the kit holds";
 
     // Depth first: the rows of a folder's files stand together.
     std::vector<bool> in_sub;
@@ -98,51 +82,49 @@ TEST_F(WalkTest, FindsEveryHitDepthFirstAndKeepsOnlyFilesWithHits)
 
 TEST_F(WalkTest, HonoursTheOptions)
 {
-    SearchOptions icase;
+    SearchSetup icase;
     icase.ignore_case = true;
-    ASSERT_TRUE(harness_.Run("NEEDLE", tree_.root(), icase));
+    ASSERT_TRUE(runner_.Run("NEEDLE", tree_.root(), icase));
     EXPECT_EQ(
-        group_rows(harness_.KitRows())[tree_.path("sub/inner.h")],
+        group_rows(runner_.Rows())[tree_.path("sub/inner.h")],
         (std::vector<std::string>{"   2   NEEDLE twice: needle", "   2   NEEDLE twice: needle"}));
-    EXPECT_STREQ(search_string, "needle")
-        << "the search string is lowered before the thread starts";
 
-    SearchOptions flat;
+    SearchSetup flat;
     flat.subdirectories = false;
-    ASSERT_TRUE(harness_.Run("needle", tree_.root(), flat));
-    Groups groups = group_rows(harness_.KitRows());
+    ASSERT_TRUE(runner_.Run("needle", tree_.root(), flat));
+    Groups groups = group_rows(runner_.Rows());
     EXPECT_EQ(groups.size(), 2u) << "only top.c and top-link.c lie in the start folder";
     EXPECT_TRUE(groups.count(tree_.path("top.c")));
 
-    SearchOptions scoped;
+    SearchSetup scoped;
     scoped.limit_scope = true;
     scoped.extensions = "*.h, *.cpp";
-    ASSERT_TRUE(harness_.Run("needle", tree_.root(), scoped));
-    groups = group_rows(harness_.KitRows());
+    ASSERT_TRUE(runner_.Run("needle", tree_.root(), scoped));
+    groups = group_rows(runner_.Rows());
     EXPECT_EQ(groups.size(), 2u);
     EXPECT_TRUE(groups.count(tree_.path("sub/inner.h")));
     EXPECT_TRUE(groups.count(tree_.path("sub/deeper/deep.cpp")));
 
     tree_.file(".hidden/in.c", "needle\n");
     tree_.file("binary.c", std::string("needle\0", 7));
-    SearchOptions skipping;
+    SearchSetup skipping;
     skipping.skip_filtered = true;
-    ASSERT_TRUE(harness_.Run("needle", tree_.root(), skipping));
-    groups = group_rows(harness_.KitRows());
+    ASSERT_TRUE(runner_.Run("needle", tree_.root(), skipping));
+    groups = group_rows(runner_.Rows());
     EXPECT_EQ(groups.size(), 5u) << "the rows of the first search, and only those";
     EXPECT_FALSE(groups.count(tree_.path("binary.c")));
-    EXPECT_EQ(search_progress().skipped, 2) << "the hidden folder and the binary file";
-    ASSERT_TRUE(harness_.Run("needle", tree_.root()));
-    EXPECT_EQ(group_rows(harness_.KitRows()).size(), 7u);
-    EXPECT_EQ(search_progress().skipped, 0);
+    EXPECT_EQ(runner_.counters().skipped, 2) << "the hidden folder and the binary file";
+    ASSERT_TRUE(runner_.Run("needle", tree_.root()));
+    EXPECT_EQ(group_rows(runner_.Rows()).size(), 7u);
+    EXPECT_EQ(runner_.counters().skipped, 0);
 }
 
 TEST_F(WalkTest, AStartThatIsNoFolderEndsAtOnceWithoutRows)
 {
     for (const std::string& start : {std::string(), tree_.path("missing"), tree_.path("top.c")}) {
-        ASSERT_TRUE(harness_.Run("needle", start)) << "'" << start << "'";
-        EXPECT_TRUE(harness_.KitRows().empty());
-        EXPECT_EQ(num_items_in_list, 0);
+        ASSERT_TRUE(runner_.Run("needle", start)) << "'" << start << "'";
+        EXPECT_TRUE(runner_.Rows().empty());
+        EXPECT_FALSE(runner_.opened());
     }
 }
 
@@ -150,16 +132,14 @@ TEST_F(WalkTest, AFullListEndsTheSearchAndSaysSo)
 {
     for (int i = 0; i < 20; ++i)
         tree_.file("many/f" + std::to_string(i) + ".c", "needle\nneedle\n");
-    set_match_list_limit(10);
-    ASSERT_TRUE(harness_.Run("needle", tree_.path("many")));
-    set_match_list_limit(0);
-    EXPECT_EQ(num_items_in_list, 10);
-    expect_rows_match_entries(harness_);
-    ASSERT_FALSE(harness_.catcher()->halts().empty());
-    EXPECT_TRUE(harness_.catcher()->halts().back().truncated);
+    SearchSetup short_list;
+    short_list.row_limit = 10;
+    ASSERT_TRUE(runner_.Run("needle", tree_.path("many"), short_list));
+    EXPECT_EQ(runner_.Rows().size(), 10u);
+    EXPECT_TRUE(runner_.truncated());
 
-    ASSERT_TRUE(harness_.Run("needle", tree_.root()));
-    EXPECT_FALSE(harness_.catcher()->halts().back().truncated);
+    ASSERT_TRUE(runner_.Run("needle", tree_.root()));
+    EXPECT_FALSE(runner_.truncated());
 }
 
 // A sparse file of a terabyte of zeros after one hit: one huge line that no search reads to its
@@ -178,41 +158,11 @@ std::string make_huge_file(TempTree& tree)
 TEST_F(WalkTest, AStopTakesEffectInsideOneHugeLine)
 {
     std::string huge = make_huge_file(tree_);
-    harness_.Start("needle", tree_.path("huge"));
-    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return harness_.KitRows().size() >= 2; }));
-    search_in_progress_flag = false;  // what the options window does on "Cancel"
-    ASSERT_TRUE(harness_.WaitForHalt());
-    EXPECT_EQ(harness_.KitRows(), (std::vector<std::string>{huge, "\t   1   needle"}));
-    expect_rows_match_entries(harness_);
-}
-
-TEST_F(WalkTest, ANewSearchRunsAloneAfterAnEarlierOneIsStopped)
-{
-    make_huge_file(tree_);
-    harness_.Start("needle", tree_.path("huge"));
-    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return harness_.KitRows().size() >= 2; }));
-    const int64_t first = current_search_number();
-    search_in_progress_flag = false;
-    // Begin again at once: the earlier thread must be gone before the lists are emptied.
-    ASSERT_TRUE(harness_.Run("needle", tree_.path("sub")));
-    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return harness_.catcher()->count() >= 2; }));
-    std::vector<HaltCatcher::Halt> halts = harness_.catcher()->halts();
-    ASSERT_EQ(halts.size(), 2u);
-    EXPECT_EQ(halts[0].search, first);
-    EXPECT_EQ(halts[1].search, first + 1);
-    Groups groups = group_rows(harness_.KitRows());
-    EXPECT_EQ(groups.size(), 3u);
-    EXPECT_FALSE(groups.count(tree_.path("huge/zeros.c")));
-    expect_rows_match_entries(harness_);
-}
-
-TEST_F(WalkTest, TheSearchThreadIsNamed)
-{
-    std::string huge = make_huge_file(tree_);
-    harness_.Start("needle", tree_.path("huge"));
-    EXPECT_GT(find_thread("Trovex Search Thread"), 0);
-    search_in_progress_flag = false;
-    ASSERT_TRUE(harness_.WaitForHalt());
+    runner_.Start("needle", tree_.path("huge"));
+    ASSERT_TRUE(SearchRunner::WaitUntil([&] { return runner_.Rows().size() >= 2; }));
+    runner_.Cancel();
+    ASSERT_TRUE(runner_.Wait());
+    EXPECT_EQ(runner_.Rows(), (std::vector<std::string>{huge, "\t   1   needle"}));
 }
 
 // A folder of entries that are no regular file beside two that are, each kind a search meets in
@@ -248,7 +198,7 @@ class OddEntriesTest : public testing::Test {
             device_.clear();
     }
 
-    SearchHarness harness_;
+    SearchRunner runner_;
     TempTree tree_;
     std::string fifo_;
     std::string device_;  // empty when no device node could be made
@@ -270,12 +220,12 @@ TEST_F(OddEntriesTest, OnlyRegularFilesAreEverOpened)
         watched[wd] = node;
     }
 
-    ASSERT_TRUE(harness_.Run("needle", tree_.path("odd")));
+    ASSERT_TRUE(runner_.Run("needle", tree_.path("odd")));
     const Groups expected = {
         {tree_.path("odd/real.c"), {"   1   needle"}},
         {tree_.path("odd/real-link.c"), {"   1   needle"}},
     };
-    EXPECT_EQ(group_rows(harness_.KitRows()), expected);
+    EXPECT_EQ(group_rows(runner_.Rows()), expected);
 
     std::set<std::string> opened;
     alignas(inotify_event) char events[4096];
@@ -293,14 +243,15 @@ TEST_F(OddEntriesTest, OnlyRegularFilesAreEverOpened)
 
 TEST_F(OddEntriesTest, TheFileCountHoldsOnlyFilesOpenedAndRead)
 {
-    ASSERT_TRUE(harness_.Run("needle", tree_.path("odd")));
-    EXPECT_EQ(files_searched(), 3) << "real.c, plain.c (read, no hit) and real-link.c";
+    ASSERT_TRUE(runner_.Run("needle", tree_.path("odd")));
+    EXPECT_EQ(runner_.counters().files_searched, 3)
+        << "real.c, plain.c (read, no hit) and real-link.c";
 
-    SearchOptions scoped;
+    SearchSetup scoped;
     scoped.limit_scope = true;
     scoped.extensions = "h";
-    ASSERT_TRUE(harness_.Run("needle", tree_.path("odd"), scoped));
-    EXPECT_EQ(files_searched(), 0) << "files the filter keeps out are not read";
+    ASSERT_TRUE(runner_.Run("needle", tree_.path("odd"), scoped));
+    EXPECT_EQ(runner_.counters().files_searched, 0) << "files the filter keeps out are not read";
 }
 
 // A full list inside a huge file: the one hit fills the list, and the terabyte of zeros after
@@ -308,12 +259,12 @@ TEST_F(OddEntriesTest, TheFileCountHoldsOnlyFilesOpenedAndRead)
 TEST_F(WalkTest, AFullListStopsTheReadingInsideAHugeFile)
 {
     std::string huge = make_huge_file(tree_);
-    set_match_list_limit(2);  // the file row and one hit
-    const bool halted = harness_.Run("needle", tree_.path("huge"));
-    set_match_list_limit(0);
-    ASSERT_TRUE(halted) << "the search went on reading after the list was full";
-    EXPECT_EQ(harness_.KitRows(), (std::vector<std::string>{huge, "\t   1   needle"}));
-    EXPECT_TRUE(harness_.catcher()->halts().back().truncated);
+    SearchSetup short_list;
+    short_list.row_limit = 2;  // the file row and one hit
+    ASSERT_TRUE(runner_.Run("needle", tree_.path("huge"), short_list))
+        << "the search went on reading after the list was full";
+    EXPECT_EQ(runner_.Rows(), (std::vector<std::string>{huge, "\t   1   needle"}));
+    EXPECT_TRUE(runner_.truncated());
 }
 
 }  // namespace

@@ -1,0 +1,255 @@
+#pragma once
+// Runs whole searches in a test without a window: a SearchJob built directly, walked by the pool
+// and handed on by the delivery on a thread of its own, as the search thread does, its rows kept
+// in memory as the result list would show them. Used from the test's thread, one search at a
+// time.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "search/match/AsciiCase.h"
+#include "search/match/LiteralMatcher.h"
+#include "search/run/OrderedDelivery.h"
+#include "search/run/SearchCounters.h"
+#include "search/run/SearchJob.h"
+#include "search/run/SearchPool.h"
+#include "search/run/SearchReport.h"
+#include "search/run/UsableProcessors.h"
+#include "search/walk/ExtensionFilter.h"
+
+// The rows as the result list shows them: a file row as its path, a hit row as a TAB, the line
+// number as "%4d" and three blanks, and the line up to its first NUL. With a limit it takes no
+// more rows than that, as a full list. Written by the search thread; Rows() and Clear() may be
+// called from any thread, and the lock guards the rows.
+class ListRowsReport : public trovex::run::SearchReport {
+  public:
+    explicit ListRowsReport(size_t limit = 0) : limit_(limit) {}
+
+    bool BeginFile(const char* path, bool) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (FullLocked())
+            return false;
+        file_at_ = rows_.size();
+        rows_.push_back(path);
+        return true;
+    }
+    bool AddHit(int64_t line_number, std::string_view text, size_t, size_t) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (FullLocked())
+            return false;
+        char number[32];
+        snprintf(number, sizeof number, "\t%4lld   ", static_cast<long long>(line_number));
+        rows_.push_back(number + std::string(text.substr(0, text.find('\0'))));
+        longest_text_ = std::max(longest_text_, text.size());
+        return true;
+    }
+    void EndFile(bool keep) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!keep)
+            rows_.resize(file_at_);
+    }
+    void Flush() override {}
+    bool Full() const override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return FullLocked();
+    }
+    void Clear() override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        rows_.clear();
+        longest_text_ = 0;
+    }
+    int64_t Capacity() const override { return static_cast<int64_t>(limit_); }
+    int64_t RowsLeft() const override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return limit_ > 0 ? static_cast<int64_t>(limit_ - rows_.size()) : -1;
+    }
+
+    std::vector<std::string> Rows() const
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return rows_;
+    }
+    // The longest hit text the scanner handed on, before the cut at a NUL.
+    size_t LongestText() const
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return longest_text_;
+    }
+
+  private:
+    bool FullLocked() const { return limit_ > 0 && rows_.size() >= limit_; }
+
+    const size_t limit_;
+    mutable std::mutex lock_;
+    std::vector<std::string> rows_;
+    size_t file_at_ = 0;
+    size_t longest_text_ = 0;
+};
+
+// What a search looks for and how, as the options window would set it. A literal needle, lowered
+// with ignore case as the window lowers it.
+struct SearchSetup {
+    bool ignore_case = false;
+    bool subdirectories = true;
+    bool limit_scope = false;
+    std::string extensions = "c cpp cc h hpp";
+    bool skip_filtered = false;  // hidden, ignored and binary files
+    int workers = -1;            // below 0: one fewer than the usable processors
+    size_t ahead_cap = 0;        // 0: the default
+    size_t row_limit = 0;        // 0: no limit
+};
+
+class SearchRunner {
+  public:
+    SearchRunner() = default;
+    ~SearchRunner()
+    {
+        Cancel();
+        Join();
+    }
+    SearchRunner(const SearchRunner&) = delete;
+    SearchRunner& operator=(const SearchRunner&) = delete;
+
+    // Starts a search of `directory` and returns at once; the search before it is stopped and
+    // waited for first.
+    void Start(const std::string& needle, const std::string& directory,
+               const SearchSetup& setup = {})
+    {
+        Cancel();
+        Join();
+        std::string text = needle;
+        if (setup.ignore_case)
+            trovex::match::ascii_case::LowerInPlace(text.data());
+        report_ = std::make_unique<ListRowsReport>(setup.row_limit);
+        counters_ = std::make_unique<trovex::run::SearchCounters>();
+        keep_going_ = true;
+        job_ = std::make_unique<trovex::run::SearchJob>(
+            directory, setup.subdirectories,
+            trovex::walk::ExtensionFilter(setup.limit_scope, setup.extensions),
+            std::make_unique<trovex::match::LiteralMatcher>(text, setup.ignore_case), *report_,
+            *counters_, &keep_going_, LimitsFor(setup), setup.skip_filtered);
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_ = false;
+        }
+        opened_ = false;
+        truncated_ = false;
+        thread_ = std::thread([this] { RunJob(); });
+    }
+
+    // Runs a search to its end. False when it did not end in time.
+    bool Run(const std::string& needle, const std::string& directory, const SearchSetup& setup = {})
+    {
+        Start(needle, directory, setup);
+        return Wait();
+    }
+
+    // Waits until the search has ended and its workers are joined. False when it did not in time.
+    bool Wait(int timeout_ms = 30000)
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (!ended_.wait_for(guard, std::chrono::milliseconds(timeout_ms), [&] { return done_; }))
+            return false;
+        guard.unlock();
+        Join();
+        return true;
+    }
+
+    // Waits until `condition` holds, looking every millisecond. False when it did not in time.
+    static bool WaitUntil(const std::function<bool()>& condition, int timeout_ms = 30000)
+    {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // What "Cancel" does.
+    void Cancel() { keep_going_ = false; }
+
+    std::vector<std::string> Rows() const { return report_ ? report_->Rows() : Nothing(); }
+    ListRowsReport& report() { return *report_; }
+    // The counts of the latest search.
+    const trovex::run::SearchCounters& counters() const { return *counters_; }
+    // How the latest search ended; read once Wait has returned true.
+    bool opened() const { return opened_; }
+    bool truncated() const { return truncated_; }
+
+  private:
+    static std::vector<std::string> Nothing() { return {}; }
+
+    // The limits the program gives a search: its workers, and a part of the open-file limit
+    // for the folders that keep a descriptor open.
+    static trovex::run::SearchJob::Limits LimitsFor(const SearchSetup& setup)
+    {
+        trovex::run::SearchJob::Limits limits;
+        limits.workers = setup.workers >= 0
+                             ? setup.workers
+                             : std::max(trovex::run::usable_processor_count() - 1, 0);
+        if (setup.ahead_cap > 0)
+            limits.ahead_cap = setup.ahead_cap;
+        struct rlimit open_files;
+        if (getrlimit(RLIMIT_NOFILE, &open_files) == 0 && open_files.rlim_cur != RLIM_INFINITY)
+            limits.folder_descriptors =
+                static_cast<int>(std::min<rlim_t>(256, open_files.rlim_cur / 4));
+        return limits;
+    }
+
+    // The search thread's part: the walk, the rows, and the workers' end.
+    void RunJob()
+    {
+        trovex::run::SearchPool pool(*job_);
+        std::unique_ptr<trovex::walk::WalkFolder> root = pool.Begin();
+        opened_ = root != nullptr;
+        if (root) {
+            pool.Start();
+            trovex::run::OrderedDelivery delivery(pool, *job_);
+            truncated_ = delivery.Run(root.get());
+            job_->report().Done();
+        }
+        pool.Finish();
+        std::lock_guard<std::mutex> guard(lock_);
+        done_ = true;
+        ended_.notify_all();
+    }
+
+    void Join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    std::unique_ptr<ListRowsReport> report_;
+    std::unique_ptr<trovex::run::SearchCounters> counters_;
+    std::atomic<bool> keep_going_{true};
+    std::unique_ptr<trovex::run::SearchJob> job_;  // read by the search thread while it runs
+    std::atomic<bool> opened_{false};
+    std::atomic<bool> truncated_{false};
+    std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable ended_;
+    bool done_ = true;  // guarded by lock_
+};
