@@ -18,8 +18,8 @@ CMAKE_OPTIONS  ?=
 # user's editor.
 DEB_PACKAGES := cmake g++ make pkg-config qt6-base-dev libgl-dev \
                 fontconfig fonts-dejavu-core xdg-utils
-# The regex search: PCRE2 matches, vectorscan prefilters.
-DEB_PACKAGES += libpcre2-dev libvectorscan-dev
+# The regex search: PCRE2.
+DEB_PACKAGES += libpcre2-dev
 # GoogleTest and Google Benchmark, for the tests and the benchmarks only; git and ripgrep, whose
 # answers the ignore-rule tests compare with.
 TEST_DEB_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev git ripgrep

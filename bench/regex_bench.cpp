@@ -4,7 +4,7 @@
 // to set beside `rg -j1 -o -c PATTERN ROOT`. The file walk is std::filesystem's, with no ignore
 // rules, so compare with rg's --no-ignore --hidden.
 //
-//   regex_bench [-i] [-w] [--literal] [--no-prefilter|--vectorscan] PATTERN ROOT
+//   regex_bench [-i] [-w] [--literal] [--no-prefilter] PATTERN ROOT
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -52,16 +52,13 @@ int main(int argc, char** argv)
             literal = true;
         } else if (flag == "--no-prefilter") {
             limits.prefilter = RegexPrefilter::kNone;
-        } else if (flag == "--vectorscan") {
-            limits.prefilter = RegexPrefilter::kVectorscan;
         } else {
             fprintf(stderr, "unknown flag %s\n", argv[arg]);
             return 2;
         }
     }
     if (argc - arg != 2) {
-        fprintf(stderr, "usage: regex_bench [-i] [-w] [--literal] [--no-prefilter|--vectorscan] "
-                        "PATTERN ROOT\n");
+        fprintf(stderr, "usage: regex_bench [-i] [-w] [--literal] [--no-prefilter] PATTERN ROOT\n");
         return 2;
     }
     std::unique_ptr<Matcher> matcher;

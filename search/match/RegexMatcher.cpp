@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "search/match/LinePattern.h"
 #include "search/match/RegexSearcher.h"
 #include "search/match/RequiredLiteral.h"
 
@@ -102,46 +103,41 @@ std::unique_ptr<RegexMatcher> RegexMatcher::Compile(std::string_view pattern, Re
 
 void RegexMatcher::AddPrefilter(std::string_view pattern)
 {
-    // The prefilters take the pattern as written: the whole-word condition only removes matches.
-    const bool ignore_case = options_.ignore_case;
-    if (limits_.prefilter == RegexPrefilter::kEngine) {
-        const std::string literal = RequiredLiteral(pattern, ignore_case);
-        if (!literal.empty() && literal.size() >= limits_.min_literal) {
-            literal_.reset(new (std::nothrow) LiteralFinder(literal, ignore_case));
-            if (literal_ && literal_->valid()) {
-                return;
-            }
-            literal_.reset();
-        }
-    }
-    // A pattern that can match the empty string would find every line: no prefilter for it.
-    uint32_t min_length = 0;
-    pcre2_pattern_info(code_.get(), PCRE2_INFO_MINLENGTH, &min_length);
-    if (min_length == 0 || !LinePrefilter::MatchStaysInItsLine(pattern)) {
+    if (limits_.prefilter == RegexPrefilter::kNone) {
         return;
     }
-    if (limits_.prefilter == RegexPrefilter::kEngine) {
-        // In multi-line mode a match that may take in a '\n' runs on over the lines after its
-        // own, each scan from the next line again: the lines' own searches cost less.
-        if (LinePrefilter::MayMatchANewline(pattern)) {
+    // The prefilters take the pattern as written: the whole-word condition only removes matches.
+    const bool ignore_case = options_.ignore_case;
+    const std::string literal = RequiredLiteral(pattern, ignore_case);
+    if (!literal.empty() && literal.size() >= limits_.min_literal) {
+        literal_.reset(new (std::nothrow) LiteralFinder(literal, ignore_case));
+        if (literal_ && literal_->valid()) {
             return;
         }
-        // A tail of the pattern with a rarer start, where it has one, is found faster; every line
-        // with a match holds a match of it.
-        const std::string tail = RequiredTail(pattern, ignore_case);
-        if (tail.size() < pattern.size() && LinePrefilter::MatchStaysInItsLine(tail)) {
-            block_code_.reset(CompilePattern(tail, ignore_case, nullptr,
-                                             PCRE2_MULTILINE | PCRE2_USE_OFFSET_LIMIT));
-        }
-        if (!block_code_) {
-            block_code_.reset(CompilePattern(pattern, ignore_case, nullptr,
-                                             PCRE2_MULTILINE | PCRE2_USE_OFFSET_LIMIT));
-        }
-        if (block_code_) {
-            pcre2_jit_compile(block_code_.get(), PCRE2_JIT_COMPLETE);
-        }
-    } else if (limits_.prefilter == RegexPrefilter::kVectorscan) {
-        prefilter_ = LinePrefilter::Build(pattern, ignore_case);
+        literal_.reset();
+    }
+    // A pattern that can match the empty string would find every line: no prefilter for it. In
+    // multi-line mode a match that may take in a '\n' runs on over the lines after its own, each
+    // scan from the next line again: the lines' own searches cost less.
+    uint32_t min_length = 0;
+    pcre2_pattern_info(code_.get(), PCRE2_INFO_MINLENGTH, &min_length);
+    if (min_length == 0 || !line_pattern::MatchStaysInItsLine(pattern) ||
+        line_pattern::MayMatchANewline(pattern)) {
+        return;
+    }
+    // A tail of the pattern with a rarer start, where it has one, is found faster; every line
+    // with a match holds a match of it.
+    const std::string tail = RequiredTail(pattern, ignore_case);
+    if (tail.size() < pattern.size() && line_pattern::MatchStaysInItsLine(tail)) {
+        block_code_.reset(
+            CompilePattern(tail, ignore_case, nullptr, PCRE2_MULTILINE | PCRE2_USE_OFFSET_LIMIT));
+    }
+    if (!block_code_) {
+        block_code_.reset(CompilePattern(pattern, ignore_case, nullptr,
+                                         PCRE2_MULTILINE | PCRE2_USE_OFFSET_LIMIT));
+    }
+    if (block_code_) {
+        pcre2_jit_compile(block_code_.get(), PCRE2_JIT_COMPLETE);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "search/match/LinePrefilter.h"
 #include "search/match/LiteralFinder.h"
 #include "search/match/LiteralSearcher.h"
 #include "search/match/Matcher.h"
@@ -37,7 +36,6 @@ enum class RegexPrefilter {
     // without one, the engine itself, in multi-line mode over a block of lines, finds the next line
     // where a match starts (the same engine, so it reads the pattern as the line search does).
     kEngine,
-    kVectorscan,  // LinePrefilter; see there why it is not the default
 };
 
 // How a regex search reads and how hard the engine may try. The defaults are the program's;
@@ -91,9 +89,7 @@ class RegexMatcher : public Matcher {
     const LiteralFinder* literal() const { return literal_.get(); }
     // The pattern in multi-line mode, for the engine's own prefilter; null when there is none.
     const pcre2_real_code_8* block_code() const { return block_code_.get(); }
-    // Null unless vectorscan was asked for and can take the pattern.
-    const LinePrefilter* prefilter() const { return prefilter_.get(); }
-    bool prefiltered() const { return literal_ || block_code_ || prefilter_; }
+    bool prefiltered() const { return literal_ || block_code_; }
     // Whether a search may be cut into calls that each try some of its start positions: not for
     // a pattern that may start only where a call starts (\G), nor one the engine tries at one
     // start alone.
@@ -114,7 +110,6 @@ class RegexMatcher : public Matcher {
     std::unique_ptr<pcre2_real_code_8, FreeCode> code_;
     std::unique_ptr<LiteralFinder> literal_;
     std::unique_ptr<pcre2_real_code_8, FreeCode> block_code_;
-    std::unique_ptr<LinePrefilter> prefilter_;
     bool sliceable_ = false;
 };
 

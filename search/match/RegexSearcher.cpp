@@ -55,7 +55,7 @@ void RegexSearcher::FreeJitStack::operator()(pcre2_real_jit_stack_8* stack) cons
 }
 
 RegexSearcher::RegexSearcher(const RegexMatcher& matcher) noexcept
-    : matcher_(matcher), prefilter_(matcher.prefilter()), block_size_(matcher.limits().block_size),
+    : matcher_(matcher), filtered_(matcher.prefiltered()), block_size_(matcher.limits().block_size),
       long_line_(matcher.limits().long_line), overlap_(std::min(kOverlap, long_line_ / 4)),
       line_budget_(std::chrono::milliseconds(matcher.limits().line_budget_ms))
 {
@@ -80,13 +80,6 @@ RegexSearcher::RegexSearcher(const RegexMatcher& matcher) noexcept
             pcre2_jit_stack_assign(match_context_.get(), nullptr, jit_stack_.get());
         }
     }
-    if (prefilter_ != nullptr) {
-        scratch_ = prefilter_->NewScratch();
-        if (!scratch_) {
-            prefilter_ = nullptr;
-        }
-    }
-    filtered_ = matcher.prefiltered() && (prefilter_ != nullptr || !matcher.prefilter());
     ready_ = window_ && excerpt_ && spans_ && match_data_ && match_context_;
 }
 
@@ -195,9 +188,9 @@ size_t RegexSearcher::FilterableBytes(const char* from, size_t n) const
     if (matcher_.literal() != nullptr) {
         return n;  // a line without the literal holds no match, whatever its bytes
     }
-    // vectorscan may only scan valid UTF-8. The engine's scan of a block would see neither a NUL
-    // end a line's text (where $ matches) nor a line's invalid bytes as the line's own search
-    // sees them (an invalid byte at a line's start lets .* start after it).
+    // The engine's scan of a block would see neither a NUL end a line's text (where $ matches)
+    // nor a line's invalid bytes as the line's own search sees them (an invalid byte at a line's
+    // start lets .* start after it).
     return utf8_scan::FindInvalidOrNul(from, n);
 }
 
@@ -207,9 +200,6 @@ size_t RegexSearcher::FindCandidate(Offset to)
     if (const LiteralFinder* literal = matcher_.literal()) {
         const size_t at = literal->find(At(pos_), n);
         return at == LiteralFinder::npos ? n : at;
-    }
-    if (prefilter_ != nullptr) {
-        return prefilter_->FindCandidate(At(pos_), n, scratch_.get());
     }
     const int result = SlicedMatch(matcher_.block_code(), At(pos_), n, 0, 0, false);
     if (result == PCRE2_ERROR_NOMATCH) {

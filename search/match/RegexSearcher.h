@@ -8,7 +8,6 @@
 
 #include "search/match/FileSearcher.h"
 #include "search/match/HitSink.h"
-#include "search/match/LinePrefilter.h"
 #include "search/match/MatchCounters.h"
 #include "search/source/ByteSource.h"
 #include "search/source/StreamWindow.h"
@@ -148,8 +147,7 @@ class RegexSearcher : public FileSearcher {
     static constexpr size_t kMaxSlice = 64 * 1024;
 
     const RegexMatcher& matcher_;
-    const LinePrefilter* prefilter_;  // vectorscan's, when the matcher has it
-    bool filtered_ = false;           // a prefilter (the engine's own or vectorscan) runs
+    bool filtered_ = false;  // a prefilter (a literal or the engine's block scan) runs
     bool ready_ = false;
     size_t block_size_;
     size_t long_line_;
@@ -161,7 +159,6 @@ class RegexSearcher : public FileSearcher {
     std::unique_ptr<pcre2_real_match_data_8, FreeMatchData> match_data_;
     std::unique_ptr<pcre2_real_match_context_8, FreeMatchContext> match_context_;
     std::unique_ptr<pcre2_real_jit_stack_8, FreeJitStack> jit_stack_;
-    LinePrefilter::Scratch scratch_;
     MatchCounters counters_;
     std::chrono::steady_clock::duration line_budget_;
     size_t slice_ = kFirstSlice;                       // start positions of the next engine call

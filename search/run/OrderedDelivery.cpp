@@ -214,7 +214,7 @@ void OrderedDelivery::HandOnFile(walk::WalkItem& item, const char* name)
 {
     const size_t length = path_.size();
     walk::append_component(&path_, name);
-    if (path_.size() < kFilenameSize) {  // no buffer holds a longer one; skipped
+    if (path_.size() < kFilenameSize) {  // the longest path searched; a longer one is skipped
         DeliverFile(item);
         CountFile(item);
         TellRowsLeft();

@@ -7,7 +7,9 @@
 //    reads its SearchJob, which Start_TVX builds from them once no earlier search thread runs
 //    and before it spawns the new one. The options window may therefore write the shared values
 //    at any time (a check box toggled while a cancelled search is still ending).
-// 2. `filename` and `file_buffer` belong to the search thread alone.
+// 2. `filename` and `file_buffer` are allocated and freed with the others, and nothing reads or
+//    writes them: the search keeps a file's path and a hit's text in buffers of its own. Their
+//    sizes stay the bounds they name: the longest path searched and the most text a hit keeps.
 // 3. `search_in_progress_flag` is the one value written on one thread while another reads it;
 //    it is atomic and orders nothing else.
 
@@ -22,11 +24,11 @@
 constexpr size_t kSearchStringSize = 255;
 constexpr size_t kFileScopeTokensSize = 255;
 // Long enough for any path that a real tree holds; the scanner opens paths longer than the
-// system's own limit component by component.
+// system's own limit component by component. A file whose path is longer is skipped.
 constexpr size_t kFilenameSize = 65536;
 constexpr size_t kFileBufferSize = 65535;
 static_assert(kFileBufferSize - 1 == trovex::walk::kMaxHitText,
-              "a hit keeps what the line buffer holds");
+              "kFileBufferSize is the most text a hit keeps, terminated");
 
 // The option flags. Written on the options window's thread while idle; read by the options window
 // and by the search thread.
@@ -46,17 +48,17 @@ extern std::atomic<bool> search_in_progress_flag;
 
 // The buffers, owned by the application object (allocated in its constructor, freed in its
 // destructor, never reallocated in between). Null before that.
-extern char* search_string;      // kSearchStringSize: the literal to find
+extern char* search_string;      // kSearchStringSize: as typed, a literal or a regex
 extern char* file_scope_tokens;  // kFileScopeTokensSize: the extension list as typed
-extern char* filename;           // kFilenameSize: the path of the file being scanned
-extern char* file_buffer;        // kFileBufferSize: the text of the hit being recorded
+extern char* filename;           // kFilenameSize: unused (rule 2)
+extern char* file_buffer;        // kFileBufferSize: unused (rule 2)
 
 // The directory last chosen in the chooser or handed to the application. Written on the main
 // thread, read on the options window's thread; every access holds `selected_path_lock`.
 extern BPath selected_path;
 extern std::mutex selected_path_lock;
-// The start directory of the running or last search: written by Start_TVX before the thread
-// starts, read once by the search thread.
+// The start directory of the running or last search: written and read by Start_TVX, which builds
+// the SearchJob from it before the thread starts; the search thread reads its job, not this.
 extern BPath TVX_start_path;
 
 // The directory the program offers at start: "/boot/develop/headers" where it exists, otherwise

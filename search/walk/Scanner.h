@@ -14,7 +14,8 @@
 
 namespace trovex::walk {
 
-// The most of a line that a hit keeps: what the window's line buffer holds.
+// The most of a line's text that a hit keeps (a line shown whole is at most as long); the
+// scanner cuts a longer one, so a row's text stays bounded whatever the searcher hands it.
 constexpr size_t kMaxHitText = 65534;
 
 // Stands between a file's bytes and its searcher, for one file at a time: sees every read (a
