@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LiteralSearcher searcher(needle, ignore_case, block_size);
     MemorySource source(text, max_chunk);
     Collector collector;
-    const bool found = searcher.Search(source, collector);
+    const bool found = searcher.Search(source, collector).found;
     const std::vector<Hit> expected = reference(text, needle, ignore_case);
     if (collector.hits.size() != expected.size())
         fail("number of occurrences", collector.hits.size());

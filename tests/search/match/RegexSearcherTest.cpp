@@ -319,7 +319,7 @@ TEST(RegexSearcherTest, ShowsALongLineAsExcerpts)
     const std::string input = "before\n" + line + "\nab4c";
     MemorySource source(input);
     RegexRowCollector collector;
-    ASSERT_TRUE(searcher->Search(source, collector));
+    ASSERT_TRUE(searcher->Search(source, collector).found);
     ASSERT_EQ(collector.rows, (std::vector<RegexRow>{
                                   {2, 10, "ab12c"}, {2, line.size() - 4, "ab3c"}, {3, 0, "ab4c"}}));
     EXPECT_EQ(collector.texts[0], line.substr(0, 15 + kContext) + kMark);
@@ -396,12 +396,12 @@ TEST(RegexSearcherTest, StopsWhenTheSinkIsDone)
     MemorySource source("aaa\na\n");
     RegexRowCollector collector;
     collector.max_rows = 2;
-    EXPECT_TRUE(searcher->Search(source, collector));
+    EXPECT_TRUE(searcher->Search(source, collector).found);
     EXPECT_EQ(collector.rows.size(), 2u);
 
     MemorySource again("b\nba\n");
     RegexRowCollector next;
-    EXPECT_TRUE(searcher->Search(again, next));  // reusable: the next stream starts afresh
+    EXPECT_TRUE(searcher->Search(again, next).found);  // reusable: the next stream starts afresh
     EXPECT_EQ(next.rows, (std::vector<RegexRow>{{2, 1, "a"}}));
 }
 
