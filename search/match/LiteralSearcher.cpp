@@ -73,7 +73,7 @@ SearchResult LiteralSearcher::Search(source::ByteSource& src, HitSink& sink,
     }
     for (;;) {
         if (Stopped(sink, keep_going) || !ScanBuffer(sink, keep_going) || at_end_) {
-            return {found_};
+            return {found_, window_.read_error()};
         }
         Refill(src);
     }

@@ -131,7 +131,7 @@ SearchResult RegexSearcher::Search(source::ByteSource& src, HitSink& sink,
         }
     }
     counters_.lines += static_cast<uint64_t>(line_number_ - 1);
-    return {found_};
+    return {found_, window_.read_error()};
 }
 
 bool RegexSearcher::Process()

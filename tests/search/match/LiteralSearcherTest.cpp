@@ -282,15 +282,23 @@ TEST(LiteralSearcherTest, DeliversNoHitAfterTheStop)
 TEST(LiteralSearcherTest, KeepsTheHitsBeforeAReadError)
 {
     LiteralSearcher searcher("foo", false);
-    FailingSource source("foo\nbar foo");
+    FailingSource source("foo\nbar foo", ENXIO);
     HitCollector collector;
-    EXPECT_TRUE(searcher.Search(source, collector).found);
+    const SearchResult result = searcher.Search(source, collector);
+    EXPECT_TRUE(result.found);
+    EXPECT_EQ(result.read_error, ENXIO) << "the read error is the result's, with its errno";
     EXPECT_EQ(collector.hits,
               (std::vector<CollectedHit>{Whole(1, "foo", 0), Whole(2, "bar foo", 4)}));
 
     FailingSource empty("");
     HitCollector none;
-    EXPECT_FALSE(searcher.Search(empty, none).found);
+    const SearchResult failed_at_once = searcher.Search(empty, none);
+    EXPECT_FALSE(failed_at_once.found);
+    EXPECT_EQ(failed_at_once.read_error, EIO);
+
+    MemorySource whole("foo\n");
+    HitCollector again;
+    EXPECT_EQ(searcher.Search(whole, again).read_error, 0) << "the next stream starts clean";
 }
 
 TEST(LiteralSearcherTest, CanBeReusedForManyStreams)

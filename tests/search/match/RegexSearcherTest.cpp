@@ -15,6 +15,7 @@
 #include "search/source/MemorySource.h"
 #include "tests/search/match/EndlessLineSource.h"
 #include "tests/search/match/RegexRows.h"
+#include "tests/search/source/SourceTesting.h"
 
 using namespace trovex::source;
 using namespace trovex::match;
@@ -386,6 +387,25 @@ TEST(RegexSearcherTest, StopsInsideAnEndlessLine)
         EXPECT_LT(source.served(), (16u << 20) + (4u << 20)) << pattern;
         EXPECT_EQ(collector.rows.empty(), pattern != "Za+Z") << pattern;
     }
+}
+
+TEST(RegexSearcherTest, KeepsTheHitsBeforeAReadErrorAndReturnsIt)
+{
+    RegexError error;
+    auto matcher = RegexMatcher::Compile("ab+", kPlain, &error);
+    ASSERT_NE(matcher, nullptr);
+    auto searcher = matcher->NewSearcher();
+    // The stream breaks inside its second line: what was read of it is searched as a last line.
+    FailingSource source("ab\nx abb", ENXIO);
+    RegexRowCollector collector;
+    const SearchResult result = searcher->Search(source, collector);
+    EXPECT_TRUE(result.found);
+    EXPECT_EQ(result.read_error, ENXIO);
+    EXPECT_EQ(collector.rows, (std::vector<RegexRow>{{1, 0, "ab"}, {2, 2, "abb"}}));
+
+    MemorySource whole("ab\n");
+    RegexRowCollector next;
+    EXPECT_EQ(searcher->Search(whole, next).read_error, 0) << "the next stream starts clean";
 }
 
 TEST(RegexSearcherTest, StopsWhenTheSinkIsDone)
