@@ -4,6 +4,7 @@
 
 #include "search/match/HitSink.h"
 #include "search/match/MatchCounters.h"
+#include "search/match/SearchResult.h"
 #include "search/source/ByteSource.h"
 
 namespace trovex::match {
@@ -15,12 +16,12 @@ class FileSearcher {
     virtual ~FileSearcher() = default;
 
     // Reads src to its end (or a read error, or until *keep_going is false) and calls
-    // sink.OnHit for every occurrence, in order. Returns true when at least one occurrence was
-    // found. keep_going and sink.Done() are polled before every read and after every hit; either
-    // one ends the search. On a read error the hits before it are kept, as if the stream ended
-    // there.
-    virtual bool Search(source::ByteSource& src, HitSink& sink,
-                        const std::atomic<bool>* keep_going = nullptr) = 0;
+    // sink.OnHit for every occurrence, in order. Returns whether at least one occurrence was
+    // found, and the read error that ended the stream, if one did. keep_going and sink.Done() are
+    // polled before every read and after every hit; either one ends the search. On a read error
+    // the hits before it are kept, and the search ends there.
+    virtual SearchResult Search(source::ByteSource& src, HitSink& sink,
+                                const std::atomic<bool>* keep_going = nullptr) = 0;
 
     // What this searcher counted over every Search so far. Read on the searcher's thread, or
     // after it has finished.

@@ -64,16 +64,16 @@ bool LiteralSearcher::Stopped(const HitSink& sink, const std::atomic<bool>* keep
     return (keep_going != nullptr && !keep_going->load(std::memory_order_relaxed)) || sink.Done();
 }
 
-bool LiteralSearcher::Search(source::ByteSource& src, HitSink& sink,
-                             const std::atomic<bool>* keep_going)
+SearchResult LiteralSearcher::Search(source::ByteSource& src, HitSink& sink,
+                                     const std::atomic<bool>* keep_going)
 {
     Reset();
     if (!searchable_) {
-        return false;
+        return {};
     }
     for (;;) {
         if (Stopped(sink, keep_going) || !ScanBuffer(sink, keep_going) || at_end_) {
-            return found_;
+            return {found_, window_.read_error()};
         }
         Refill(src);
     }

@@ -40,7 +40,7 @@ class LiteralSearcher : public FileSearcher {
     // block_size is the most that one Read asks for. Tests make it tiny so that
     // occurrences and lines straddle the reads; anything else should keep the default.
     // The constructor cannot throw: if its buffers cannot be allocated, Search finds
-    // nothing and returns false.
+    // nothing.
     LiteralSearcher(std::string_view needle, bool ignore_case,
                     size_t block_size = kDefaultBlockSize, bool whole_word = false) noexcept;
     ~LiteralSearcher() override;
@@ -49,8 +49,8 @@ class LiteralSearcher : public FileSearcher {
     LiteralSearcher& operator=(const LiteralSearcher&) = delete;
 
     // As FileSearcher::Search.
-    bool Search(source::ByteSource& src, HitSink& sink,
-                const std::atomic<bool>* keep_going = nullptr) override;
+    SearchResult Search(source::ByteSource& src, HitSink& sink,
+                        const std::atomic<bool>* keep_going = nullptr) override;
 
   private:
     // Absolute offsets in the stream, so that state survives moving the buffer.

@@ -108,14 +108,14 @@ bool RegexSearcher::Stopped() const
            sink_->Done();
 }
 
-bool RegexSearcher::Search(source::ByteSource& src, HitSink& sink,
-                           const std::atomic<bool>* keep_going)
+SearchResult RegexSearcher::Search(source::ByteSource& src, HitSink& sink,
+                                   const std::atomic<bool>* keep_going)
 {
     Reset();
     sink_ = &sink;
     keep_going_ = keep_going;
     if (!ready_) {
-        return false;
+        return {};
     }
     while (!Stopped()) {
         Refill(src);
@@ -124,7 +124,7 @@ bool RegexSearcher::Search(source::ByteSource& src, HitSink& sink,
         }
     }
     counters_.lines += static_cast<uint64_t>(line_number_ - 1);
-    return found_;
+    return {found_, window_.read_error()};
 }
 
 bool RegexSearcher::Process()

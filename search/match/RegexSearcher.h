@@ -64,8 +64,8 @@ class RegexSearcher : public FileSearcher {
     bool ready() const { return ready_; }
 
     // As FileSearcher::Search.
-    bool Search(source::ByteSource& src, HitSink& sink,
-                const std::atomic<bool>* keep_going = nullptr) override;
+    SearchResult Search(source::ByteSource& src, HitSink& sink,
+                        const std::atomic<bool>* keep_going = nullptr) override;
     MatchCounters counters() const override { return counters_; }
 
     static constexpr size_t kMaxSpans = 1024;  // a line's rows held back until it has no error

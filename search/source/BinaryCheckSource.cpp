@@ -1,14 +1,16 @@
 #include "search/source/BinaryCheckSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace trovex::source {
 
 ssize_t BinaryCheckSource::Read(char* buf, size_t cap)
 {
-    if (failed_) {
-        failed_ = false;
+    if (failed_errno_ != 0) {
+        errno = failed_errno_;
+        failed_errno_ = 0;
         return -1;
     }
     if (ended_ || cap == 0) {
@@ -24,7 +26,8 @@ ssize_t BinaryCheckSource::Read(char* buf, size_t cap)
                 if (have == 0) {
                     return -1;
                 }
-                failed_ = true;  // reported on the next Read, after the bytes read before it
+                // Reported on the next Read, after the bytes read before it.
+                failed_errno_ = failed_read_errno();
             }
             break;
         }
@@ -33,7 +36,7 @@ ssize_t BinaryCheckSource::Read(char* buf, size_t cap)
     if (have != 0 && std::memchr(buf, '\0', have) != nullptr) {
         binary_ = true;
         ended_ = true;
-        failed_ = false;
+        failed_errno_ = 0;
         return 0;
     }
     yielded_ += have;

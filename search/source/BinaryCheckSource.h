@@ -35,7 +35,8 @@ class BinaryCheckSource : public ByteSource {
     ByteSource& inner_;
     uint64_t yielded_ = 0;  // bytes passed on
     bool ended_ = false;    // the inner source ended, failed, or a NUL was met
-    bool failed_ = false;   // the inner source failed after part of a block was read
+    // The errno of the inner source's failure after part of a block was read, 0 when none.
+    int failed_errno_ = 0;
     bool binary_ = false;
 };
 

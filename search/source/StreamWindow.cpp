@@ -1,6 +1,7 @@
 #include "search/source/StreamWindow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace trovex::source {
@@ -16,6 +17,7 @@ void StreamWindow::Reset()
     base_ = 0;
     head_ = 0;
     length_ = 0;
+    read_error_ = 0;
 }
 
 bool StreamWindow::Refill(ByteSource& src, Offset keep_from)
@@ -30,7 +32,10 @@ bool StreamWindow::Refill(ByteSource& src, Offset keep_from)
         length_ = keep;
     }
     const size_t want = std::min(block_size_, capacity_ - head_ - length_);
+    errno = 0;
     const ssize_t got = src.Read(buffer_.get() + head_ + length_, want);
+    if (got < 0)
+        read_error_ = failed_read_errno();
     if (got <= 0)
         return false;
     length_ += std::min(static_cast<size_t>(got), want);

@@ -40,6 +40,9 @@ class StreamWindow {
     // Makes room if needed, keeping [keep_from, End()) (keep_from is clamped to the bytes held),
     // and reads up to a block. False at the stream's end or on a read error.
     bool Refill(ByteSource& src, Offset keep_from);
+    // The errno of the read that failed since the last Reset (EIO when the source set none), or
+    // 0 when none did.
+    int read_error() const { return read_error_; }
 
   private:
     size_t block_size_ = 1;
@@ -48,6 +51,7 @@ class StreamWindow {
     Offset base_ = 0;      // stream offset of buffer_[head_]
     size_t head_ = 0;      // where the bytes held begin: the next read's end stays aligned
     size_t length_ = 0;    // bytes held from buffer_[head_] on
+    int read_error_ = 0;
 };
 
 }  // namespace trovex::source

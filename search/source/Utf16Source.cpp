@@ -1,6 +1,7 @@
 #include "search/source/Utf16Source.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -105,13 +106,14 @@ ssize_t Utf16Source::Sniff(char* buf, size_t cap)
     raw_.reset(new (std::nothrow) char[kRawCapacity]);
     if (!raw_) {
         raw_ended_ = true;
-        raw_failed_ = true;
+        raw_errno_ = ENOMEM;
+        errno = ENOMEM;
         return -1;
     }
     raw_end_ = have - 2;
     std::memcpy(raw_.get(), first + 2, raw_end_);
     raw_ended_ = got <= 0;
-    raw_failed_ = got < 0;
+    raw_errno_ = got < 0 ? failed_read_errno() : 0;
     return Decode(buf, cap);
 }
 
@@ -128,8 +130,9 @@ ssize_t Utf16Source::Decode(char* buf, size_t cap)
             continue;
         }
         if (raw_begin_ == raw_end_) {
-            if (out == 0 && raw_failed_) {
-                raw_failed_ = false;
+            if (out == 0 && raw_errno_ != 0) {
+                errno = raw_errno_;
+                raw_errno_ = 0;
                 return -1;
             }
             break;
@@ -157,7 +160,7 @@ void Utf16Source::RefillRaw()
     const ssize_t got = inner_.Read(raw_.get() + left, kRawCapacity - left);
     if (got <= 0) {
         raw_ended_ = true;
-        raw_failed_ = got < 0;
+        raw_errno_ = got < 0 ? failed_read_errno() : 0;
         return;
     }
     raw_end_ += std::min(static_cast<size_t>(got), kRawCapacity - left);

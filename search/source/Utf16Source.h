@@ -62,8 +62,8 @@ class Utf16Source : public ByteSource {
     std::unique_ptr<char[]> raw_;
     size_t raw_begin_ = 0;
     size_t raw_end_ = 0;
-    bool raw_ended_ = false;   // the inner source has no more bytes
-    bool raw_failed_ = false;  // and it ended on a read error
+    bool raw_ended_ = false;  // the inner source has no more bytes
+    int raw_errno_ = 0;       // and the errno of the read error it ended on, 0 when none
 
     // Bytes read or encoded but not passed on yet: the first bytes of a plain stream read
     // into a one-byte buffer, or the rest of a UTF-8 sequence that did not fit.

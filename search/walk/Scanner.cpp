@@ -104,13 +104,16 @@ FileScan Sleuthex(const FileToScan& file, match::FileSearcher& searcher, match::
         scan.unreadable = errno != 0;
         return scan;
     }
-    scan.read = true;
     // Files of the kernel's own file systems report a size of 0 whatever they hold.
     source::FdSource source(fd, size > 0 ? size : source::FdSource::kUnknownSize);
     BoundedHits hits(sink);
-    searcher.Search(stage != nullptr ? stage->Wrap(source) : source, hits, keep_going);
+    const match::SearchResult result =
+        searcher.Search(stage != nullptr ? stage->Wrap(source) : source, hits, keep_going);
     close(fd);
     scan.found = hits.found();
+    scan.read_error = result.read_error;
+    scan.read = result.read_error == 0;
+    scan.unreadable = result.read_error != 0;
     return scan;
 }
 

@@ -30,9 +30,12 @@ class SourceStage {
 
 // What scanning one file came to.
 struct FileScan {
-    bool found = false;       // at least one occurrence, whether or not each was recorded
-    bool read = false;        // a regular file was opened and read
-    bool unreadable = false;  // it could not be opened (denied, gone, a link leading nowhere)
+    bool found = false;  // at least one occurrence, whether or not each was recorded
+    bool read = false;   // a regular file was opened and read to its end (or to a stop)
+    // It could not be opened (denied, gone, a link leading nowhere) or its reading failed. A
+    // file that fails part way keeps the hits before the failure: they were handed on.
+    bool unreadable = false;
+    int read_error = 0;  // the errno of the read that failed, 0 when none did
 };
 
 // The entry to scan: `name` in the folder open as `folder_fd`, or with -1 the path `name`,
@@ -48,7 +51,8 @@ struct FileToScan {
 // Searches `file` with `searcher` and hands every occurrence to `sink`, in order, its text cut to
 // kMaxHitText. Only a regular file (or a link to one) is ever opened: opening a device can act
 // on it, and a FIFO would block. `stage`, when not null, wraps the file's bytes; the search ends
-// early once `keep_going` is lowered (not owned; may be null) or the sink is done.
+// early once `keep_going` is lowered (not owned; may be null) or the sink is done. A read error
+// ends it too: the hits before it stay handed on, and the file is unreadable, not read.
 FileScan Sleuthex(const FileToScan& file, match::FileSearcher& searcher, match::HitSink& sink,
                   SourceStage* stage = nullptr, const std::atomic<bool>* keep_going = nullptr);
 

@@ -76,8 +76,8 @@ struct WalkItem {
     // `hits` under the pool lock so the search thread can show them as they come.
     std::atomic<bool> live{false};
     bool found = false;
-    bool read = false;        // the file was opened and read
-    bool unreadable = false;  // it could not be opened
+    bool read = false;        // the file was opened and read to its end (or to a stop)
+    bool unreadable = false;  // it could not be opened, or its reading failed (its hits stay)
     bool skipped = false;     // read as text, it held a NUL in its first block (not counted read)
     // Pool lock: its worker waits in the middle of the file for room under the cap.
     bool held_for_room = false;

@@ -223,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemorySource source(text, max_chunk);
     const std::vector<Hit> expected = reference(text, needle, ignore_case);
     ReferenceCheck check(expected);
-    const bool found = searcher.Search(source, check);
+    const bool found = searcher.Search(source, check).found;
     if (check.seen() != expected.size())
         fail("number of occurrences", check.seen());
     if (found != !expected.empty())

@@ -88,6 +88,17 @@ TEST_F(StatusLineTest, SaysHowEachSearchEnded)
     EXPECT_TRUE(StatusShows(R"(Stopped at 4 rows: 2 hits in 2 files)"));
 }
 
+TEST_F(StatusLineTest, CountsAFileThatOpensButCannotBeReadAsUnreadableNotSearched)
+{
+    tree_.file("a.c", "needle one\nneedle two\n");
+    tree_.file("sub/c.h", "x needle\n");
+    // This process's memory at offset 0, never mapped: it opens as a regular file and its first
+    // read fails.
+    tree_.link("sub/mem.c", "/proc/self/mem");
+    ASSERT_TRUE(harness_.Run("needle", tree_.root()));
+    EXPECT_TRUE(StatusShows(R"(3 hits in 2 files \(2 files searched, 1 unreadable, 0\.\d\d s\))"));
+}
+
 TEST_F(StatusLineTest, CountsTheLinesAPatternGaveUpOnAndTheSearchEnds)
 {
     // (a+)+$ backtracks without end on a's that a non-a ends; the engine's limit ends each such

@@ -57,7 +57,7 @@ inline std::vector<CollectedHit> SearchText(std::string_view text, std::string_v
     trovex::match::LiteralSearcher searcher(needle, ignore_case, block_size, whole_word);
     trovex::source::MemorySource source(text, max_chunk);
     HitCollector collector;
-    bool any = searcher.Search(source, collector);
+    bool any = searcher.Search(source, collector).found;
     if (found != nullptr) {
         *found = any;
     }

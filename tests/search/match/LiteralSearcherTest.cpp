@@ -198,7 +198,7 @@ TEST(LiteralSearcherTest, HandlesThousandsOfHitsOnOneHugeLine)
         LiteralSearcher searcher("quux", true, block_size);
         MemorySource source(input);
         HitCollector collector;
-        ASSERT_TRUE(searcher.Search(source, collector));
+        ASSERT_TRUE(searcher.Search(source, collector).found);
         ASSERT_EQ(collector.hits.size(), planted + 1);
         for (size_t i = 0; i + 1 < collector.hits.size(); ++i) {
             const CollectedHit& hit = collector.hits[i];
@@ -243,7 +243,7 @@ TEST(LiteralSearcherTest, StopsWithinABlockEvenInsideOneLine)
     EndlessLineSource source(&keep_going, 8u << 20);
     LiteralSearcher searcher("Za", false);
     HitCollector collector;
-    EXPECT_TRUE(searcher.Search(source, collector, &keep_going));
+    EXPECT_TRUE(searcher.Search(source, collector, &keep_going).found);
     EXPECT_LT(source.served(), (8u << 20) + 2 * LiteralSearcher::kDefaultBlockSize);
     EXPECT_FALSE(collector.hits.empty());
 }
@@ -267,13 +267,13 @@ TEST(LiteralSearcherTest, DeliversNoHitAfterTheStop)
     StopAfterFirstHit sink(&keep_going);
     LiteralSearcher searcher("x", false);
     MemorySource source("x x x\nx\n");
-    EXPECT_TRUE(searcher.Search(source, sink, &keep_going));
+    EXPECT_TRUE(searcher.Search(source, sink, &keep_going).found);
     EXPECT_EQ(sink.hits.size(), 1u);
 
     // Stopped before it starts: nothing is read.
     MemorySource untouched("x");
     HitCollector none;
-    EXPECT_FALSE(searcher.Search(untouched, none, &keep_going));
+    EXPECT_FALSE(searcher.Search(untouched, none, &keep_going).found);
     EXPECT_TRUE(none.hits.empty());
     char byte;
     EXPECT_EQ(untouched.Read(&byte, 1), 1);
@@ -282,15 +282,23 @@ TEST(LiteralSearcherTest, DeliversNoHitAfterTheStop)
 TEST(LiteralSearcherTest, KeepsTheHitsBeforeAReadError)
 {
     LiteralSearcher searcher("foo", false);
-    FailingSource source("foo\nbar foo");
+    FailingSource source("foo\nbar foo", ENXIO);
     HitCollector collector;
-    EXPECT_TRUE(searcher.Search(source, collector));
+    const SearchResult result = searcher.Search(source, collector);
+    EXPECT_TRUE(result.found);
+    EXPECT_EQ(result.read_error, ENXIO) << "the read error is the result's, with its errno";
     EXPECT_EQ(collector.hits,
               (std::vector<CollectedHit>{Whole(1, "foo", 0), Whole(2, "bar foo", 4)}));
 
     FailingSource empty("");
     HitCollector none;
-    EXPECT_FALSE(searcher.Search(empty, none));
+    const SearchResult failed_at_once = searcher.Search(empty, none);
+    EXPECT_FALSE(failed_at_once.found);
+    EXPECT_EQ(failed_at_once.read_error, EIO);
+
+    MemorySource whole("foo\n");
+    HitCollector again;
+    EXPECT_EQ(searcher.Search(whole, again).read_error, 0) << "the next stream starts clean";
 }
 
 TEST(LiteralSearcherTest, CanBeReusedForManyStreams)
@@ -299,7 +307,7 @@ TEST(LiteralSearcherTest, CanBeReusedForManyStreams)
     for (int round = 0; round < 3; ++round) {
         MemorySource source("hay\nNEEDLE\n");
         HitCollector collector;
-        EXPECT_TRUE(searcher.Search(source, collector));
+        EXPECT_TRUE(searcher.Search(source, collector).found);
         EXPECT_EQ(collector.hits, (std::vector<CollectedHit>{Whole(2, "NEEDLE", 0)}));
     }
 }
@@ -339,7 +347,7 @@ TEST(LiteralSearcherTest, ReadsIntoAlignedDestinations)
         LiteralSearcher searcher("foo", false, block);
         AlignmentProbe source(text);
         HitCollector collector;
-        EXPECT_TRUE(searcher.Search(source, collector));
+        EXPECT_TRUE(searcher.Search(source, collector).found);
         EXPECT_GT(source.reads, 1) << block;
         EXPECT_EQ(source.misaligned, 0) << block;
         EXPECT_EQ(collector.hits.size(), 5000u / 7 + 1 + 2) << block;

@@ -17,6 +17,7 @@
 #include "search/source/MemorySource.h"
 #include "tests/search/match/EndlessLineSource.h"
 #include "tests/search/match/RegexRows.h"
+#include "tests/search/source/SourceTesting.h"
 
 using namespace trovex::source;
 using namespace trovex::match;
@@ -323,7 +324,7 @@ TEST(RegexSearcherTest, ShowsALongLineAsExcerpts)
     const std::string input = "before\n" + line + "\nab4c";
     MemorySource source(input);
     RegexRowCollector collector;
-    ASSERT_TRUE(searcher->Search(source, collector));
+    ASSERT_TRUE(searcher->Search(source, collector).found);
     ASSERT_EQ(collector.rows, (std::vector<RegexRow>{
                                   {2, 10, "ab12c"}, {2, line.size() - 4, "ab3c"}, {3, 0, "ab4c"}}));
     EXPECT_EQ(collector.texts[0], line.substr(0, 15 + kContext) + kMark);
@@ -392,6 +393,25 @@ TEST(RegexSearcherTest, StopsInsideAnEndlessLine)
     }
 }
 
+TEST(RegexSearcherTest, KeepsTheHitsBeforeAReadErrorAndReturnsIt)
+{
+    RegexError error;
+    auto matcher = RegexMatcher::Compile("ab+", kPlain, &error);
+    ASSERT_NE(matcher, nullptr);
+    auto searcher = matcher->NewSearcher();
+    // The stream breaks inside its second line: what was read of it is searched as a last line.
+    FailingSource source("ab\nx abb", ENXIO);
+    RegexRowCollector collector;
+    const SearchResult result = searcher->Search(source, collector);
+    EXPECT_TRUE(result.found);
+    EXPECT_EQ(result.read_error, ENXIO);
+    EXPECT_EQ(collector.rows, (std::vector<RegexRow>{{1, 0, "ab"}, {2, 2, "abb"}}));
+
+    MemorySource whole("ab\n");
+    RegexRowCollector next;
+    EXPECT_EQ(searcher->Search(whole, next).read_error, 0) << "the next stream starts clean";
+}
+
 TEST(RegexSearcherTest, StopsWhenTheSinkIsDone)
 {
     RegexError error;
@@ -400,12 +420,12 @@ TEST(RegexSearcherTest, StopsWhenTheSinkIsDone)
     MemorySource source("aaa\na\n");
     RegexRowCollector collector;
     collector.max_rows = 2;
-    EXPECT_TRUE(searcher->Search(source, collector));
+    EXPECT_TRUE(searcher->Search(source, collector).found);
     EXPECT_EQ(collector.rows.size(), 2u);
 
     MemorySource again("b\nba\n");
     RegexRowCollector next;
-    EXPECT_TRUE(searcher->Search(again, next));  // reusable: the next stream starts afresh
+    EXPECT_TRUE(searcher->Search(again, next).found);  // reusable: the next stream starts afresh
     EXPECT_EQ(next.rows, (std::vector<RegexRow>{{2, 1, "a"}}));
 }
 

@@ -52,7 +52,7 @@ TEST(FdSourceTest, FeedsTheSearcherFromAPipe)
     FdSource source(fds[0]);
     LiteralSearcher searcher("needle", false);
     HitCollector collector;
-    EXPECT_TRUE(searcher.Search(source, collector));
+    EXPECT_TRUE(searcher.Search(source, collector).found);
     writer.join();
     close(fds[0]);
     ASSERT_EQ(collector.hits.size(), 20u);

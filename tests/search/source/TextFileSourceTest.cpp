@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "search/source/MemorySource.h"
 #include "search/source/TextFileSource.h"
 #include "tests/search/match/HitCollector.h"
+#include "tests/search/source/SourceTesting.h"
 
 using namespace trovex::source;
 using namespace trovex::match;
@@ -50,6 +52,41 @@ const struct {
     size_t inner_chunk;
 } kReads[] = {
     {LiteralSearcher::kDefaultBlockSize, 0}, {5, 0}, {LiteralSearcher::kDefaultBlockSize, 3}};
+
+TEST(TextFileSourceTest, AReadErrorReachesTheSearcherWithItsErrnoAfterTheHitsBeforeIt)
+{
+    // The error comes mid-line, after a hit, in a plain and in a decoded file: each wrapping that
+    // holds an error back until its bytes are passed on must keep its errno for then.
+    const std::string plain = "a find\nno\nfind " + std::string(3000, 'x') + "\nfind later\n";
+    const std::u16string wide_text = u"a find\nno\nfind xxxx\nfind later\n";
+    const std::string wide = Utf16Le(wide_text);
+    const struct {
+        const char* what;
+        std::string raw;
+        size_t fail_at;
+    } cases[] = {
+        {"plain", plain, plain.find("xxx") + 10},
+        {"UTF-16", wide, 2 + 2 * (wide_text.find(u"xxxx") + 2)},  // past the byte-order mark
+    };
+    for (const auto& c : cases) {
+        for (const auto& r : kReads) {
+            LiteralSearcher searcher("find", false, r.block_size);
+            MemorySource file(c.raw, r.inner_chunk);
+            FailsAtOffset failing(file, c.fail_at, ENXIO);
+            TextFileSource source(failing);
+            HitCollector collector;
+            const SearchResult result = searcher.Search(source, collector);
+            const std::string at = std::string(c.what) + ", blocks of " +
+                                   std::to_string(r.block_size) + ", chunks of " +
+                                   std::to_string(r.inner_chunk);
+            EXPECT_TRUE(result.found) << at;
+            EXPECT_EQ(result.read_error, ENXIO) << at;
+            ASSERT_EQ(collector.hits.size(), 2u) << at << ": the hits before the error, no more";
+            EXPECT_EQ(collector.hits[0].line, 1) << at;
+            EXPECT_EQ(collector.hits[1].line, 3) << at;
+        }
+    }
+}
 
 TEST(TextFileSourceTest, SearchesAUtf16FileAsTextWithTheFilesLineNumbers)
 {
