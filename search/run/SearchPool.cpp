@@ -11,65 +11,20 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string_view>
 
 #include "search/match/FileSearcher.h"
 #include "search/run/SearchCounters.h"
 #include "search/run/SearchJob.h"
-#include "search/source/TextFileSource.h"
 #include "search/walk/LongPath.h"
 #include "search/walk/Scanner.h"
 
 namespace trovex::run {
 
-namespace {
-
-// Hands every read on to the file and first lowers the pool's running flag once the search has
-// been cancelled, so a cancel reaches a worker inside one huge file within a block. A job that
-// skips filtered entries has the file's bytes read as text: decoded from UTF-16, ended at a NUL.
-class WatchedSource : public source::ByteSource, public walk::SourceStage {
-  public:
-    WatchedSource(const SearchJob& job, SearchPool* pool, ReadHook* hook)
-        : job_(job), pool_(pool), hook_(hook)
-    {
-    }
-    source::ByteSource& Wrap(source::ByteSource& file) override
-    {
-        file_ = &file;
-        if (job_.skip_filtered()) {
-            text_.emplace(file);
-            file_ = &*text_;
-        }
-        return *this;
-    }
-    ssize_t Read(char* buf, size_t cap) override
-    {
-        if (job_.Cancelled())
-            pool_->Stop();
-        if (hook_ != nullptr)
-            hook_->BeforeRead();
-        if (!pool_->Running())
-            return 0;
-        return file_->Read(buf, cap);
-    }
-    // The file read as text held a NUL in its first block: it yielded nothing.
-    bool SkippedAsBinary() const { return text_ && text_->skipped_whole(); }
-
-  private:
-    const SearchJob& job_;
-    SearchPool* pool_;
-    ReadHook* hook_;  // not owned; may be null
-    source::ByteSource* file_ = nullptr;
-    std::optional<source::TextFileSource> text_;
-};
-
-}  // namespace
-
 // A worker's hits of the file it scans: kept to itself until the file is done, or handed over as
 // they come while the search thread shows the file live. Waits while the look-ahead cap is
 // reached and the file is not live yet.
-class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
+class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
   public:
     // Without `may_wait` the scan never waits for room under the cap (the search thread runs it).
     // `batch` holds the tasks its worker took after this one, or is null.
@@ -194,7 +149,7 @@ class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
     int64_t unbooked_rows_ = 0;
 };
 
-SearchPool::SearchPool(const SearchJob& job) : job_(job), walker_(job.walk(), running_) {}
+SearchPool::SearchPool(const SearchJob& job) : job_(job), walker_(job.walk(), job.stop()) {}
 
 SearchPool::~SearchPool()
 {
@@ -224,7 +179,7 @@ void SearchPool::Finish()
 
 void SearchPool::Stop()
 {
-    if (!running_.exchange(false))
+    if (!job_.stop().Stop())
         return;
     std::lock_guard<std::mutex> guard(lock_);
     work_.notify_all();
@@ -372,18 +327,17 @@ void SearchPool::ListFolder(walk::WalkItem& item)
 }
 
 bool SearchPool::ScanFile(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
-                          ReadHook* hook)
+                          walk::ReadHook* hook)
 {
     if (searcher == nullptr)
         return false;
-    WatchedSource watched(job_, this, hook);
     const uint64_t too_complex = searcher->counters().lines_too_complex;
-    const walk::FileScan scan = walker_.ScanFile(item, *searcher, sink, &watched);
+    const walk::FileScan scan = walker_.ScanFile(item, *searcher, sink, hook);
     // Counted as the file's hits are, so the status line shows them while the search runs.
     if (const uint64_t more = searcher->counters().lines_too_complex - too_complex)
         job_.counters().too_complex.fetch_add(static_cast<int64_t>(more),
                                               std::memory_order_relaxed);
-    item.skipped = watched.SkippedAsBinary();
+    item.skipped = scan.skipped_as_binary;
     item.read = scan.read && !item.skipped;
     item.unreadable = scan.unreadable;
     return scan.found;
@@ -396,7 +350,7 @@ bool SearchPool::Claim(walk::WalkItem& item)
 }
 
 bool SearchPool::ScanClaimed(walk::WalkItem& item, match::FileSearcher* searcher,
-                             match::HitSink& sink, ReadHook* hook)
+                             match::HitSink& sink, walk::ReadHook* hook)
 {
     const bool found = ScanFile(item, searcher, sink, hook);
     item.found = found;

@@ -37,13 +37,6 @@ class FileSearcher;
 
 namespace trovex::run {
 
-// Told before every read of a file being scanned.
-class ReadHook {
-  public:
-    virtual ~ReadHook() = default;
-    virtual void BeforeRead() = 0;
-};
-
 class SearchPool {
   public:
     // Reads everything it needs of the search from `job`, which outlives it.
@@ -63,12 +56,11 @@ class SearchPool {
     // in memory (their searchers, the hit blocks) is given back only by the destructor, which
     // may therefore follow the search's 'halt'.
     void Finish();
-    // Lowers the running flag and wakes everyone. Any thread.
+    // Stops the job's stop token and wakes everyone who waits in the pool. Any thread.
     void Stop();
-    bool Running() const { return running_.load(std::memory_order_relaxed); }
+    bool Running() const { return !job_.stop().Stopped(); }
     // The bytes of listings and hits held ahead of the rows now. Any thread.
     size_t HeldAhead() const { return ahead_.load(std::memory_order_relaxed); }
-    const std::atomic<bool>* RunningFlag() const { return &running_; }
 
     // The delivery's calls (search thread). An item it claims is its own to run; every other
     // item it only waits for.
@@ -81,7 +73,7 @@ class SearchPool {
     void ListClaimed(walk::WalkItem& item) { ListFolder(item); }
     // Scans a claimed file here into `sink` and marks it done. True when it holds an occurrence.
     bool ScanClaimed(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
-                     ReadHook* hook);
+                     walk::ReadHook* hook);
     // Scans a claimed file ahead of its turn, its hits kept as a worker's are (`packer`'s).
     void ScanAhead(walk::WalkItem& item, match::FileSearcher* searcher,
                    walk::HitBlocks::Packer& packer)
@@ -148,7 +140,7 @@ class SearchPool {
     // Scans `item`'s file into `sink` (nothing is found without a searcher, which memory may
     // have been too short for). Returns whether any occurrence was found.
     bool ScanFile(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
-                  ReadHook* hook = nullptr);
+                  walk::ReadHook* hook = nullptr);
     // Marks `item` done and wakes the search thread if it waits for it.
     void Publish(walk::WalkItem& item);
 
@@ -195,7 +187,6 @@ class SearchPool {
     // Where the hits of finished files wait for the search thread. Outlives every folder.
     walk::HitBlocks blocks_;
 
-    std::atomic<bool> running_{true};
     // On a cache line of its own: every worker books on it, and every hit looks at it.
     alignas(64) std::atomic<size_t> ahead_{0};
     alignas(64) std::atomic<int64_t> rows_ahead_{0};

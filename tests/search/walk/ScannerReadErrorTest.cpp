@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "search/match/LiteralMatcher.h"
@@ -18,19 +17,28 @@ using namespace trovex::walk;
 
 namespace {
 
-// Breaks the file it wraps at a chosen offset, as a disk that gives up part way would.
-class BreakAt : public SourceStage {
+// Where a file's reading breaks, as a disk that gives up part way would.
+struct BreakAt {
+    uint64_t offset;
+    int error;
+};
+
+// Searches as `inner` does, the scanned file's bytes broken at `at` (when not null).
+class BreakingSearcher : public FileSearcher {
   public:
-    BreakAt(uint64_t offset, int error) : offset_(offset), error_(error) {}
-    trovex::source::ByteSource& Wrap(trovex::source::ByteSource& file) override
+    BreakingSearcher(FileSearcher& inner, const BreakAt* at) : inner_(inner), at_(at) {}
+    SearchResult Search(trovex::source::ByteSource& src, HitSink& sink,
+                        const StopToken* stop) override
     {
-        return failing_.emplace(file, offset_, error_);
+        if (at_ == nullptr)
+            return inner_.Search(src, sink, stop);
+        FailsAtOffset broken(src, at_->offset, at_->error);
+        return inner_.Search(broken, sink, stop);
     }
 
   private:
-    uint64_t offset_;
-    int error_;
-    std::optional<FailsAtOffset> failing_;
+    FileSearcher& inner_;
+    const BreakAt* at_;
 };
 
 struct Scanned {
@@ -38,14 +46,15 @@ struct Scanned {
     std::vector<CollectedHit> hits;
 };
 
-Scanned Scan(const std::string& path, SourceStage* stage)
+Scanned Scan(const std::string& path, const BreakAt* at)
 {
     LiteralMatcher matcher("needle", false);
     std::unique_ptr<FileSearcher> searcher = matcher.NewSearcher();
+    BreakingSearcher breaking(*searcher, at);
     HitCollector hits;
     FileToScan file;
     file.name = path.c_str();
-    const FileScan scan = Sleuthex(file, *searcher, hits, stage);
+    const FileScan scan = Sleuthex(file, breaking, hits);
     return {scan, hits.hits};
 }
 
