@@ -39,7 +39,7 @@ class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
         local_.Add(hit.line_number, hit.text, hit.text_column, hit.length);
         // Booked only when a buffer grew: the count is shared by every worker.
         if (local_.Bytes() != before)
-            pool_.AddAhead(local_.Bytes() - before);
+            pool_.ahead_.Add(local_.Bytes() - before);
         ++unbooked_rows_;
         if (!item_.live.load(std::memory_order_acquire) &&
             (!may_wait_ || !pool_.OverCap() || pool_.awaited_.load() == &item_))
@@ -52,7 +52,8 @@ class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
             // The search thread takes what was handed over and wakes this worker; a stop wakes
             // it too.
             pool_.work_.wait(guard, [&] {
-                return !pool_.Running() || !item_.hits || item_.hits->Bytes() < pool_.LiveCap();
+                return !pool_.Running() || !item_.hits ||
+                       item_.hits->Bytes() < pool_.ahead_.LiveCap();
             });
             HandOver();
             pool_.delivery_.notify_one();
@@ -63,11 +64,11 @@ class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
     void BeforeRead() override
     {
         BookRows();
-        if (may_wait_ && !item_.live.load(std::memory_order_acquire) && pool_.RowsFull() &&
+        if (may_wait_ && !item_.live.load(std::memory_order_acquire) && pool_.ahead_.RowsFull() &&
             pool_.awaited_.load() != &item_) {
             std::unique_lock<std::mutex> guard(pool_.lock_);
             if (!item_.live.load(std::memory_order_relaxed) && pool_.awaited_.load() != &item_ &&
-                !pool_.HasRoomElseNoteWait())
+                !pool_.ahead_.HasRoomElseNoteWait())
                 WaitForRoom(guard);
         }
         if (local_.hits.empty() || !item_.live.load(std::memory_order_acquire))
@@ -90,7 +91,7 @@ class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
         item_.held_for_room = true;
         pool_.work_.wait(guard, [&] {
             return !pool_.Running() || item_.live.load(std::memory_order_relaxed) ||
-                   pool_.awaited_.load() == &item_ || pool_.HasRoomElseNoteWait();
+                   pool_.awaited_.load() == &item_ || pool_.ahead_.HasRoomElseNoteWait();
         });
         item_.held_for_room = false;
     }
@@ -99,7 +100,7 @@ class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
     void BookRows()
     {
         if (unbooked_rows_ > 0)
-            pool_.BookRows(unbooked_rows_);
+            pool_.ahead_.BookRows(unbooked_rows_);
         unbooked_rows_ = 0;
     }
 
@@ -114,7 +115,7 @@ class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
             // A file that goes live from now on is shown once done, packed hits included.
             walk::PackedHits packed = packer.Pack(local_);
             if (!packed.empty()) {
-                pool_.AddAhead(packed.bytes);
+                pool_.ahead_.Add(packed.bytes);
                 item_.packed = std::move(packed);
                 return;
             }
@@ -149,7 +150,10 @@ class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
     int64_t unbooked_rows_ = 0;
 };
 
-SearchPool::SearchPool(const SearchJob& job) : job_(job), walker_(job.walk(), job.stop()) {}
+SearchPool::SearchPool(const SearchJob& job)
+    : job_(job), ahead_(job.limits().ahead_cap), walker_(job.walk(), job.stop())
+{
+}
 
 SearchPool::~SearchPool()
 {
@@ -191,7 +195,7 @@ std::unique_ptr<walk::WalkFolder> SearchPool::Begin()
     std::unique_ptr<walk::WalkFolder> folder = walker_.ListStart();
     if (!folder)
         return nullptr;
-    AddAhead(folder->Bytes());
+    ahead_.Add(folder->Bytes());
     PushTasks(folder.get());
     return folder;
 }
@@ -226,7 +230,8 @@ void SearchPool::WorkerLoop()
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
         ++idle_workers_;
-        work_.wait(guard, [&] { return !Running() || (!stack_.empty() && HasRoomElseNoteWait()); });
+        work_.wait(guard,
+                   [&] { return !Running() || (!stack_.empty() && ahead_.HasRoomElseNoteWait()); });
         --idle_workers_;
         if (!Running()) {
             // Its buffer goes with the pool, after the search's end is posted: unmapping it
@@ -319,7 +324,7 @@ void SearchPool::ListFolder(walk::WalkItem& item)
     walk::WalkFolder* listed = folder.get();
     item.folder = std::move(folder);
     if (listed->opened) {
-        AddAhead(listed->Bytes());
+        ahead_.Add(listed->Bytes());
         PushTasks(listed);
     }
     walker_.FinishTask(item.parent);
@@ -378,7 +383,7 @@ bool SearchPool::AwaitDone(const walk::WalkItem& item, Clock::time_point deadlin
         // A live file's hits are taken at half the most its worker hands over, so the worker goes
         // on scanning while they are shown instead of waiting for them.
         const bool hits_waiting = item.live.load(std::memory_order_relaxed) && item.hits &&
-                                  item.hits->Bytes() >= LiveCap() / 2;
+                                  item.hits->Bytes() >= ahead_.LiveCap() / 2;
         if (done || hits_waiting || Clock::now() >= deadline)
             break;
         guard.unlock();
@@ -429,21 +434,26 @@ void SearchPool::Publish(walk::WalkItem& item)
 
 void SearchPool::TakeAhead(size_t bytes)
 {
-    const size_t before = ahead_.fetch_sub(bytes, std::memory_order_relaxed);
-    const size_t resume = ResumeLevel();
-    if (before >= resume && before - bytes < resume) {
-        std::lock_guard<std::mutex> guard(lock_);
-        work_.notify_all();
-    }
+    if (ahead_.Take(bytes))
+        WakeWorkers();
+}
+
+void SearchPool::ChangeAhead(size_t before, size_t after)
+{
+    if (ahead_.Change(before, after))
+        WakeWorkers();
+}
+
+void SearchPool::WakeWorkers()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    work_.notify_all();
 }
 
 void SearchPool::SetRowRoom(int64_t room)
 {
-    row_room_.store(room);
-    if (!RowsFull() && rows_waited_.exchange(false)) {
-        std::lock_guard<std::mutex> guard(lock_);
-        work_.notify_all();
-    }
+    if (ahead_.SetRowRoom(room))
+        WakeWorkers();
 }
 
 void SearchPool::Retire(std::unique_ptr<walk::WalkFolder> folder)
