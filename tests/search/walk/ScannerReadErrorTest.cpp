@@ -66,7 +66,7 @@ TEST(ScannerReadErrorTest, AFileThatFailsPartWayKeepsItsHitsAndIsUnreadable)
     const std::string path = tree.file("a.c", text);
     const uint64_t break_at = text.find("needle 2") + 3;
 
-    BreakAt broken(break_at, ENXIO);
+    BreakAt broken{break_at, ENXIO};
     const Scanned failed = Scan(path, &broken);
     EXPECT_TRUE(failed.scan.found);
     EXPECT_FALSE(failed.scan.read) << "not counted as searched";
@@ -75,14 +75,14 @@ TEST(ScannerReadErrorTest, AFileThatFailsPartWayKeepsItsHitsAndIsUnreadable)
     ASSERT_EQ(failed.hits.size(), 1u) << "the hit before the break, none cut by it or after it";
     EXPECT_EQ(failed.hits[0].line, 1);
 
-    BreakAt at_once(0, EIO);
+    BreakAt at_once{0, EIO};
     const Scanned nothing = Scan(path, &at_once);
     EXPECT_FALSE(nothing.scan.found);
     EXPECT_FALSE(nothing.scan.read);
     EXPECT_TRUE(nothing.scan.unreadable);
     EXPECT_EQ(nothing.scan.read_error, EIO);
 
-    BreakAt past_the_end(text.size() + 1, EIO);
+    BreakAt past_the_end{text.size() + 1, EIO};
     const Scanned whole = Scan(path, &past_the_end);
     EXPECT_TRUE(whole.scan.read);
     EXPECT_FALSE(whole.scan.unreadable);
