@@ -41,7 +41,7 @@ constexpr size_t kFilesPerFlushLook = 16;
 
 // The hits of a file the search thread scans itself: gathered while the scan is short, reported
 // directly once the file has gone live. Looks at the clock before every read.
-class OrderedDelivery::ClaimedHits : public match::HitSink, public ReadHook {
+class OrderedDelivery::ClaimedHits : public match::HitSink, public walk::ReadHook {
   public:
     // With `begun_live` the file's row already shows (its worker gave the file back).
     ClaimedHits(OrderedDelivery& delivery, bool begun_live)

@@ -46,8 +46,8 @@ ignore::IgnoreNode::FolderMarks rule_file_mark(const char* name)
 
 }  // namespace
 
-TreeWalker::TreeWalker(const WalkOptions& options, const std::atomic<bool>& running)
-    : options_(options), running_(running), filter_(options)
+TreeWalker::TreeWalker(const WalkOptions& options, const match::StopToken& stop)
+    : options_(options), stop_(stop), filter_(options)
 {
 }
 
@@ -141,7 +141,7 @@ bool TreeWalker::ListEntries(int fd, WalkFolder* folder, std::vector<ListedEntry
                     continue;
                 *marks = *marks | rule_file_mark(name);
             }
-            if (++seen % kEntriesPerStopCheck == 0 && !running_.load(std::memory_order_relaxed))
+            if (++seen % kEntriesPerStopCheck == 0 && stop_.Stopped())
                 return false;
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
@@ -202,7 +202,7 @@ int TreeWalker::OpenIn(const WalkFolder& folder, const char* name, int flags) co
 }
 
 FileScan TreeWalker::ScanFile(const WalkItem& item, match::FileSearcher& searcher,
-                              match::HitSink& sink, SourceStage* stage)
+                              match::HitSink& sink, ReadHook* hook)
 {
     const WalkFolder& folder = *item.parent;
     FileToScan file;
@@ -215,7 +215,11 @@ FileScan TreeWalker::ScanFile(const WalkItem& item, match::FileSearcher& searche
         append_component(&path, file.name);
         file.name = path.c_str();
     }
-    return Sleuthex(file, searcher, sink, stage, &running_);
+    ScanControl control;
+    control.stop = &stop_;
+    control.hook = hook;
+    control.as_text = options_.skip_filtered;
+    return Sleuthex(file, searcher, sink, control);
 }
 
 void TreeWalker::FinishTask(WalkFolder* folder)

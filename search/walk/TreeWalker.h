@@ -15,6 +15,7 @@
 #include "search/ignore/IgnoreNode.h"
 #include "search/match/FileSearcher.h"
 #include "search/match/HitSink.h"
+#include "search/match/StopToken.h"
 #include "search/walk/EntryFilter.h"
 #include "search/walk/Scanner.h"
 #include "search/walk/WalkFolder.h"
@@ -25,17 +26,18 @@ struct WalkOptions;
 
 class TreeWalker {
   public:
-    // `running` is lowered to stop a listing early; both it and `options` outlive the walker.
-    TreeWalker(const WalkOptions& options, const std::atomic<bool>& running);
+    // `stop` ends a listing early; both it and `options` outlive the walker.
+    TreeWalker(const WalkOptions& options, const match::StopToken& stop);
 
     // Opens and lists the start folder. Null when it cannot be opened or listed.
     std::unique_ptr<WalkFolder> ListStart();
     // Opens and lists the subfolder that `item` names. The folder says whether it could be
     // opened (and whether that failed for want of the right to read it).
     std::unique_ptr<WalkFolder> ListFolder(const WalkItem& item);
-    // Opens `item`'s file and scans it with `searcher` into `sink`, its bytes through `stage`.
+    // Opens `item`'s file and scans it with `searcher` into `sink`, read as text when the walk
+    // skips filtered entries, `hook` (may be null) told before every read.
     FileScan ScanFile(const WalkItem& item, match::FileSearcher& searcher, match::HitSink& sink,
-                      SourceStage* stage);
+                      ReadHook* hook);
     // One task of `folder` is over; the last one closes its descriptor.
     void FinishTask(WalkFolder* folder);
 
@@ -66,7 +68,7 @@ class TreeWalker {
     int OpenIn(const WalkFolder& folder, const char* name, int flags) const;
 
     const WalkOptions& options_;
-    const std::atomic<bool>& running_;
+    const match::StopToken& stop_;
     const EntryFilter filter_;
     // Folders holding a descriptor, counted down as FinishTask closes one; a folder freed after
     // a stop closes its own without a count, once the count no longer matters.
