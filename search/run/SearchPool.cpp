@@ -194,7 +194,11 @@ class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
     int64_t unbooked_rows_ = 0;
 };
 
-SearchPool::SearchPool(const SearchJob& job) : job_(job), walker_(job.walk(), running_) {}
+SearchPool::SearchPool(const SearchJob& job)
+    : job_(job), walker_(job.walk(), running_),
+      gate_(job.limits().workers, job.limits().adapt_workers)
+{
+}
 
 SearchPool::~SearchPool()
 {
@@ -229,6 +233,7 @@ void SearchPool::Stop()
     std::lock_guard<std::mutex> guard(lock_);
     work_.notify_all();
     delivery_.notify_all();
+    gate_.WakeAll();
 }
 
 std::unique_ptr<walk::WalkFolder> SearchPool::Begin()
@@ -269,7 +274,9 @@ void SearchPool::WorkerLoop()
     walk::HitBlocks::Packer packer(blocks_);
     Batch batch;
     std::unique_lock<std::mutex> guard(lock_);
+    const int index = gate_.Enter();
     for (;;) {
+        gate_.WaitTurn(guard, index, running_);
         ++idle_workers_;
         work_.wait(guard, [&] { return !Running() || (!stack_.empty() && HasRoomElseNoteWait()); });
         --idle_workers_;
@@ -310,6 +317,7 @@ void SearchPool::WorkerLoop()
                 RunScan(*item, searcher.get(), packer, true, &batch);
         }
         guard.lock();
+        gate_.Done(batch.count, Clock::now());
     }
 }
 
