@@ -28,6 +28,7 @@ class SearchJob {
     // How far the search may go ahead of its rows, and on how many threads.
     struct Limits {
         int workers = 0;               // threads besides the search thread
+        bool adapt_workers = false;    // let in only as many as speed it up (WorkerGate)
         size_t ahead_cap = 8u << 20;   // bytes of listings and hits held ahead of the rows
         int folder_descriptors = 256;  // most folders that keep a descriptor open at a time
     };

@@ -151,7 +151,8 @@ class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
 };
 
 SearchPool::SearchPool(const SearchJob& job)
-    : job_(job), ahead_(job.limits().ahead_cap), walker_(job.walk(), job.stop())
+    : job_(job), ahead_(job.limits().ahead_cap), walker_(job.walk(), job.stop()),
+      gate_(job.limits().workers, job.limits().adapt_workers)
 {
 }
 
@@ -188,6 +189,7 @@ void SearchPool::Stop()
     std::lock_guard<std::mutex> guard(lock_);
     work_.notify_all();
     delivery_.notify_all();
+    gate_.WakeAll();
 }
 
 std::unique_ptr<walk::WalkFolder> SearchPool::Begin()
@@ -228,7 +230,9 @@ void SearchPool::WorkerLoop()
     walk::HitBlocks::Packer packer(blocks_);
     Batch batch;
     std::unique_lock<std::mutex> guard(lock_);
+    const int index = gate_.Enter();
     for (;;) {
+        gate_.WaitTurn(guard, index, job_.stop());
         ++idle_workers_;
         work_.wait(guard,
                    [&] { return !Running() || (!stack_.empty() && ahead_.HasRoomElseNoteWait()); });
@@ -270,6 +274,7 @@ void SearchPool::WorkerLoop()
                 RunScan(*item, searcher.get(), packer, true, &batch);
         }
         guard.lock();
+        gate_.Done(batch.count, Clock::now());
     }
 }
 

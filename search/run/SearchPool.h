@@ -26,6 +26,7 @@
 #include "search/match/HitSink.h"
 #include "search/run/LookAhead.h"
 #include "search/run/SearchJob.h"
+#include "search/run/WorkerGate.h"
 #include "search/walk/HitBlocks.h"
 #include "search/walk/TreeWalker.h"
 #include "search/walk/WalkFolder.h"
@@ -159,6 +160,7 @@ class SearchPool {
     std::condition_variable delivery_;  // the search thread: the item it waits for moved on
     std::vector<walk::WalkItem*> stack_;
     int idle_workers_ = 0;  // workers waiting for a task (pool lock)
+    WorkerGate gate_;       // how many workers take tasks (pool lock)
     // The item the search thread waits for, or null. Compared, never dereferenced, by workers.
     std::atomic<const walk::WalkItem*> awaited_{nullptr};
 
