@@ -28,7 +28,7 @@ class SearchJob {
     struct Limits {
         int workers = 0;               // threads besides the search thread
         size_t ahead_cap = 8u << 20;   // bytes of listings and hits held ahead of the rows
-        int folder_descriptors = 256;  // most folders that keep a descriptor open at a time
+        int folder_descriptors = 256;  // most folder descriptors all threads hold open at a time
     };
 
     // `matcher` must not be null. `report` and `counters` are not owned and must outlive the
