@@ -9,6 +9,25 @@
 
 namespace trovex::walk {
 
+namespace {
+
+// The thread checker keeps one record per descriptor number for the whole process: threads that
+// each open and close the same numbers in tables of their own look to it like races on one
+// descriptor. Its builds keep the shared table, whose use by the same code it checks.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadChecker = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadChecker = true;
+#else
+constexpr bool kThreadChecker = false;
+#endif
+#else
+constexpr bool kThreadChecker = false;
+#endif
+
+}  // namespace
+
 ReaderMode reader_mode_from_environment()
 {
     const char* setting = getenv("TROVEX_READER");
@@ -23,7 +42,7 @@ ReaderMode reader_mode_from_environment()
 
 bool take_private_files(ReaderMode mode)
 {
-    if (mode == ReaderMode::kPlain)
+    if (mode == ReaderMode::kPlain || kThreadChecker)
         return false;
     if (mode == ReaderMode::kRefused || unshare(CLONE_FILES) != 0)
         return false;  // a seccomp profile or an old kernel: the shared table it is
