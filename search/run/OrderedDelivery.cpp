@@ -320,7 +320,7 @@ void OrderedDelivery::HelpWhileWaiting(const walk::WalkItem& item)
             continue;
         // Only a small file: the search thread must be back soon for the file in turn.
         struct stat st;
-        const int fd = folder->fd.Get();
+        const int fd = pool_.search_folders().Descriptor(*folder);
         if (fd < 0 || fstatat(fd, folder->NameOf(other), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kHelpMaxBytes)
             continue;

@@ -30,7 +30,7 @@ class SearchJob {
         int workers = 0;               // threads besides the search thread
         bool adapt_workers = false;    // let in only as many as speed it up (WorkerGate)
         size_t ahead_cap = 8u << 20;   // bytes of listings and hits held ahead of the rows
-        int folder_descriptors = 256;  // most folders that keep a descriptor open at a time
+        int folder_descriptors = 256;  // most folder descriptors all threads hold open at a time
     };
 
     // `matcher` must not be null. `report` and `counters` are not owned and must outlive the

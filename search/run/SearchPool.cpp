@@ -152,8 +152,19 @@ class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
 
 SearchPool::SearchPool(const SearchJob& job)
     : job_(job), ahead_(job.limits().ahead_cap), walker_(job.walk(), job.stop()),
-      gate_(job.limits().workers, job.limits().adapt_workers)
+      gate_(job.limits().workers, job.limits().adapt_workers),
+      reader_mode_(walk::reader_mode_from_environment()), search_folders_(FoldersPerThread())
 {
+}
+
+int SearchPool::FoldersPerThread() const
+{
+    // Most of a thread's opens fall in the folder it took its last files from; a few more keep
+    // the way down to it.
+    constexpr int kMost = 8;
+    constexpr int kFewest = 2;
+    const int threads = std::max(job_.limits().workers, 0) + 1;
+    return std::clamp(job_.limits().folder_descriptors / threads, kFewest, kMost);
 }
 
 SearchPool::~SearchPool()
@@ -170,6 +181,7 @@ void SearchPool::Finish()
         wait_for_thread(worker, &ignored);
     }
     workers_.clear();
+    search_folders_.CloseAll();
     // What is left in the stack is never run: let go of the folders only it still holds.
     std::vector<walk::WalkFolder*> orphans;
     for (walk::WalkItem* item : stack_) {
@@ -194,7 +206,7 @@ void SearchPool::Stop()
 
 std::unique_ptr<walk::WalkFolder> SearchPool::Begin()
 {
-    std::unique_ptr<walk::WalkFolder> folder = walker_.ListStart();
+    std::unique_ptr<walk::WalkFolder> folder = walker_.ListStart(search_folders_);
     if (!folder)
         return nullptr;
     ahead_.Add(folder->Bytes());
@@ -227,6 +239,10 @@ void SearchPool::WorkerLoop()
     std::unique_ptr<match::FileSearcher> searcher = job_.matcher().NewSearcher();
     if (!searcher)
         return;  // short of memory: the others, and the search thread, do its part
+    // Before this thread opens anything: from here on it opens and closes without waiting for
+    // the others. Whether or not it got a table of its own, it uses only what it opened.
+    walk::take_private_files(reader_mode_);
+    walk::FolderOpener folders(FoldersPerThread());
     walk::HitBlocks::Packer packer(blocks_);
     Batch batch;
     std::unique_lock<std::mutex> guard(lock_);
@@ -269,9 +285,9 @@ void SearchPool::WorkerLoop()
         while (batch.next < batch.count) {
             walk::WalkItem* item = batch.items[batch.next++];
             if (item->is_folder)
-                ListFolder(*item);
+                ListFolder(*item, folders);
             else
-                RunScan(*item, searcher.get(), packer, true, &batch);
+                RunScan(*item, folders, searcher.get(), packer, true, &batch);
         }
         guard.lock();
         gate_.Done(batch.count, Clock::now());
@@ -290,14 +306,14 @@ void SearchPool::GiveBack(Batch* batch)
     work_.notify_all();
 }
 
-void SearchPool::RunScan(walk::WalkItem& item, match::FileSearcher* searcher,
-                         walk::HitBlocks::Packer& packer, bool may_wait, Batch* batch)
+void SearchPool::RunScan(walk::WalkItem& item, walk::FolderOpener& folders,
+                         match::FileSearcher* searcher, walk::HitBlocks::Packer& packer,
+                         bool may_wait, Batch* batch)
 {
     WorkerHits hits(*this, item, may_wait, batch);
-    const bool found = ScanFile(item, searcher, hits, &hits);
+    const bool found = ScanFile(item, folders, searcher, hits, &hits);
     hits.Finish(packer);
     item.found = found;
-    walker_.FinishTask(item.parent);
     Publish(item);
 }
 
@@ -323,26 +339,25 @@ void SearchPool::PushTasks(walk::WalkFolder* folder)
         work_.notify_one();
 }
 
-void SearchPool::ListFolder(walk::WalkItem& item)
+void SearchPool::ListFolder(walk::WalkItem& item, walk::FolderOpener& folders)
 {
-    std::unique_ptr<walk::WalkFolder> folder = walker_.ListFolder(item);
+    std::unique_ptr<walk::WalkFolder> folder = walker_.ListFolder(item, folders);
     walk::WalkFolder* listed = folder.get();
     item.folder = std::move(folder);
     if (listed->opened) {
         ahead_.Add(listed->Bytes());
         PushTasks(listed);
     }
-    walker_.FinishTask(item.parent);
     Publish(item);
 }
 
-bool SearchPool::ScanFile(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
-                          walk::ReadHook* hook)
+bool SearchPool::ScanFile(walk::WalkItem& item, walk::FolderOpener& folders,
+                          match::FileSearcher* searcher, match::HitSink& sink, walk::ReadHook* hook)
 {
     if (searcher == nullptr)
         return false;
     const uint64_t too_complex = searcher->counters().lines_too_complex;
-    const walk::FileScan scan = walker_.ScanFile(item, *searcher, sink, hook);
+    const walk::FileScan scan = walker_.ScanFile(item, folders, *searcher, sink, hook);
     // Counted as the file's hits are, so the status line shows them while the search runs.
     if (const uint64_t more = searcher->counters().lines_too_complex - too_complex)
         job_.counters().too_complex.fetch_add(static_cast<int64_t>(more),
@@ -362,16 +377,14 @@ bool SearchPool::Claim(walk::WalkItem& item)
 bool SearchPool::ScanClaimed(walk::WalkItem& item, match::FileSearcher* searcher,
                              match::HitSink& sink, walk::ReadHook* hook)
 {
-    const bool found = ScanFile(item, searcher, sink, hook);
+    const bool found = ScanFile(item, search_folders_, searcher, sink, hook);
     item.found = found;
-    walker_.FinishTask(item.parent);
     Publish(item);
     return found;
 }
 
 void SearchPool::SkipClaimed(walk::WalkItem& item)
 {
-    walker_.FinishTask(item.parent);
     Publish(item);
 }
 

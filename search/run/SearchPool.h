@@ -27,7 +27,9 @@
 #include "search/run/LookAhead.h"
 #include "search/run/SearchJob.h"
 #include "search/run/WorkerGate.h"
+#include "search/walk/FolderOpener.h"
 #include "search/walk/HitBlocks.h"
+#include "search/walk/ThreadFiles.h"
 #include "search/walk/TreeWalker.h"
 #include "search/walk/WalkFolder.h"
 
@@ -70,7 +72,7 @@ class SearchPool {
     // Takes `item` for the search thread if no one has started it. True when taken.
     static bool Claim(walk::WalkItem& item);
     // Lists a claimed folder here and pushes its tasks.
-    void ListClaimed(walk::WalkItem& item) { ListFolder(item); }
+    void ListClaimed(walk::WalkItem& item) { ListFolder(item, search_folders_); }
     // Scans a claimed file here into `sink` and marks it done. True when it holds an occurrence.
     bool ScanClaimed(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
                      walk::ReadHook* hook);
@@ -78,7 +80,7 @@ class SearchPool {
     void ScanAhead(walk::WalkItem& item, match::FileSearcher* searcher,
                    walk::HitBlocks::Packer& packer)
     {
-        RunScan(item, searcher, packer, false);
+        RunScan(item, search_folders_, searcher, packer, false);
     }
     // Lets a claimed file go unscanned.
     void SkipClaimed(walk::WalkItem& item);
@@ -108,6 +110,8 @@ class SearchPool {
     bool OverCap() const { return ahead_.OverCap(); }
     // Where the hits of files scanned ahead are packed.
     walk::HitBlocks& blocks() { return blocks_; }
+    // The folders the search thread opens files through (search thread only).
+    walk::FolderOpener& search_folders() { return search_folders_; }
 
   private:
     class WorkerHits;
@@ -115,8 +119,9 @@ class SearchPool {
     static int32 WorkerEntry(void* pool);
     void WorkerLoop();
 
-    // Lists `item`'s folder and pushes its tasks. Run by whoever took the task.
-    void ListFolder(walk::WalkItem& item);
+    // Lists `item`'s folder and pushes its tasks. Run by whoever took the task, through that
+    // thread's `folders`.
+    void ListFolder(walk::WalkItem& item, walk::FolderOpener& folders);
     void PushTasks(walk::WalkFolder* folder);
     // How many file tasks a worker takes from the stack at once.
     static constexpr size_t kTasksPerTake = 8;
@@ -130,14 +135,17 @@ class SearchPool {
     // Runs `item`'s scan task to its end, keeping its hits for the search thread (packed by
     // `packer` once the scan is over). With `may_wait` it waits for room while the look-ahead
     // cap is reached, having given the rest of `batch` (if any) back first.
-    void RunScan(walk::WalkItem& item, match::FileSearcher* searcher,
+    void RunScan(walk::WalkItem& item, walk::FolderOpener& folders, match::FileSearcher* searcher,
                  walk::HitBlocks::Packer& packer, bool may_wait, Batch* batch = nullptr);
     // Puts the tasks of `batch` not started yet back on the stack as pending. Pool lock held.
     void GiveBack(Batch* batch);
     // Scans `item`'s file into `sink` (nothing is found without a searcher, which memory may
     // have been too short for). Returns whether any occurrence was found.
-    bool ScanFile(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
-                  walk::ReadHook* hook = nullptr);
+    bool ScanFile(walk::WalkItem& item, walk::FolderOpener& folders, match::FileSearcher* searcher,
+                  match::HitSink& sink, walk::ReadHook* hook = nullptr);
+    // The folder descriptors each thread may keep: the budget shared by the workers and the
+    // search thread, but never fewer than a few.
+    int FoldersPerThread() const;
     // Marks `item` done and wakes the search thread if it waits for it.
     void Publish(walk::WalkItem& item);
 
@@ -152,6 +160,9 @@ class SearchPool {
 
     LookAhead ahead_;  // its cap is the job's
     walk::TreeWalker walker_;
+    // How the workers hold their descriptors (ThreadFiles.h), read once per search.
+    const walk::ReaderMode reader_mode_;
+    walk::FolderOpener search_folders_;  // search thread only
 
     // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of
     // a live file's hits.

@@ -25,11 +25,12 @@ int open_entry(const FileToScan& file, int flags)
 }
 
 // Opens for reading the node that `node` (an O_PATH descriptor) refers to, whatever became of
-// its name since. Without /proc the name is opened again; the caller's fstat then guards.
+// its name since. Without /proc the name is opened again; the caller's fstat then guards. The
+// thread's own view: a worker's descriptor table may be its own.
 int reopen_for_reading(int node, const FileToScan& file)
 {
-    char self[32];
-    snprintf(self, sizeof self, "/proc/self/fd/%d", node);
+    char self[40];
+    snprintf(self, sizeof self, "/proc/thread-self/fd/%d", node);
     int fd = open(self, kReadFlags);
     if (fd < 0 && errno == ENOENT)
         fd = open_entry(file, kReadFlags);
