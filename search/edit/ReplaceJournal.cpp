@@ -1,0 +1,1 @@
+#include "search/edit/ReplaceJournal.h"
