@@ -20,7 +20,7 @@
 
 namespace edit_test {
 
-inline std::string Run(const std::string& command)
+inline std::string Shell(const std::string& command)
 {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -79,7 +79,7 @@ class ScratchFolder {
     ~ScratchFolder()
     {
         if (!path_.empty()) {
-            Run("chmod -R u+rwx " + Quote(path_) + " 2>/dev/null; rm -rf " + Quote(path_));
+            Shell("chmod -R u+rwx " + Quote(path_) + " 2>/dev/null; rm -rf " + Quote(path_));
         }
     }
     ScratchFolder(const ScratchFolder&) = delete;
@@ -136,7 +136,7 @@ inline std::vector<trovex::edit::FileEdit> SearchEdits(const trovex::match::Matc
 inline std::vector<std::string> FilesBelow(const std::string& folder)
 {
     std::vector<std::string> files;
-    const std::string listing = Run("find " + Quote(folder) + " -type f -print0 | sort -z");
+    const std::string listing = Shell("find " + Quote(folder) + " -type f -print0 | sort -z");
     for (size_t at = 0; at < listing.size();) {
         const size_t end = listing.find('\0', at);
         files.push_back(listing.substr(at, end - at));
