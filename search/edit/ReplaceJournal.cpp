@@ -37,8 +37,8 @@ bool NextField(std::string_view line, size_t* at, std::string* out)
     while (*at < line.size() && line[*at] == ' ') {
         ++*at;
     }
-    const size_t end = line.find_first_of(" :", *at);
-    if (end == std::string_view::npos || line[end] == ' ') {
+    const size_t end = line.find_first_of(" :\n", *at);
+    if (end == std::string_view::npos || line[end] != ':') {
         const size_t stop = end == std::string_view::npos ? line.size() : end;
         out->assign(line.substr(*at, stop - *at));
         *at = stop;
