@@ -7,6 +7,7 @@
 #include "app/HFilePanel.h"
 #include "options/HWindowControl.h"
 #include "options/OptionsMessages.h"
+#include "options/SearchHalt.h"
 #include "platform/appkit/AppDefs.h"
 #include "platform/interface/BAlert.h"
 #include "platform/storage/BEntry.h"

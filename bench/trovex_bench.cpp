@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "options/SearchHalt.h"
 #include "platform/appkit/BApplication.h"
 #include "platform/appkit/BLooper.h"
 #include "platform/interface/BStringView.h"
@@ -193,6 +194,7 @@ int main(int argc, char** argv)
     auto* watcher = new HaltWatcher;  // the kit owns it once running
     watcher->Run();
     search_halt_target = watcher;
+    search_end_handler = post_search_halt;  // as the options window gives it
     static MatchListReport report;
     search_report = &report;
     set_search_workers(args.workers);

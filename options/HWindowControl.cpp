@@ -7,6 +7,7 @@
 
 #include "options/HViewControl.h"
 #include "options/OptionsMessages.h"
+#include "options/SearchHalt.h"
 #include "platform/appkit/AppDefs.h"
 #include "platform/appkit/BApplication.h"
 #include "platform/interface/BAlert.h"
@@ -65,6 +66,7 @@ HWindowControl::HWindowControl(BRect frame)
     : BWindow(frame, "Trovex Options", B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_NOT_RESIZABLE,
               B_CURRENT_WORKSPACE)
 {
+    search_end_handler = post_search_halt;  // each search's end comes back here as 'halt'
     // The history bar sits on the window itself, before the background view; menu bars stay on
     // top of their siblings, so it shows over the background. Its "V" sits right beside the
     // directory field, level with the field's text, wholly inside the window.

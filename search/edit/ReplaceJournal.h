@@ -68,8 +68,13 @@ class ReplaceJournal {
     // Records what entry `index` wrote: the new file's stamp and its bytes' hash.
     bool RecordWritten(int64_t index, const source::FileStamp& written, uint64_t hash,
                        std::string* reason);
-    // Makes everything recorded durable (before the renames).
+    // Makes everything recorded durable (before the renames): the manifest, and the file system
+    // the journal is on (syncfs), so that a batch whose new files share it needs no other sync.
     bool Sync(std::string* reason);
+    // The device the journal is on (valid after BeginBatch).
+    uint64_t device() const;
+    // Whether Sync, EndBatch and UndoLast sync at all (off only to measure what the syncs cost).
+    void set_syncs(bool syncs);
     // Marks the batch complete (after the renames and the folder syncs).
     void EndBatch();
 

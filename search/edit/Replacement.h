@@ -45,8 +45,8 @@ class Replacement {
     // or the engine gives up on the line. Literal: always true.
     bool Expand(std::string_view line, size_t column, size_t length, std::string* out) const;
 
-    // Whether the text is the same for every hit (literal, or a pattern's text without `$`).
-    bool constant() const { return matcher_ == nullptr; }
+    // Whether the text is the same for every hit (literal, or a pattern's text without a group).
+    bool constant() const { return constant_; }
 
   private:
     // A piece of the parsed text: literal bytes, or a capture group's text.
@@ -59,7 +59,8 @@ class Replacement {
 
     std::string text_;  // the whole text when constant()
     std::vector<Piece> pieces_;
-    const match::RegexMatcher* matcher_ = nullptr;
+    const match::RegexMatcher* matcher_ = nullptr;  // null: literal
+    bool constant_ = true;
 };
 
 }  // namespace trovex::edit

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "search/run/SearchReport.h"
-#include "search/run/SearchState.h"
 
 namespace trovex::run {
 
@@ -214,7 +213,8 @@ void OrderedDelivery::HandOnFile(walk::WalkItem& item, const char* name)
 {
     const size_t length = path_.size();
     walk::append_component(&path_, name);
-    if (path_.size() < kFilenameSize) {  // the longest path searched; a longer one is skipped
+    if (path_.size() <
+        kMaxReportedPath) {  // the longest path a row reports; a longer one is skipped
         DeliverFile(item);
         CountFile(item);
         TellRowsLeft();

@@ -2,8 +2,6 @@
 
 namespace trovex::run {
 
-SearchCounters search_counters;
-
 void SearchCounters::Reset()
 {
     files_searched = 0;
@@ -27,13 +25,13 @@ void SearchCounters::SetStart(const char* path)
     start.assign(path);
 }
 
-std::string SearchCounters::Start()
+std::string SearchCounters::Start() const
 {
     std::lock_guard<std::mutex> guard(folder_lock);
     return start;
 }
 
-std::string SearchCounters::Folder()
+std::string SearchCounters::Folder() const
 {
     std::lock_guard<std::mutex> guard(folder_lock);
     return folder;

@@ -1,9 +1,9 @@
 #pragma once
-// The running counts of the latest search. The search thread counts; the result window's status
-// line reads them a few times a second through search_progress() (SearchThread.h).
+// The running counts of one search, owned by its SearchRun. The search thread counts; the result
+// window's status line reads them a few times a second through search_progress() (SearchThread.h).
 //
-// Threads: Start_TVX resets them before it spawns the search thread; from then on the search
-// thread and its workers write them, and anyone reads them. Each count is atomic on its own and
+// Threads: set up before the run's thread starts; from then on the search thread and its workers
+// write them, and anyone reads them. Each count is atomic on its own and
 // orders nothing; `folder` is guarded by `folder_lock`.
 
 #include <atomic>
@@ -27,17 +27,15 @@ struct SearchCounters {
     std::atomic<int64_t> too_complex{0};
 
     // The folder being searched.
-    std::mutex folder_lock;
+    mutable std::mutex folder_lock;
     std::string folder;  // guarded by folder_lock
     std::string start;   // guarded by folder_lock: the start folder as the walk names it
 
     void Reset();
     void SetFolder(const char* path);
-    std::string Folder();
+    std::string Folder() const;
     void SetStart(const char* path);
-    std::string Start();
+    std::string Start() const;
 };
-
-extern SearchCounters search_counters;
 
 }  // namespace trovex::run

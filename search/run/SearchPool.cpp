@@ -17,7 +17,6 @@
 #include "search/match/FileSearcher.h"
 #include "search/run/SearchCounters.h"
 #include "search/run/SearchJob.h"
-#include "search/run/SearchState.h"
 #include "search/source/TextFileSource.h"
 #include "search/walk/LongPath.h"
 #include "search/walk/Scanner.h"

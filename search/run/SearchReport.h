@@ -10,6 +10,10 @@
 
 namespace trovex::run {
 
+// Paths this long or longer (in bytes, terminator included) get no row: no buffer of the window
+// holds them. The file is skipped as if filtered out.
+constexpr size_t kMaxReportedPath = 65536;
+
 class SearchReport {
   public:
     virtual ~SearchReport() = default;

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "platform/storage/BPath.h"
+#include "search/run/SearchReport.h"
 #include "search/walk/Scanner.h"
 
 // Capacities in bytes, terminator included.
@@ -27,6 +28,8 @@ constexpr size_t kFileScopeTokensSize = 255;
 // system's own limit component by component. A file whose path is longer is skipped.
 constexpr size_t kFilenameSize = 65536;
 constexpr size_t kFileBufferSize = 65535;
+static_assert(kFilenameSize == trovex::run::kMaxReportedPath,
+              "the delivery skips the paths that no buffer holds");
 static_assert(kFileBufferSize - 1 == trovex::walk::kMaxHitText,
               "kFileBufferSize is the most text a hit keeps, terminated");
 

@@ -4,19 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
-#include <string>
+#include <new>
 
-#include "platform/appkit/BLooper.h"
-#include "platform/appkit/BMessage.h"
 #include "search/match/AsciiCase.h"
-#include "search/run/OrderedDelivery.h"
-#include "search/run/SearchCounters.h"
 #include "search/run/SearchJob.h"
-#include "search/run/SearchPool.h"
 #include "search/run/SearchReport.h"
+#include "search/run/SearchRun.h"
 #include "search/run/SearchState.h"
 #include "search/run/UsableProcessors.h"
 
@@ -24,37 +19,30 @@ using namespace trovex::match;
 using namespace trovex::walk;
 using namespace trovex::run;
 
-BLooper* search_halt_target = nullptr;
 SearchReport* search_report = nullptr;
+SearchEndHandler search_end_handler = nullptr;
 
 namespace {
 
-// The running (or last) search thread; 0 when none is left to wait for. Guarded by thread_lock,
-// which a stopper holds while it waits, so a second stopper returns only once the thread has
-// ended. The search thread itself never takes it.
+// The run started last and not waited for yet; null when none is left to wait for. Guarded by
+// thread_lock, which a stopper holds while it waits, so a second stopper returns only once the
+// thread has ended. The search thread itself never takes it.
 std::mutex thread_lock;
-thread_id running_thread = 0;
+std::shared_ptr<SearchRun> unwaited_run;
 
-// Numbers searches; written by Start_TVX, read by the search thread it starts and by the options
-// window.
+// The latest run, whose progress the window asks for from any thread; kept after its end until
+// the next one replaces it. Guarded by latest_lock.
+std::mutex latest_lock;
+std::shared_ptr<SearchRun> latest_run;
+
+// Numbers searches; written by Start_TVX, read by anyone.
 std::atomic<int64_t> search_number{0};
 
-// The start directory as typed, for the report that it could not be opened: written by
-// Start_TVX while no search thread runs, read by the search thread.
-std::string start_text;
-
-// How the latest search stands (a SearchProgress::Phase), when it started and ended (steady-clock
-// nanoseconds) and how many rows the match list could hold for it. Written by Start_TVX before
-// the thread starts and by the search thread at its end, the phase last (release), so a reader
-// that sees a final phase (acquire) sees the final counts and end time.
-std::atomic<int> search_phase{static_cast<int>(SearchProgress::Phase::kIdle)};
-std::atomic<int64_t> started_ns{0};
-std::atomic<int64_t> ended_ns{0};
-std::atomic<int64_t> row_limit{0};
-
-// The running (or last) search. Replaced by Start_TVX once no search thread runs; read by the
-// search thread it starts.
-std::unique_ptr<SearchJob> current_job;
+std::shared_ptr<SearchRun> latest()
+{
+    std::lock_guard<std::mutex> guard(latest_lock);
+    return latest_run;
+}
 
 // Workers besides the search thread; below 0 for one fewer than the processors it may use.
 // Written while no search runs; read by the search thread when it starts.
@@ -95,38 +83,6 @@ SearchJob::Limits search_limits()
     return limits;
 }
 
-int64_t now_ns()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Records how the search ended and tells the options window.
-void post_halt(int64_t number, bool opened, bool truncated)
-{
-    SearchProgress::Phase phase = SearchProgress::Phase::kDone;
-    if (!opened) {
-        phase = SearchProgress::Phase::kNoFolder;
-        search_counters.SetFolder(start_text.c_str());
-    } else if (truncated) {
-        phase = SearchProgress::Phase::kTruncated;
-    } else if (!search_in_progress_flag) {
-        phase = SearchProgress::Phase::kCancelled;
-    }
-    ended_ns = now_ns();
-    search_phase.store(static_cast<int>(phase), std::memory_order_release);
-
-    BMessage halt(kMsgSearchHalted);
-    halt.AddInt64("search", number);
-    halt.AddBool("truncated", truncated);
-    if (!opened) {
-        halt.AddString("unopened folder", start_text.c_str());
-    }
-    if (search_halt_target != nullptr)
-        search_halt_target->PostMessage(&halt);
-}
-
 }  // namespace
 
 void adjust_search_string_case()
@@ -141,12 +97,11 @@ void adjust_search_string_case()
 void stop_search_and_wait()
 {
     std::lock_guard<std::mutex> guard(thread_lock);
-    if (running_thread <= 0)
+    if (!unwaited_run)
         return;
     search_in_progress_flag = false;
-    status_t ignored;
-    wait_for_thread(running_thread, &ignored);
-    running_thread = 0;
+    unwaited_run->Wait();
+    unwaited_run.reset();
 }
 
 int64_t current_search_number()
@@ -156,36 +111,14 @@ int64_t current_search_number()
 
 int64_t files_searched()
 {
-    return search_counters.files_searched.load(std::memory_order_relaxed);
+    const std::shared_ptr<SearchRun> run = latest();
+    return run ? run->counters().files_searched.load(std::memory_order_relaxed) : 0;
 }
 
 SearchProgress search_progress()
 {
-    SearchProgress progress;
-    // A search that starts meanwhile resets the counts; the copy is retaken so that it does not
-    // mix two searches.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        progress.search = search_number.load();
-        progress.phase =
-            static_cast<SearchProgress::Phase>(search_phase.load(std::memory_order_acquire));
-        progress.files_searched = search_counters.files_searched.load(std::memory_order_relaxed);
-        progress.hits = search_counters.hits.load(std::memory_order_relaxed);
-        progress.files_with_hits = search_counters.files_with_hits.load(std::memory_order_relaxed);
-        progress.unreadable = search_counters.unreadable.load(std::memory_order_relaxed);
-        progress.skipped = search_counters.skipped.load(std::memory_order_relaxed);
-        progress.too_complex = search_counters.too_complex.load(std::memory_order_relaxed);
-        progress.folder = search_counters.Folder();
-        progress.start = search_counters.Start();
-        progress.row_limit = row_limit.load();
-        const int64_t start = started_ns.load();
-        const int64_t end =
-            progress.phase == SearchProgress::Phase::kRunning ? now_ns() : ended_ns.load();
-        progress.seconds =
-            progress.phase == SearchProgress::Phase::kIdle ? 0.0 : (end - start) / 1e9;
-        if (progress.search == search_number.load())
-            break;
-    }
-    return progress;
+    const std::shared_ptr<SearchRun> run = latest();
+    return run ? run->Progress() : SearchProgress();
 }
 
 void set_search_workers(int workers)
@@ -198,6 +131,22 @@ void set_search_ahead_cap(size_t bytes)
     ahead_cap_setting = bytes;
 }
 
+namespace {
+
+// A run for the next search, ending through the window's handler; null when memory is short.
+std::shared_ptr<SearchRun> new_run(const char* directory)
+{
+    try {
+        return std::make_shared<SearchRun>(search_number.load() + 1,
+                                           directory != nullptr ? directory : "",
+                                           SearchRun::EndCallback(search_end_handler));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 bool Start_TVX(const char* directory)
 {
     if (!search_buffers_ready() || search_report == nullptr)
@@ -208,58 +157,33 @@ bool Start_TVX(const char* directory)
 
     adjust_search_string_case();
     TVX_start_path = directory;
-    const char* start = TVX_start_path.Path();
-    current_job = SearchJob::FromWindowState(start != nullptr ? start : "", *search_report,
-                                             search_counters, search_limits());
-    if (!current_job)
+    const char* start = TVX_start_path.Path() != nullptr ? TVX_start_path.Path() : "";
+    std::shared_ptr<SearchRun> run = new_run(directory);
+    if (!run)
+        return false;
+    std::unique_ptr<SearchJob> job =
+        SearchJob::FromWindowState(start, *search_report, run->counters(), search_limits());
+    if (!job)
         return false;
     search_report->Clear();  // rows leave the list before their entries are freed
-    start_text = directory != nullptr ? directory : "";
-    search_counters.Reset();
-    search_counters.SetStart(TVX_start_path.Path() != nullptr ? TVX_start_path.Path() : "");
-    row_limit = search_report->Capacity();
-    started_ns = now_ns();
-    search_phase = static_cast<int>(SearchProgress::Phase::kRunning);
+    run->counters().SetStart(start);
+    {
+        std::lock_guard<std::mutex> guard(latest_lock);
+        latest_run = run;
+    }
     ++search_number;
     search_in_progress_flag = true;
-
-    thread_id thread =
-        spawn_thread(search_thread, "Trovex Search Thread", B_NORMAL_PRIORITY, nullptr);
-    if (thread < 0) {
+    if (!run->Start(std::move(job), search_report->Capacity(), search_thread)) {
         search_in_progress_flag = false;  // nothing runs, and no 'halt' will come
-        ended_ns = now_ns();
-        search_phase = static_cast<int>(SearchProgress::Phase::kCancelled);
         return false;
     }
-    {
-        std::lock_guard<std::mutex> guard(thread_lock);
-        running_thread = thread;
-    }
-    resume_thread(thread);
+    std::lock_guard<std::mutex> guard(thread_lock);
+    unwaited_run = std::move(run);
     return true;
 }
 
-int32 search_thread(void*)
+int32 search_thread(void* run)
 {
-    const int64_t number = search_number.load();
-    const SearchJob& job = *current_job;
-
-    // The tree, the pool and the delivery are freed once 'halt' is posted: what they give back
-    // (listings, read buffers, hit blocks) took some milliseconds, and no one waits for it but
-    // the next Start_TVX, which waits for this thread's end anyway.
-    SearchPool pool(job);
-    std::unique_ptr<WalkFolder> root = pool.Begin();
-    const bool opened = root != nullptr;
-    bool truncated = false;
-    std::unique_ptr<OrderedDelivery> delivery;
-    if (opened) {
-        pool.Start();
-        delivery = std::make_unique<OrderedDelivery>(pool, job);
-        truncated = delivery->Run(root.get());
-        job.report().Done();
-    }
-    // 'halt' follows the workers' end; no worker may touch the tree once it is freed.
-    pool.Finish();
-    post_halt(number, opened, truncated);
+    static_cast<SearchRun*>(run)->RunHere();
     return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Starting a search and running it: Start_TVX prepares the shared state and spawns the search
-// thread, which walks the start directory depth first and posts 'halt' when it is done. Workers
+// Starting a search and running it, as the options window asks: thin functions over the latest
+// SearchRun. Start_TVX builds the search's job from the shared state and starts the run, whose
+// thread walks the start directory depth first and tells the window's end handler (which posts
+// 'halt') when it is done. Workers
 // list folders and scan files ahead of it; the search thread alone changes the rows, in the walk's
 // order, through `search_report`.
 //
@@ -12,22 +14,24 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/support/OS.h"
+#include "platform/support/SupportDefs.h"
 #include "search/run/SearchProgress.h"
 
-class BLooper;
 namespace trovex::run {
 class SearchReport;
-}
+struct SearchEnd;
+}  // namespace trovex::run
 
 // 'halt': the search is over. Posted by the search thread (with "search", "truncated" and, when
 // its start folder could not be opened, "unopened folder": the directory text as it was typed)
 // and by the options window to itself on "Cancel" (without fields).
 constexpr uint32 kMsgSearchHalted = 'halt';
 
-// Where the search thread posts its 'halt': the options window, set by the application before
-// any search can start. Not owned.
-extern BLooper* search_halt_target;
+// Told on the search thread how each search ended: the options window's side posts 'halt'
+// (post_search_halt, options/SearchHalt.h). Set before any search starts; each search keeps the
+// handler it started with. Null: nobody is told.
+using SearchEndHandler = void (*)(const trovex::run::SearchEnd& end);
+extern SearchEndHandler search_end_handler;
 
 // Where the search thread records files and hits: the match list and the result rows, set by the
 // application before any search can start. Not owned.
@@ -42,8 +46,8 @@ bool Start_TVX(const char* directory);
 // Lowers search_string in place ("C" locale ASCII) when ignore case is on and it is a literal.
 void adjust_search_string_case();
 
-// The search thread's function.
-int32 search_thread(void* data);
+// The search thread's function: runs `run` (the SearchRun that Start_TVX started) to its end.
+int32 search_thread(void* run);
 
 // Lowers the stop flag and waits until the search thread, if one runs, has ended. Safe to call
 // from any thread but the search thread, at any time, any number of times.

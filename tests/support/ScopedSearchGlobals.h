@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "options/SearchHalt.h"
 #include "platform/storage/BPath.h"
 #include "results/MatchList.h"
 #include "search/run/SearchState.h"
@@ -21,7 +22,8 @@ class ScopedSearchGlobals {
           regex_(htvx_regex_flag), whole_word_(htvx_whole_word_flag),
           in_progress_(search_in_progress_flag.load()), search_string_(search_string),
           file_scope_tokens_(file_scope_tokens), filename_(filename), file_buffer_(file_buffer),
-          start_path_(TVX_start_path), halt_target_(search_halt_target), report_(search_report)
+          start_path_(TVX_start_path), halt_target_(search_halt_target),
+          end_handler_(search_end_handler), report_(search_report)
     {
         htvx_skip_filtered_flag = false;
         htvx_regex_flag = false;
@@ -48,6 +50,7 @@ class ScopedSearchGlobals {
         file_buffer = file_buffer_;
         TVX_start_path = start_path_;
         search_halt_target = halt_target_;
+        search_end_handler = end_handler_;
         search_report = report_;
         set_search_workers(-1);
         set_search_ahead_cap(0);
@@ -73,7 +76,8 @@ class ScopedSearchGlobals {
     char* const filename_;           // not owned
     char* const file_buffer_;        // not owned
     const BPath start_path_;
-    BLooper* const halt_target_;               // not owned
+    BLooper* const halt_target_;  // not owned
+    const SearchEndHandler end_handler_;
     trovex::run::SearchReport* const report_;  // not owned
     BPath selected_path_;
 };

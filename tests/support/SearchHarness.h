@@ -78,6 +78,7 @@ class SearchHarness {
         catcher_ = new HaltCatcher;  // the kit deletes it when it quits
         catcher_->Run();
         search_halt_target = catcher_;
+        search_end_handler = post_search_halt;  // as the options window gives it
         search_report = &report_;
     }
 
