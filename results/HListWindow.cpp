@@ -70,8 +70,9 @@ HListWindow::HListWindow(BRect frame)
     status_view = new BStringView(BRect(0.0f, status_top, width, height), kStatusViewName, "",
                                   B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
     AddChild(status_view);  // owned by the window
-    replace_ = std::make_unique<ReplaceController>(this, list_view, fscrollview, status_view,
-                                                   trovex::edit::ReplaceJournal::DefaultStateFolder());
+    replace_ =
+        std::make_unique<ReplaceController>(this, list_view, fscrollview, status_view,
+                                            trovex::edit::ReplaceJournal::DefaultStateFolder());
 
     status_runner_ =
         std::make_unique<BMessageRunner>(this, BMessage(kMsgRefreshStatus), kStatusInterval);

@@ -25,12 +25,14 @@ ReplaceController::ReplaceController(BWindow* window, BOutlineListView* list, BS
       journal_(std::move(state_folder)), worker_(window, kMsgReplaceDone)
 {
     const float width = window->Bounds().right;
-    bar_ = new BView(BRect(0.0f, 0.0f, width, kReplaceBarHeight - 1.0f), kReplaceBarName,
+    // The list's border lies outside its frame, above the bar's bottom.
+    bar_ = new BView(BRect(0.0f, 0.0f, width, kReplaceBarHeight - 3.0f), kReplaceBarName,
                      B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
     constexpr float kButtonWidth = 80.0f;
-    field_ = new BTextControl(BRect(4.0f, 3.0f, width - kButtonWidth - 10.0f, 22.0f),
-                              kReplaceFieldName, "Replace with:", "",
-                              new BMessage(kMsgReplaceChosen), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    field_ =
+        new BTextControl(BRect(4.0f, 3.0f, width - kButtonWidth - 10.0f, 22.0f), kReplaceFieldName,
+                         "Replace with:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    // No message of its own: leaving the field commits it, which must not start a replace.
     field_->SetModificationMessage(new BMessage(kMsgReplaceEdited));
     button_ = new BButton(BRect(width - kButtonWidth - 4.0f, 2.0f, width - 4.0f, 23.0f),
                           kReplaceButtonName, "Replace\u2026", new BMessage(kMsgReplaceChosen),
@@ -169,8 +171,8 @@ void ReplaceController::Replace()
     }
     if (!Ask(replace_confirm_text(hits, files.size()), "Replace"))
         return;
-    const std::string again = replace_second_confirm_text(preview_->text().empty(), hits,
-                                                          files.size());
+    const std::string again =
+        replace_second_confirm_text(preview_->text().empty(), hits, files.size());
     if (!again.empty() && !Ask(again, preview_->text().empty() ? "Delete" : "Replace"))
         return;
     worker_.StartReplace(std::move(files), preview_, &journal_);
@@ -207,9 +209,8 @@ void ReplaceController::Recover()
     const trovex::edit::RecoveryOutcome recovery = journal_.Recover();
     if (!recovery.undo_offered)
         return;
-    const char* text = recovery.interrupted
-                           ? "The last replace did not finish. Undo what it wrote?"
-                           : "The last replace can still be undone. Undo it now?";
+    const char* text = recovery.interrupted ? "The last replace did not finish. Undo what it wrote?"
+                                            : "The last replace can still be undone. Undo it now?";
     auto* alert = new BAlert("Undo Replace", text, "Keep", "Undo Replace", nullptr,
                              B_WIDTH_AS_USUAL, B_INFO_ALERT);
     if (alert->Go() == 1)

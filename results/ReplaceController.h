@@ -27,7 +27,7 @@ class BWindow;
 // The replace's messages to the result window.
 constexpr uint32_t kMsgToggleReplaceBar = 'rrbr';  // Ctrl+H, the context menu: show/hide the bar
 constexpr uint32_t kMsgReplaceEdited = 'rred';     // the field's text changed
-constexpr uint32_t kMsgReplaceChosen = 'rrgo';     // "Replace…" (or Enter in the field)
+constexpr uint32_t kMsgReplaceChosen = 'rrgo';     // "Replace…"
 constexpr uint32_t kMsgReplaceDone = 'rrdn';       // the worker's batch or undo has ended
 constexpr uint32_t kMsgUndoReplace = 'rrun';       // "Undo Replace" (Ctrl+Z, the context menu)
 // Posted by the application once at start: the journal's recovery, then the offer of its undo.
@@ -81,7 +81,7 @@ class ReplaceController {
     BButton* button_ = nullptr;
     bool bar_shown_ = false;
     std::shared_ptr<const ReplacePreview> preview_;  // null: no preview (empty field or invalid)
-    std::string problem_;                             // why the field's text gives no preview
+    std::string problem_;                            // why the field's text gives no preview
     trovex::edit::ReplaceJournal journal_;
     ReplaceWorker worker_;
 };

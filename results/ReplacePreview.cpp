@@ -7,9 +7,8 @@ using trovex::edit::ReplacementError;
 using trovex::match::RegexError;
 using trovex::match::RegexMatcher;
 
-std::shared_ptr<const ReplacePreview> ReplacePreview::Make(const SearchedPattern& searched,
-                                                           std::string_view text,
-                                                           std::string* problem)
+std::shared_ptr<const ReplacePreview>
+ReplacePreview::Make(const SearchedPattern& searched, std::string_view text, std::string* problem)
 {
     std::shared_ptr<ReplacePreview> preview(new ReplacePreview());
     preview->text_ = std::string(text);

@@ -21,8 +21,7 @@ class ReplacePreview : public RowRewrite {
     // The replacement of `text` for the hits of `searched`; null with *problem set when the text
     // (or the pattern, which compiled for the search) is not valid.
     static std::shared_ptr<const ReplacePreview> Make(const SearchedPattern& searched,
-                                                      std::string_view text,
-                                                      std::string* problem);
+                                                      std::string_view text, std::string* problem);
 
     // A hit row's new text; false for a file row and for a hit the pattern no longer matches
     // where the row has it.

@@ -75,8 +75,7 @@ std::string undo_progress_text()
 
 std::string undo_outcome_text(const UndoOutcome& outcome)
 {
-    std::string text =
-        "Undo Replace: restored " + counted(outcome.restored, "file", "files");
+    std::string text = "Undo Replace: restored " + counted(outcome.restored, "file", "files");
     if (outcome.not_restored > 0) {
         text += ", " + std::to_string(outcome.not_restored) + " not restored";
         if (!outcome.failures.empty())
