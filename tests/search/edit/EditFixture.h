@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "search/edit/FileRescan.h"
 #include "search/edit/ReplaceBatch.h"
-#include "search/match/HitSink.h"
 #include "search/match/Matcher.h"
-#include "search/source/FdSource.h"
-#include "search/source/FileStamp.h"
-#include "search/source/Utf16Source.h"
 
 namespace edit_test {
 
@@ -91,20 +88,6 @@ class ScratchFolder {
     std::string path_;
 };
 
-// Collects a file's hits as the replace takes them.
-class EditCollector : public trovex::match::HitSink {
-  public:
-    explicit EditCollector(trovex::edit::FileEdit* edit) : edit_(edit) {}
-    void OnHit(const trovex::match::TextHit& hit) override
-    {
-        edit_->hits.push_back({hit.line_number, hit.column, hit.length,
-                               std::string(hit.text.substr(hit.text_column, hit.length))});
-    }
-
-  private:
-    trovex::edit::FileEdit* edit_;
-};
-
 // What a search with `matcher` gives for each file of `paths` that has hits: the edits of a
 // replace of every hit, with the stamps taken on the descriptors read.
 inline std::vector<trovex::edit::FileEdit> SearchEdits(const trovex::match::Matcher& matcher,
@@ -113,19 +96,8 @@ inline std::vector<trovex::edit::FileEdit> SearchEdits(const trovex::match::Matc
     std::vector<trovex::edit::FileEdit> edits;
     const std::unique_ptr<trovex::match::FileSearcher> searcher = matcher.NewSearcher();
     for (const std::string& path : paths) {
-        const int fd = open(path.c_str(), O_RDONLY);
-        if (fd < 0) {
-            continue;
-        }
         trovex::edit::FileEdit edit;
-        edit.path = path;
-        edit.stamp = trovex::source::FileStamp::OfDescriptor(fd);
-        trovex::source::FdSource raw(fd);
-        trovex::source::Utf16Source text(raw);
-        EditCollector collector(&edit);
-        searcher->Search(text, collector);
-        close(fd);
-        if (!edit.hits.empty()) {
+        if (trovex::edit::RescanFile(*searcher, path, &edit) && !edit.hits.empty()) {
             edits.push_back(std::move(edit));
         }
     }
