@@ -15,6 +15,7 @@
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"
+#include "results/ReplaceController.h"
 #include "search/run/SearchState.h"
 #include "search/run/SearchThread.h"
 
@@ -72,6 +73,9 @@ HApplication::HApplication() : BApplication(kSignature)
     // The chooser exists before the options window is shown, so "Directory" always finds it.
     glob_filepanel = new HFilePanel();
     control_window->Show();
+    // The replace journal's recovery runs once, before any replace: it removes what a batch that
+    // was killed left half-written, and offers the undo of the last batch when there is one.
+    listwindow->PostMessage(kMsgRecoverReplace);
 }
 
 HApplication::~HApplication()

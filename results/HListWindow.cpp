@@ -15,6 +15,7 @@
 #include "platform/text/RowTextLayout.h"
 #include "results/EditorCommand.h"
 #include "results/MatchList.h"
+#include "results/ReplaceController.h"
 #include "results/StatusText.h"
 #include "search/run/SearchThread.h"
 
@@ -48,12 +49,18 @@ HListWindow::HListWindow(BRect frame)
     row_menu->AddItem(new BMenuItem("Copy", new BMessage(kMsgCopyRow), 'C', B_COMMAND_KEY));
     row_menu->AddItem(
         new BMenuItem("Copy Path", new BMessage(kMsgCopyPath), 'C', B_COMMAND_KEY | B_SHIFT_KEY));
+    row_menu->AddItem(
+        new BMenuItem("Replace…", new BMessage(kMsgToggleReplaceBar), 'H', B_COMMAND_KEY));
+    row_menu->AddItem(
+        new BMenuItem("Undo Replace", new BMessage(kMsgUndoReplace), 'Z', B_COMMAND_KEY));
     list_view->SetContextMenu(row_menu);
     // Enter on a row invokes it already; the window owns the shortcuts' messages.
     AddShortcut(B_ENTER, B_COMMAND_KEY, new BMessage(kMsgOpenAtLine));
     AddShortcut('C', B_COMMAND_KEY, new BMessage(kMsgCopyRow));
     AddShortcut('C', B_COMMAND_KEY | B_SHIFT_KEY, new BMessage(kMsgCopyPath));
     AddShortcut(B_ESCAPE, 0, new BMessage(kMsgCancelSearch));
+    AddShortcut('H', B_COMMAND_KEY, new BMessage(kMsgToggleReplaceBar));
+    AddShortcut('Z', B_COMMAND_KEY, new BMessage(kMsgUndoReplace));
 
     // The scroll view takes list_view as its child, and the window takes the scroll view.
     fscrollview = new BScrollView(kResultScrollViewName, list_view, B_FOLLOW_ALL_SIDES, 0, false,
@@ -63,6 +70,9 @@ HListWindow::HListWindow(BRect frame)
     status_view = new BStringView(BRect(0.0f, status_top, width, height), kStatusViewName, "",
                                   B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
     AddChild(status_view);  // owned by the window
+    replace_ =
+        std::make_unique<ReplaceController>(this, list_view, fscrollview, status_view,
+                                            trovex::edit::ReplaceJournal::DefaultStateFolder());
 
     status_runner_ =
         std::make_unique<BMessageRunner>(this, BMessage(kMsgRefreshStatus), kStatusInterval);
@@ -72,6 +82,7 @@ HListWindow::HListWindow(BRect frame)
 HListWindow::~HListWindow()
 {
     status_runner_.reset();  // no refresh is posted once the window's parts start to go
+    replace_.reset();        // a running batch ends (between files) before the views go
 }
 
 void HListWindow::SetProgressSource(ProgressSource source)
@@ -92,6 +103,10 @@ void HListWindow::SetCancelTarget(BLooper* target)
 
 void HListWindow::UpdateStatus()
 {
+    if (const std::string replacing = replace_->ProgressText(); !replacing.empty()) {
+        status_view->SetText(replacing.c_str());
+        return;
+    }
     if (progress_source_ == nullptr)
         return;
     const SearchProgress progress = progress_source_();
@@ -117,6 +132,8 @@ void HListWindow::ShowNote(const std::string& text)
 
 void HListWindow::MessageReceived(BMessage* message)
 {
+    if (replace_->Handle(message->what))
+        return;
     switch (message->what) {
     case kMsgInvokeRow:
     case kMsgOpenRow:
@@ -140,6 +157,7 @@ void HListWindow::MessageReceived(BMessage* message)
     case kMsgSearchBegan:
         Show();
         Activate();
+        replace_->SearchBegan();
         UpdateStatus();
         return;
     default:
@@ -243,6 +261,8 @@ void HListWindow::CopySelected(bool path_only)
 
 void HListWindow::CancelSearch()
 {
+    if (replace_->Cancel())
+        return;
     if (cancel_target_ == nullptr || progress_source_ == nullptr ||
         progress_source_().phase != SearchProgress::Phase::kRunning)
         return;

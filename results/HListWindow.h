@@ -17,6 +17,7 @@
 #include "search/run/SearchProgress.h"
 
 class BMessageRunner;
+class ReplaceController;
 class BScrollView;
 class BStringView;
 
@@ -83,6 +84,8 @@ class HListWindow : public BWindow {
     BOutlineListView* list_view = nullptr;
     // The one-line status along the bottom, under the list. Owned by the window's view tree.
     BStringView* status_view = nullptr;
+    // The replace bar and what it does (ReplaceController.h).
+    ReplaceController& Replace() { return *replace_; }
 
   private:
     // The row operations' one pattern: `operate` runs on the list under the window's lock, taken
@@ -114,6 +117,7 @@ class HListWindow : public BWindow {
     int64_t shown_search_ = 0;          // the search whose start folder the rows draw quieter
     // Posts kMsgRefreshStatus to this window; deleted (and its thread joined) with the window.
     std::unique_ptr<BMessageRunner> status_runner_;
+    std::unique_ptr<ReplaceController> replace_;
 };
 
 // The one result window, created by the application at start.

@@ -43,3 +43,11 @@ int64_t MatchEntry::line_number() const
     AfterLineNumber(label->Text(), &number);
     return number;
 }
+
+size_t MatchEntry::LineStart(const RowText& label)
+{
+    if (label.tag & kFileRowTag)
+        return 0;
+    int64_t number = 0;
+    return static_cast<size_t>(AfterLineNumber(label.Text(), &number) - label.Text());
+}

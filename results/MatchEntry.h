@@ -10,6 +10,7 @@
 // its NUL, by the path as given. A hit row's text is the line number as "%4d", three spaces and
 // the line.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/interface/BStringItem.h"
@@ -31,6 +32,10 @@ struct MatchEntry {
     const char* text() const;
     // The line of the hit, from 1; 0 for a file row.
     int64_t line_number() const;
+    // Where the line of a hit row's stored text starts (past its number and three spaces), in
+    // bytes from the text's start; 0 for a file row. Its mark lies this much further on than in
+    // the line.
+    static size_t LineStart(const RowText& label);
     bool is_file() const
     {
         return item.StoredText() != nullptr && (item.StoredText()->tag & kFileRowTag) != 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "results/MatchList.h"
+#include "results/SearchedPattern.h"
 #include "search/run/SearchState.h"
 
 namespace {
@@ -77,6 +78,8 @@ void MatchListReport::Clear()
     file_row_ = nullptr;
     listwindow->EmptyList();  // rows leave the list before their entries are freed
     delete_list();
+    // Read with the search's state, before any later change of the options window's.
+    SearchedPattern::RecordFromSearchState();
 }
 
 int64_t MatchListReport::Capacity() const

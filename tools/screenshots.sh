@@ -3,7 +3,8 @@
 # window manager, is driven with real mouse clicks and key presses, and each window is written to
 # docs/ as a PNG: the options window, the result window holding the rows of a real search of a
 # small sample tree (deep folders, tab-indented lines, a hit far out on a long line) with its
-# status line, and the directory chooser.
+# status line, the same rows previewing a replace (the replace bar shown, one hit left out), and
+# the directory chooser.
 # Usage: tools/screenshots.sh [BUILD_DIR]      (default: build; `make build` first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,7 +55,9 @@ printf '%s\n' '#include <linux/mutex.h>' \
 cp "$deep/display_mode_vba_util_32.c" "$deep/display_rq_dlg_calc_32.c"
 
 # The chooser opens in the home folder; show the project there instead of whoever runs this.
-HOME="$PWD" "$binary" "$sample" &
+# The replace journal goes to a state folder of the run's own.
+mkdir -p "$sample/.state"
+XDG_STATE_HOME="$sample/.state" HOME="$PWD" "$binary" "$sample" &
 app=$!
 options=$(xdotool search --sync --name '^Trovex Options$' | head -n 1)
 results=$(xdotool search --sync --name '^Search Result$' | head -n 1)
@@ -72,8 +75,22 @@ sleep 0.3
 import -window "$options" -frame docs/options-window.png
 import -window "$results" -frame docs/result-window.png
 
+# The replace bar (Ctrl+H) with a replacement typed: every hit row shows its change; Space
+# leaves the selected hit out.
+xdotool windowactivate --sync "$results" 2>/dev/null || true
+xdotool key --window "$results" ctrl+h
+sleep 0.3
+xdotool type --window "$results" --delay 20 'guard(&'
+xdotool mousemove --window "$results" 300 "$(px 70)" click 1
+xdotool key --window "$results" space
+sleep 0.5
+import -window "$results" -frame docs/replace-preview.png
+xdotool key --window "$results" ctrl+h
+
+xdotool windowactivate --sync "$options" 2>/dev/null || true
 xdotool mousemove --window "$options" "$(px 262)" "$(px 65)" click 1
 chooser=$(xdotool search --sync --name '^Select search File or a Directory$' | head -n 1)
 sleep 0.8
 import -window "$chooser" -frame docs/directory-chooser.png
-echo "wrote docs/options-window.png docs/result-window.png docs/directory-chooser.png"
+echo "wrote docs/options-window.png docs/result-window.png docs/replace-preview.png" \
+  "docs/directory-chooser.png"

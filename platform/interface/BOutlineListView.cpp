@@ -164,6 +164,7 @@ BListItem* BOutlineListView::RemoveItem(int32 full_index)
     for (int32 row = full_index; row < end; ++row) {
         BListItem* item = rows_[row];
         selection_changed |= item->selected_;
+        unchecked_.erase(item);
         Release(item);
     }
     rows_.erase(rows_.begin() + full_index, rows_.begin() + end);
@@ -204,6 +205,7 @@ void BOutlineListView::MakeEmpty()
     if (rows_.size() > 4096)
         Discard(std::make_unique<std::deque<BListItem*>>(std::move(rows_)));
     rows_ = {};
+    unchecked_.clear();
     shown_count_ = 0;
     last_top_level_ = -1;
     ListOp op{ListOp::Kind::kClear};
@@ -510,6 +512,8 @@ std::unique_ptr<kit_internal::ViewMirror> BOutlineListView::MakeMirror() const
     kit_internal::OutlineSnapshot snapshot;
     snapshot.epoch = epoch_;
     snapshot.quiet_prefix = quiet_prefix_;
+    snapshot.check_marks = check_marks_;
+    snapshot.rewrite = rewrite_;
     arena_sent_ = nullptr;
     for (const BListItem* item : rows_) {
         const RowText* text = TextOf(item);
@@ -524,6 +528,8 @@ std::unique_ptr<kit_internal::ViewMirror> BOutlineListView::MakeMirror() const
     }
     for (const BListItem* item : selected_)
         snapshot.selection.push_back(FindRow(item));
+    for (const BListItem* item : unchecked_)
+        snapshot.rows.SetChecked(FindRow(item), false);
     return std::make_unique<kit_internal::OutlineListMirror>(batch_, std::move(snapshot), type_);
 }
 
@@ -542,7 +548,8 @@ void BOutlineListView::HandleMirrorInput(BMessage* input)
     input->FindInt64(kit_internal::kListEpochField, &epoch);
     if (input->what != kit_internal::kListSelectInput &&
         input->what != kit_internal::kListExpandInput &&
-        input->what != kit_internal::kListInvokeInput) {
+        input->what != kit_internal::kListInvokeInput &&
+        input->what != kit_internal::kListCheckInput) {
         BView::HandleMirrorInput(input);
         return;
     }
@@ -589,6 +596,22 @@ void BOutlineListView::HandleMirrorInput(BMessage* input)
             Collapse(item);
         break;
     }
+    case kit_internal::kListCheckInput: {
+        bool checked = true;
+        input->FindBool(kit_internal::kListCheckedField, &checked);
+        int32 count = 0;
+        input->GetInfo(kit_internal::kListSerialField, nullptr, &count);
+        bool changed = false;
+        for (int32 i = 0; i < count; ++i) {
+            if (BListItem* item = row_at(i)) {
+                SetItemChecked(item, checked);
+                changed = true;
+            }
+        }
+        if (changed && check_message_ != nullptr)
+            Invoke(check_message_.get());
+        break;
+    }
     case kit_internal::kListInvokeInput: {
         BListItem* item = row_at(0);
         if (item == nullptr || InvocationMessage() == nullptr)
@@ -599,4 +622,75 @@ void BOutlineListView::HandleMirrorInput(BMessage* input)
         break;
     }
     }
+}
+
+void BOutlineListView::SetCheckMarks(bool shown)
+{
+    check_marks_ = shown;
+    kit_internal::PostToMirror<kit_internal::OutlineListMirror>(
+        *this, [shown](kit_internal::OutlineListMirror& m) {
+            if (kit_internal::OutlineView* view = m.View())
+                view->SetCheckMarks(shown);
+        });
+}
+
+bool BOutlineListView::IsItemChecked(const BListItem* item) const
+{
+    return Holds(item) && !unchecked_.contains(item);
+}
+
+void BOutlineListView::QueueChecked(int32 row, bool checked)
+{
+    ListOp op{ListOp::Kind::kSetChecked};
+    op.row = row;
+    op.flag = checked;
+    Queue(std::move(op));
+}
+
+void BOutlineListView::SetItemChecked(BListItem* item, bool checked)
+{
+    const int32 row = FindRow(item);
+    if (row < 0)
+        return;
+    // Answered for every row, even one the kit agrees on already: the widget may have shown the
+    // user's change before an earlier change of the kit's reaches it.
+    for (int32 at = row, end = SubtreeEnd(row); at < end; ++at) {
+        if (checked)
+            unchecked_.erase(rows_[at]);
+        else
+            unchecked_.insert(rows_[at]);
+        QueueChecked(at, checked);
+    }
+    UpdateParentCheck(Superitem(item));
+}
+
+void BOutlineListView::UpdateParentCheck(BListItem* item)
+{
+    const int32 row = FindRow(item);
+    if (row < 0)
+        return;
+    bool any = false;
+    for (int32 at = row + 1, end = SubtreeEnd(row); at < end && !any; ++at)
+        any = !unchecked_.contains(rows_[at]);
+    if (any)
+        unchecked_.erase(item);
+    else
+        unchecked_.insert(item);
+    QueueChecked(row, any);
+    UpdateParentCheck(Superitem(item));
+}
+
+void BOutlineListView::SetCheckMessage(BMessage* message)
+{
+    check_message_.reset(message);
+}
+
+void BOutlineListView::SetRowRewrite(std::shared_ptr<const RowRewrite> rewrite)
+{
+    rewrite_ = rewrite;
+    kit_internal::PostToMirror<kit_internal::OutlineListMirror>(
+        *this, [rewrite = std::move(rewrite)](kit_internal::OutlineListMirror& m) mutable {
+            if (kit_internal::OutlineView* view = m.View())
+                view->SetRowRewrite(std::move(rewrite));
+        });
 }

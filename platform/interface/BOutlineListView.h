@@ -22,11 +22,13 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/appkit/BInvoker.h"
 #include "platform/interface/BListItem.h"
 #include "platform/interface/BView.h"
+#include "platform/interface/RowRewrite.h"
 
 class TextArena;
 
@@ -83,6 +85,21 @@ class BOutlineListView : public BView, public BInvoker {
     // draws that part quieter. "" for none.
     void SetQuietPrefix(const char* prefix);
 
+    // Check marks: while shown, every row draws a box before its text, and Space (on the
+    // selected rows) and a click on a row's box check or uncheck it as the user sees fit. A row
+    // is checked until unchecked; an unchecked row draws plainly (no mark, no preview, greyed).
+    // Checking or unchecking a row does the same to every row under it, and a row with rows under
+    // it shows checked while any of them is. The state stays while the marks are hidden; emptying
+    // the list forgets it.
+    void SetCheckMarks(bool shown);
+    bool CheckMarksShown() const { return check_marks_; }
+    bool IsItemChecked(const BListItem* item) const;
+    void SetItemChecked(BListItem* item, bool checked);
+    // Posted (a copy) to the target after each check or uncheck by the user; owned. Null: none.
+    void SetCheckMessage(BMessage* message);
+    // What checked marked rows preview in place of their marks; null for no preview.
+    void SetRowRewrite(std::shared_ptr<const RowRewrite> rewrite);
+
     std::unique_ptr<kit_internal::ViewMirror> MakeMirror() const override;
 
   protected:
@@ -138,4 +155,12 @@ class BOutlineListView : public BView, public BInvoker {
     // mirror. Set when the mirror is made (MakeMirror is const: it snapshots the list).
     mutable std::shared_ptr<kit_internal::ListBatch> batch_;
     std::string quiet_prefix_;  // guarded by the window lock
+    // Check marks, guarded by the window lock like the rest.
+    bool check_marks_ = false;
+    std::unordered_set<const BListItem*> unchecked_;  // items in this list (this epoch) only
+    std::unique_ptr<BMessage> check_message_;
+    std::shared_ptr<const RowRewrite> rewrite_;
+    void QueueChecked(int32 row, bool checked);
+    // A row with rows under it: checked while any of them is.
+    void UpdateParentCheck(BListItem* item);
 };

@@ -67,7 +67,15 @@ void BTextControl::HandleMirrorInput(BMessage* input)
         SetText(text_.c_str());  // the field shows the kit's text again
         return;
     }
+    const bool changed = text_ != text;
     text_ = text;
+    if (changed && modification_message_ != nullptr)
+        Invoke(modification_message_.get());
     if (input->what == kit_internal::kInputTextCommitted)
         Invoke();
+}
+
+void BTextControl::SetModificationMessage(BMessage* message)
+{
+    modification_message_.reset(message);
 }

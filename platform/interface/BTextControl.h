@@ -20,6 +20,9 @@ class BTextControl : public BControl {
     // Where the label ends and the entry field begins, in the control's coordinates. 0: no label
     // area. The default leaves room for the whole label at the kit's font.
     void SetDivider(float divider);
+    // Posted (a copy, to the control's target) after every edit the user makes, before any
+    // commit; owned. Null: none.
+    void SetModificationMessage(BMessage* message);
     float Divider() const { return divider_; }
 
     std::unique_ptr<kit_internal::ViewMirror> MakeMirror() const override;
@@ -31,4 +34,5 @@ class BTextControl : public BControl {
   private:
     std::string text_;
     float divider_;
+    std::unique_ptr<BMessage> modification_message_;
 };

@@ -122,6 +122,8 @@ Qt::Key qt_key(Key key)
         return Qt::Key_PageUp;
     case Key::PageDown:
         return Qt::Key_PageDown;
+    case Key::Space:
+        return Qt::Key_Space;
     }
     return Qt::Key_unknown;
 }

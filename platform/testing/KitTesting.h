@@ -77,7 +77,8 @@ enum class Key {
     Home,
     End,
     PageUp,
-    PageDown
+    PageDown,
+    Space
 };
 bool PressKey(BWindow* window, const char* view_name, Key key);
 // Selects all text of a field and deletes it, as a user would.
@@ -106,6 +107,7 @@ struct GuiRow {
     int level = 0;  // 0 for a top-level row
     std::string text;
     bool expanded = true;  // rows under it are shown
+    bool checked = true;   // its check mark (BOutlineListView::SetCheckMarks)
 };
 // Every row the list's view holds, in row-position order (hidden rows included).
 std::vector<GuiRow> GuiRows(BWindow* window, const char* list_view_name);
@@ -115,6 +117,8 @@ int GuiRowCount(BWindow* window, const char* list_view_name);
 std::vector<GuiRow> ShownGuiRows(BWindow* window, const char* list_view_name);
 bool ClickRow(BWindow* window, const char* list_view_name, int shown_row);
 bool DoubleClickRow(BWindow* window, const char* list_view_name, int shown_row);
+// Clicks the check box of a shown row; false when the list shows no check marks.
+bool ClickRowCheckBox(BWindow* window, const char* list_view_name, int shown_row);
 // Collapses or expands the row at that row position by clicking its disclosure control.
 bool SetRowExpanded(BWindow* window, const char* list_view_name, int full_row, bool expanded);
 // The list's vertical scroll bar: its position, its largest position and a page, in pixels.

@@ -149,7 +149,7 @@ void push_code_escape(std::vector<Cell>* cells, char32_t code)
 }
 
 // A combining mark joins the character right before it in the text, unless the mark begins the
-// marked occurrence, which then shows on its own.
+// marked occurrence (or the new text of a preview), which then shows on its own.
 void push_mark(std::vector<Cell>* cells, std::string_view mark, RowRun::Style style)
 {
     Cell* base = nullptr;
@@ -160,7 +160,7 @@ void push_mark(std::vector<Cell>* cells, std::string_view mark, RowRun::Style st
     }
     const bool joins = base != nullptr && base->kind != Cell::Kind::kOther &&
                        base->glyph.data() + base->glyph.size() == mark.data() &&
-                       !(style == RowRun::Style::kMark && base->style != RowRun::Style::kMark);
+                       !(style != RowRun::Style::kText && base->style != style);
     if (joins)
         base->glyph = std::string_view(base->glyph.data(), base->glyph.size() + mark.size());
     else
@@ -309,7 +309,9 @@ size_t far_mark_start(std::string_view text, size_t field, size_t mark_begin, in
     return from;
 }
 
-std::vector<RowRun> lay_out_marked(const RowLayoutInput& in)
+// `inserted_from` (at most the mark's end) splits the mark of a replacement preview: the old text
+// before it, struck out, the new text from it on. SIZE_MAX for a plain mark.
+std::vector<RowRun> lay_out_marked(const RowLayoutInput& in, size_t inserted_from = SIZE_MAX)
 {
     const std::string_view text = in.text;
     const size_t mark_begin = std::min(in.mark_offset, text.size());
@@ -318,7 +320,11 @@ std::vector<RowRun> lay_out_marked(const RowLayoutInput& in)
     if (field > mark_begin)
         field = 0;
     auto style_of = [&](size_t at) {
-        return at >= mark_begin && at < mark_end ? RowRun::Style::kMark : RowRun::Style::kText;
+        if (at < mark_begin || at >= mark_end)
+            return RowRun::Style::kText;
+        if (inserted_from == SIZE_MAX)
+            return RowRun::Style::kMark;
+        return at < inserted_from ? RowRun::Style::kStruck : RowRun::Style::kInserted;
     };
 
     std::vector<Cell> head;
@@ -423,7 +429,16 @@ std::vector<RowRun> lay_out_row_text(const RowLayoutInput& input)
     if (input.mark_length > 0 && input.mark_offset < input.text.size()) {
         RowLayoutInput line = input;
         line.text = without_windows_line_end(input.text);
-        return lay_out_marked(line);
+        if (!input.replaced)
+            return lay_out_marked(line);
+        // The line as it will be written, the old occurrence kept before the new text.
+        const size_t mark_end = std::min(line.mark_offset + line.mark_length, line.text.size());
+        std::string composed(line.text.substr(0, mark_end));
+        composed += input.replacement;
+        composed += line.text.substr(mark_end);
+        line.text = composed;
+        line.mark_length = mark_end - line.mark_offset + input.replacement.size();
+        return lay_out_marked(line, mark_end);
     }
     return lay_out_plain(input);
 }

@@ -19,6 +19,8 @@
 //   around it. Text cut at the right ends in "…" too.
 // - A row without a mark that is too wide is cut in the middle ("…"), so that its end (a file's
 //   name) shows; its first `quiet_prefix` bytes (a start folder) are drawn quieter.
+// - A replacement preview lays out the line as it will be written with the old occurrence still
+//   in it: the mark (kStruck), then the new text (kInserted), then the rest of the line.
 
 #include <cstddef>
 #include <string>
@@ -28,9 +30,11 @@
 struct RowRun {
     enum class Style {
         kText,
-        kQuiet,   // the quieter prefix
-        kMark,    // the marked occurrence
-        kSymbol,  // a cut mark, an escape or the newline symbol: not the text's own characters
+        kQuiet,     // the quieter prefix
+        kMark,      // the marked occurrence
+        kSymbol,    // a cut mark, an escape or the newline symbol: not the text's own characters
+        kStruck,    // the marked occurrence, struck out: it is to be replaced
+        kInserted,  // what replaces it, shown right after it
     };
     Style style;
     std::string text;  // UTF-8; its columns: row_run_columns
@@ -43,6 +47,10 @@ struct RowLayoutInput {
     size_t mark_length = 0;   // 0: the row has no mark
     size_t quiet_prefix = 0;  // bytes drawn quieter, for rows without a mark
     int width = 0;            // columns the row may take; 0 or less: no limit
+    // A marked row that previews a replacement: the mark is struck out and `replacement` follows
+    // it, laid out as the line's own text would be (the pair is kept in view as the mark is).
+    bool replaced = false;
+    std::string_view replacement;
 };
 
 // The runs a row shows, in order; together they take at most `width` columns.

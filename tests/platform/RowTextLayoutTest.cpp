@@ -13,7 +13,7 @@ namespace {
 using Style = RowRun::Style;
 
 // A layout written as text: the mark in [brackets], symbols in {braces}, the quiet part in
-// <angles>.
+// <angles>, a preview's struck text in -minuses- and its new text in +pluses+.
 std::string sketch(const std::vector<RowRun>& runs)
 {
     std::string out;
@@ -30,6 +30,12 @@ std::string sketch(const std::vector<RowRun>& runs)
             break;
         case Style::kSymbol:
             out += "{" + run.text + "}";
+            break;
+        case Style::kStruck:
+            out += "-" + run.text + "-";
+            break;
+        case Style::kInserted:
+            out += "+" + run.text + "+";
             break;
         }
     }
@@ -296,6 +302,38 @@ TEST(RowTextLayoutTest, PathsAreCutInTheMiddleWithTheStartFolderQuieter)
         EXPECT_EQ(sketch(runs), c.shown) << c.width;
         if (c.width > 0) {
             EXPECT_EQ(columns(runs), c.width);
+        }
+    }
+}
+
+TEST(RowTextLayoutTest, AReplacementPreviewStrikesTheMarkAndShowsTheNewTextAfterIt)
+{
+    const struct {
+        std::string line;
+        std::string needle;
+        std::string replacement;
+        int width;
+        std::string shown;
+    } cases[] = {
+        {"call(old_name);", "old_name", "new_name", 0, "  12   call(-old_name-+new_name+);"},
+        // The new text is laid out as the line's own: tabs from the field's end, escapes.
+        {"x = old;", "old", "a\tb\x01", 0, "  12   x = -old-+a        b+{\\x01};"},
+        // Empty: the hit is deleted, only struck out.
+        {"x = old;", "old", "", 0, "  12   x = -old-;"},
+        // A Windows line end stays out of view as it does without a preview.
+        {"old\r", "old", "new", 0, "  12   -old-+new+"},
+        // Far out, the pair is kept in view together.
+        {std::string(60, 'a') + " old tail", "old", "new", 30, "  12   {…}aaaa -old-+new+ tail"},
+    };
+    for (const auto& c : cases) {
+        std::string storage;
+        RowLayoutInput input = hit(12, c.line, c.needle, c.width, &storage);
+        input.replaced = true;
+        input.replacement = c.replacement;
+        const std::vector<RowRun> runs = lay_out_row_text(input);
+        EXPECT_EQ(sketch(runs), c.shown) << c.line;
+        if (c.width > 0) {
+            EXPECT_LE(columns(runs), c.width) << c.line;
         }
     }
 }

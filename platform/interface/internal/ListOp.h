@@ -24,6 +24,7 @@ struct ListOp {
         kAddToSelection,  // the row at `row` is selected too
         kClear,           // every row leaves the list, which takes `epoch` as its new epoch
         kKeepText,        // rows inserted from now on show texts stored in the arena kept
+        kSetChecked,      // the row at `row` shows checked (flag) or unchecked
     };
 
     explicit ListOp(Kind op_kind) : kind(op_kind) {}

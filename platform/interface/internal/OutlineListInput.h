@@ -16,10 +16,14 @@ constexpr uint32 kListExpandInput = '_OLx';
 // The user invoked the row named (double-click, or Enter on the selected row).
 constexpr uint32 kListInvokeInput = '_OLi';
 
+// The user checked ("checked" true) or unchecked the rows named (Space, or a click on a row's box).
+constexpr uint32 kListCheckInput = '_OLc';
+
 constexpr const char* kListEpochField = "epoch";    // int64
 constexpr const char* kListSerialField = "serial";  // int64, one per row named
 constexpr const char* kListHintField = "hint";      // int32, one per row named
 constexpr const char* kListSeqField = "seq";
 constexpr const char* kListExpandedField = "expanded";
+constexpr const char* kListCheckedField = "checked";
 
 }  // namespace kit_internal

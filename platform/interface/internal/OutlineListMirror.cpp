@@ -63,6 +63,7 @@ OutlineListMirror::~OutlineListMirror()
         view_->SetSelectionHandler(nullptr);
         view_->SetExpandHandler(nullptr);
         view_->SetInvokeHandler(nullptr);
+        view_->SetCheckHandler(nullptr);
         Release(view_->Rows().TakeAll(), std::move(arenas_));
     } else {
         Release(std::move(initial_.rows), std::move(arenas_));
@@ -84,6 +85,8 @@ QWidget* OutlineListMirror::CreateWidget(QWidget* parent)
         Keep(std::move(arena));
     view->Rows() = std::move(initial_.rows);
     view->SetQuietPrefix(std::move(initial_.quiet_prefix));
+    view->SetCheckMarks(initial_.check_marks);
+    view->SetRowRewrite(std::move(initial_.rewrite));
     for (size_t i = 0; i < initial_.selection.size(); ++i)
         SelectFromKit(initial_.selection[i], i > 0);
     initial_ = OutlineSnapshot();
@@ -92,6 +95,8 @@ QWidget* OutlineListMirror::CreateWidget(QWidget* parent)
     view->SetSelectionHandler([this] { SendSelection(); });
     view->SetExpandHandler([this](int32 row, bool expanded) { SendExpanded(row, expanded); });
     view->SetInvokeHandler([this](int32 row) { SendInvoke(row); });
+    view->SetCheckHandler(
+        [this](const std::vector<int32>& rows, bool checked) { SendChecked(rows, checked); });
 
     tick_hook_ = AddTickHook([this] { OnTick(); });
     if (!batch_->Empty())
@@ -164,6 +169,9 @@ void OutlineListMirror::Apply(ListOp& op)
         break;
     case ListOp::Kind::kKeepText:
         Keep(op.TakeKeep());
+        break;
+    case ListOp::Kind::kSetChecked:
+        rows.SetChecked(op.row, op.flag);
         break;
     case ListOp::Kind::kSetExpanded:
         if (op.row >= 0 && op.row < rows.Count() && !op.flag) {
@@ -250,6 +258,16 @@ void OutlineListMirror::SendInvoke(int32 row)
     BMessage input(kListInvokeInput);
     input.AddInt64(kListEpochField, epoch_);
     AddRow(input, row);
+    SendInput(input);
+}
+
+void OutlineListMirror::SendChecked(const std::vector<int32>& rows, bool checked)
+{
+    BMessage input(kListCheckInput);
+    input.AddInt64(kListEpochField, epoch_);
+    for (int32 row : rows)
+        AddRow(input, row);
+    input.AddBool(kListCheckedField, checked);
     SendInput(input);
 }
 

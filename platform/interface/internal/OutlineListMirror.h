@@ -53,6 +53,7 @@ class OutlineListMirror : public ViewMirror {
     void SendSelection();
     void SendExpanded(int32 row, bool expanded);
     void SendInvoke(int32 row);
+    void SendChecked(const std::vector<int32>& rows, bool checked);
     void AddRow(BMessage& input, int32 row) const;
 
     std::shared_ptr<ListBatch> batch_;

@@ -37,7 +37,13 @@ std::vector<RowRun> OutlineRowPainter::Layout(const QFont& font, const OutlineRo
     RowLayoutInput input;
     input.text = row.text->View();
     input.mark_offset = row.text->mark_offset;
-    input.mark_length = row.text->mark_length;
+    input.mark_length = row.unchecked ? 0 : row.text->mark_length;
+    std::string replacement;
+    if (input.mark_length > 0 && row.rewrite != nullptr &&
+        row.rewrite->Rewrite(*row.text, &replacement)) {
+        input.replaced = true;
+        input.replacement = replacement;
+    }
     if (!row.quiet_prefix.empty() &&
         input.text.substr(0, row.quiet_prefix.size()) == row.quiet_prefix)
         input.quiet_prefix = row.quiet_prefix.size();
@@ -53,11 +59,15 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
         return;
     const QFontMetricsF metrics(painter.font());
     const qreal column = column_width(metrics);
-    const QColor text = palette.color(row.selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor base = palette.color(row.selected ? QPalette::Highlight : QPalette::Base);
+    QColor text = palette.color(row.selected ? QPalette::HighlightedText : QPalette::Text);
+    if (row.unchecked)
+        text = mix(text, base, 0.55);  // left out: everything on it reads as quieter
     const QColor quiet = mix(text, base, 0.45);
     const QColor symbol = mix(text, QColor(40, 90, 200), 0.6);
     const QColor mark_fill(255, 214, 90);
+    const QColor struck_fill(255, 190, 190);
+    const QColor inserted_fill(180, 235, 180);
     // A row reads left to right whatever its text and the application's direction; the
     // characters that could reorder it are escapes already.
     const Qt::LayoutDirection direction = painter.layoutDirection();
@@ -88,8 +98,22 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
         case RowRun::Style::kSymbol:
             pen = symbol;
             break;
+        case RowRun::Style::kStruck:
+        case RowRun::Style::kInserted:
+            painter.fillRect(QRectF(row.rect.left() + columns_before * column, row.rect.top(),
+                                    columns * column, row.rect.height())
+                                 .adjusted(0, 1, 0, -1),
+                             run.style == RowRun::Style::kStruck ? struck_fill : inserted_fill);
+            pen = QColor(0, 0, 0);
+            break;
         }
         painter.setPen(pen);
+        QFont font = painter.font();
+        const bool struck = run.style == RowRun::Style::kStruck;
+        if (font.strikeOut() != struck) {
+            font.setStrikeOut(struck);
+            painter.setFont(font);
+        }
         for (const RowPiece& piece : pieces) {
             const QRectF cell(row.rect.left() + (columns_before + piece.column) * column,
                               row.rect.top(), piece.columns * column, row.rect.height());
@@ -99,6 +123,9 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
         }
         columns_before += columns;
     }
+    QFont font = painter.font();
+    font.setStrikeOut(false);
+    painter.setFont(font);
     painter.setLayoutDirection(direction);
 }
 

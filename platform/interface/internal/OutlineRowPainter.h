@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/interface/RowRewrite.h"
 #include "platform/text/RowTextLayout.h"
 #include "platform/text/TextArena.h"
 
@@ -23,13 +24,16 @@ struct OutlineRowPaint {
     int level;            // 0 for a top-level row
     bool selected;
     QRect rect;  // where the text goes, in the viewport; the row's full height
-    std::string_view quiet_prefix = {};  // drawn quieter where an unmarked row starts with it
+    std::string_view quiet_prefix = {};   // drawn quieter where an unmarked row starts with it
+    bool unchecked = false;               // left out: drawn greyed, its mark plain, no preview
+    const RowRewrite* rewrite = nullptr;  // a checked marked row's preview; null: none
 };
 
 // Rows are laid out in the columns of the font (lay_out_row_text, RowTextLayout.h): tabs at 8
 // columns, escapes for what is not text, wide characters in two columns, the mark highlighted
 // and kept in view, rows without a mark cut in the middle. Each piece of a run (row_run_pieces)
-// is drawn in its own columns, clipped to them, and always left to right. Meant for a fixed-pitch
+// is drawn in its own columns, clipped to them, and always left to right. A preview strikes the
+// mark out and draws the new text after it on a fill of its own. Meant for a fixed-pitch
 // font; with another, columns take the width of an average character.
 class OutlineRowPainter {
   public:

@@ -114,6 +114,7 @@ void OutlineRows::Insert(int32 at, const NewRow& row)
         words_.insert(words_.begin() + at, MakeWord(row.text, row.level));
         Shift(collapsed_, at, 1);
         Shift(selected_, at, 1);
+        Shift(unchecked_, at, 1);
         if (current_ >= at)
             ++current_;
     }
@@ -131,8 +132,10 @@ int32 OutlineRows::Remove(int32 at)
     Changed();
     Drop(collapsed_, at, end);
     Drop(selected_, at, end);
+    Drop(unchecked_, at, end);
     Shift(collapsed_, end, -count);
     Shift(selected_, end, -count);
+    Shift(unchecked_, end, -count);
     if (current_ >= end)
         current_ -= count;
     else if (current_ >= at)
@@ -261,6 +264,20 @@ void OutlineRows::Select(int32 row, bool selected)
         selected_.insert(at, row);
     else
         selected_.erase(at);
+}
+
+void OutlineRows::SetChecked(int32 row, bool checked)
+{
+    if (row < 0 || row >= Count())
+        return;
+    const auto at = std::lower_bound(unchecked_.begin(), unchecked_.end(), row);
+    const bool unchecked = at != unchecked_.end() && *at == row;
+    if (unchecked == !checked)
+        return;
+    if (checked)
+        unchecked_.erase(at);
+    else
+        unchecked_.insert(at, row);
 }
 
 }  // namespace kit_internal

@@ -10,15 +10,17 @@
 // in every address a Linux process gets on the 64-bit machines we build for. What else a row
 // has lives beside the rows, in the few places where it differs from the common case: whether
 // it is expanded in the ascending positions of the collapsed rows, whether it is selected in the
-// selection's, and its serial in runs. Serials are handed out in increasing order as rows join,
-// so rows that join one after another at the end form one run of consecutive serials, and a
-// search's million rows need a handful of runs.
+// selection's, whether it is unchecked in the unchecked rows', and its serial in runs. Serials are
+// handed out in increasing order as rows join, so rows that join one after another at the end form
+// one run of consecutive serials, and a search's million rows need a handful of runs.
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/interface/RowRewrite.h"
 #include "platform/support/SupportDefs.h"
 #include "platform/text/TextArena.h"
 
@@ -43,6 +45,9 @@ class OutlineRows {
     uint32 Serial(int32 row) const;
     bool Expanded(int32 row) const { return !Holds(collapsed_, row); }
     bool IsSelected(int32 row) const { return Holds(selected_, row); }
+    // Rows are checked unless unchecked (BOutlineListView::SetItemChecked).
+    bool IsChecked(int32 row) const { return !Holds(unchecked_, row); }
+    void SetChecked(int32 row, bool checked);
     // How many runs the serials take: 1 for rows that all joined at the end one after another.
     size_t SerialRuns() const { return serials_.size(); }
 
@@ -120,6 +125,7 @@ class OutlineRows {
     std::vector<SerialRun> serials_;  // ascending rows, the first at row 0 while there are rows
     std::vector<int32> collapsed_;    // ascending positions of the rows that are not expanded
     std::vector<int32> selected_;
+    std::vector<int32> unchecked_;  // ascending
     int32 current_ = -1;
     // Worked out from collapsed_ when asked for after a change.
     mutable std::vector<Hidden> hidden_;
@@ -129,10 +135,12 @@ class OutlineRows {
 // What a list's mirror starts from: the rows the list had when it was attached.
 struct OutlineSnapshot {
     uint32 epoch = 0;
-    OutlineRows rows;                  // none selected
-    std::vector<int32> selection;      // row positions, in selection order
-    std::vector<TextArenaRef> arenas;  // keep the rows' texts alive
-    std::string quiet_prefix;          // BOutlineListView::SetQuietPrefix
+    OutlineRows rows;                           // none selected
+    std::vector<int32> selection;               // row positions, in selection order
+    std::vector<TextArenaRef> arenas;           // keep the rows' texts alive
+    std::string quiet_prefix;                   // BOutlineListView::SetQuietPrefix
+    bool check_marks = false;                   // BOutlineListView::SetCheckMarks
+    std::shared_ptr<const RowRewrite> rewrite;  // BOutlineListView::SetRowRewrite
 };
 
 }  // namespace kit_internal

@@ -104,7 +104,6 @@ void OutlineView::paintEvent(QPaintEvent* event)
          ++shown) {
         const bool selected = rows_.IsSelected(row);
         const bool expanded = rows_.Expanded(row);
-        const uint16 level = rows_.Level(row);
         const QRect rect = ShownRowRect(shown);
         if (selected)
             painter.fillRect(rect,
@@ -112,12 +111,9 @@ void OutlineView::paintEvent(QPaintEvent* event)
                                              QPalette::Highlight));
         if (rows_.HasChildren(row))
             PaintDisclosure(painter, DisclosureRect(shown), expanded);
-        const int left = TextLeft(level);
-        painter_.Paint(painter, palette(),
-                       OutlineRowPaint{
-                           rows_.Text(row), level, selected,
-                           QRect(left, rect.top(), std::max(0, rect.width() - left), rect.height()),
-                           quiet_prefix_});
+        if (check_marks_)
+            PaintCheckBox(painter, CheckBoxRect(shown), rows_.IsChecked(row));
+        painter_.Paint(painter, palette(), PaintOf(shown, row));
         row = expanded ? row + 1 : rows_.SubtreeEnd(row);
     }
 }
@@ -133,13 +129,7 @@ std::vector<RowRun> OutlineView::ShownRowLayout(int32 shown) const
     const int32 row = rows_.RowOfShown(shown);
     if (row < 0 || shown >= rows_.ShownCount())
         return {};
-    const QRect rect = ShownRowRect(shown);
-    const int left = TextLeft(rows_.Level(row));
-    return OutlineRowPainter::Layout(
-        font(),
-        OutlineRowPaint{rows_.Text(row), rows_.Level(row), rows_.IsSelected(row),
-                        QRect(left, rect.top(), std::max(0, rect.width() - left), rect.height()),
-                        quiet_prefix_});
+    return OutlineRowPainter::Layout(font(), PaintOf(shown, row));
 }
 
 bool OutlineView::viewportEvent(QEvent* event)
@@ -156,6 +146,70 @@ bool OutlineView::viewportEvent(QEvent* event)
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+OutlineRowPaint OutlineView::PaintOf(int32 shown, int32 row) const
+{
+    const QRect rect = ShownRowRect(shown);
+    const uint16 level = rows_.Level(row);
+    const int left = TextLeft(level) + (check_marks_ ? row_height_ : 0);
+    OutlineRowPaint paint{rows_.Text(row), level, rows_.IsSelected(row),
+                          QRect(left, rect.top(), std::max(0, rect.width() - left), rect.height()),
+                          quiet_prefix_};
+    if (check_marks_) {
+        paint.unchecked = !rows_.IsChecked(row);
+        paint.rewrite = rewrite_.get();
+    }
+    return paint;
+}
+
+QRect OutlineView::CheckBoxRect(int32 shown) const
+{
+    const int32 row = rows_.RowOfShown(shown);
+    if (!check_marks_ || row < 0)
+        return QRect();
+    const QRect line = ShownRowRect(shown);
+    return QRect(TextLeft(rows_.Level(row)), line.top(), row_height_, line.height());
+}
+
+void OutlineView::SetCheckMarks(bool shown)
+{
+    check_marks_ = shown;
+    viewport()->update();
+}
+
+void OutlineView::SetRowRewrite(std::shared_ptr<const RowRewrite> rewrite)
+{
+    rewrite_ = std::move(rewrite);
+    viewport()->update();
+}
+
+void OutlineView::UserSetChecked(const std::vector<int32>& rows, bool checked)
+{
+    for (int32 row : rows)
+        rows_.SetChecked(row, checked);
+    viewport()->update();
+    if (on_check_)
+        on_check_(rows, checked);
+}
+
+void OutlineView::PaintCheckBox(QPainter& painter, const QRect& rect, bool checked) const
+{
+    const int size = std::max(8, row_height_ - 8);
+    const QRect box(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRect(box);
+    if (checked) {
+        QPen tick(palette().color(QPalette::Text), 2);
+        painter.setPen(tick);
+        painter.drawPolyline(QPolygon() << QPoint(box.left() + 2, box.center().y())
+                                        << QPoint(box.center().x() - 1, box.bottom() - 2)
+                                        << QPoint(box.right() - 2, box.top() + 2));
+    }
+    painter.restore();
 }
 
 void OutlineView::PaintDisclosure(QPainter& painter, const QRect& rect, bool expanded) const
@@ -269,6 +323,10 @@ void OutlineView::mousePressEvent(QMouseEvent* event)
         UserSetExpanded(row, !rows_.Expanded(row));
         return;
     }
+    if (event->button() == Qt::LeftButton && CheckBoxRect(shown).contains(at)) {
+        UserSetChecked({row}, !rows_.IsChecked(row));
+        return;
+    }
     UserSelect(row, event->button() == Qt::LeftButton ? event->modifiers() : Qt::NoModifier);
 }
 
@@ -282,6 +340,10 @@ void OutlineView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     if (rows_.HasChildren(row) && DisclosureRect(rows_.ShownOfRow(row)).contains(at)) {
         UserSetExpanded(row, !rows_.Expanded(row));  // a second click on the control
+        return;
+    }
+    if (CheckBoxRect(rows_.ShownOfRow(row)).contains(at)) {
+        UserSetChecked({row}, !rows_.IsChecked(row));  // a second click on the box
         return;
     }
     if (on_invoke_)
@@ -300,6 +362,18 @@ void OutlineView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
         if (current >= 0 && rows_.IsSelected(current) && on_invoke_)
             on_invoke_(current);
+        event->accept();
+        return;
+    case Qt::Key_Space:
+        if (!check_marks_ || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
+        // The selected rows take the opposite of the current row's state (or the first's).
+        if (!rows_.Selected().empty()) {
+            const int32 lead = rows_.IsSelected(current) ? current : rows_.Selected().front();
+            UserSetChecked(rows_.Selected(), !rows_.IsChecked(lead));
+        }
         event->accept();
         return;
     case Qt::Key_Up:

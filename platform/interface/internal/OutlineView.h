@@ -13,6 +13,7 @@
 
 #include <QAbstractScrollArea>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,19 @@ class OutlineView : public QAbstractScrollArea {
 
     // Rows without a mark that start with `prefix` draw it quieter (a search's start folder).
     void SetQuietPrefix(std::string prefix);
+    // Check marks (BOutlineListView::SetCheckMarks): a box before each row's text, toggled by a
+    // click on it and by Space on the selected rows; the view shows the change at once and
+    // reports it (the rows, the new state) through the check handler.
+    void SetCheckMarks(bool shown);
+    bool CheckMarksShown() const { return check_marks_; }
+    void SetCheckHandler(std::function<void(const std::vector<int32>& rows, bool checked)> handler)
+    {
+        on_check_ = std::move(handler);
+    }
+    // The box of the row at a shown position (empty while the marks are hidden).
+    QRect CheckBoxRect(int32 shown) const;
+    // What checked marked rows preview in place of their marks; null for none.
+    void SetRowRewrite(std::shared_ptr<const RowRewrite> rewrite);
     // What the row at a shown position shows now, at the view's width.
     std::vector<RowRun> ShownRowLayout(int32 shown) const;
 
@@ -76,6 +90,11 @@ class OutlineView : public QAbstractScrollArea {
     // Makes `row` current and selects it alone (or extends or toggles, per `modifiers`).
     void UserSelect(int32 row, Qt::KeyboardModifiers modifiers);
     void PaintDisclosure(QPainter& painter, const QRect& rect, bool expanded) const;
+    void PaintCheckBox(QPainter& painter, const QRect& rect, bool checked) const;
+    // What the painter is given for the row at a shown position.
+    OutlineRowPaint PaintOf(int32 shown, int32 row) const;
+    // Checks or unchecks `rows` as the user asked.
+    void UserSetChecked(const std::vector<int32>& rows, bool checked);
 
     OutlineRows rows_;
     OutlineRowPainter painter_;
@@ -86,6 +105,9 @@ class OutlineView : public QAbstractScrollArea {
     std::function<void()> on_selection_;
     std::function<void(int32, bool)> on_expand_;
     std::function<void(int32)> on_invoke_;
+    std::function<void(const std::vector<int32>&, bool)> on_check_;
+    bool check_marks_ = false;
+    std::shared_ptr<const RowRewrite> rewrite_;
 };
 
 }  // namespace kit_internal

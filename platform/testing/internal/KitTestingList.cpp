@@ -32,7 +32,7 @@ GuiRow RowOf(const OutlineRows& rows, int32 row)
 {
     const RowText* text = rows.Text(row);
     return GuiRow{rows.Level(row), text != nullptr ? std::string(text->View()) : std::string(),
-                  rows.Expanded(row)};
+                  rows.Expanded(row), rows.IsChecked(row)};
 }
 
 void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at)
@@ -105,6 +105,19 @@ bool ClickRow(BWindow* window, const char* list_view_name, int shown_row)
     OutlineView* view = FindShownRow(window, list_view_name, shown_row, &at);
     if (view == nullptr)
         return false;
+    SendMouse(view->viewport(), QEvent::MouseButtonPress, at);
+    SendMouse(view->viewport(), QEvent::MouseButtonRelease, at);
+    return true;
+}
+
+bool ClickRowCheckBox(BWindow* window, const char* list_view_name, int shown_row)
+{
+    OutlineView* view = FindList(window, list_view_name);
+    if (view == nullptr || !view->CheckMarksShown() || shown_row < 0 ||
+        shown_row >= view->Rows().ShownCount())
+        return false;
+    view->ScrollToShown(shown_row);
+    const QPoint at = view->CheckBoxRect(shown_row).center();
     SendMouse(view->viewport(), QEvent::MouseButtonPress, at);
     SendMouse(view->viewport(), QEvent::MouseButtonRelease, at);
     return true;

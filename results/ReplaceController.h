@@ -1,0 +1,87 @@
+#pragma once
+// The result window's replace: the replace bar (a "Replace with:" field and a "Replace…"
+// button, hidden until asked for), the preview it gives the result list, the per-row choice (the
+// list's check marks), the questions before a batch, the batch and the undo on a worker thread,
+// and what the status line says of them.
+//
+// Threads: every call on the result window's thread, the window locked (from its
+// MessageReceived, or its constructor). The worker runs the batch on a thread of its own.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "results/ReplacePreview.h"
+#include "results/ReplaceWorker.h"
+#include "search/edit/ReplaceJournal.h"
+
+class BButton;
+class BOutlineListView;
+class BScrollView;
+class BStringView;
+class BTextControl;
+class BView;
+class BWindow;
+
+// The replace's messages to the result window.
+constexpr uint32_t kMsgToggleReplaceBar = 'rrbr';  // Ctrl+H, the context menu: show/hide the bar
+constexpr uint32_t kMsgReplaceEdited = 'rred';     // the field's text changed
+constexpr uint32_t kMsgReplaceChosen = 'rrgo';     // "Replace…"
+constexpr uint32_t kMsgReplaceDone = 'rrdn';       // the worker's batch or undo has ended
+constexpr uint32_t kMsgUndoReplace = 'rrun';       // "Undo Replace" (Ctrl+Z, the context menu)
+// Posted by the application once at start: the journal's recovery, then the offer of its undo.
+constexpr uint32_t kMsgRecoverReplace = 'rrrc';
+
+// The names of the bar's views.
+constexpr char kReplaceBarName[] = "ReplaceBar";
+constexpr char kReplaceFieldName[] = "ReplaceField";
+constexpr char kReplaceButtonName[] = "ReplaceButton";
+// The bar's height, in units.
+constexpr float kReplaceBarHeight = 26.0f;
+
+class ReplaceController {
+  public:
+    // Adds the (hidden) bar to `window` at its top; `list` and `scroll` are moved down while the
+    // bar shows. None is owned; all outlive this object. The journal lives in `state_folder`.
+    ReplaceController(BWindow* window, BOutlineListView* list, BScrollView* scroll,
+                      BStringView* status, std::string state_folder);
+    ~ReplaceController();
+
+    // Handles a replace message; false for any other.
+    bool Handle(uint32_t what);
+    // The status line's text while a batch or an undo runs; empty otherwise.
+    std::string ProgressText() const;
+    bool Busy() const { return worker_.Busy(); }
+    // Escape: stops a running batch between files. False when none runs.
+    bool Cancel();
+    // A new search shows: the preview follows its pattern.
+    void SearchBegan();
+
+    bool BarShown() const { return bar_shown_; }
+
+  private:
+    void ToggleBar();
+    void UpdatePreview();
+    void Replace();
+    void Undo();
+    void Done();
+    void Recover();
+    // The chosen hits, file by file, from the result list's checked rows; counts in *hits.
+    std::vector<trovex::edit::FileEdit> ChosenEdits(uint64_t* hits) const;
+    bool Ask(const std::string& text, const char* yes) const;
+    void Say(const std::string& text);
+
+    BWindow* window_;
+    BOutlineListView* list_;
+    BScrollView* scroll_;
+    BStringView* status_;
+    BView* bar_ = nullptr;  // owned by the window's view tree, as are the two below
+    BTextControl* field_ = nullptr;
+    BButton* button_ = nullptr;
+    bool bar_shown_ = false;
+    std::shared_ptr<const ReplacePreview> preview_;  // null: no preview (empty field or invalid)
+    std::string problem_;                            // why the field's text gives no preview
+    trovex::edit::ReplaceJournal journal_;
+    ReplaceWorker worker_;
+};

@@ -1,0 +1,28 @@
+#include "results/SearchedPattern.h"
+
+#include <mutex>
+
+#include "search/run/SearchState.h"
+
+namespace {
+std::mutex pattern_mutex;
+SearchedPattern recorded;  // guarded by pattern_mutex
+}  // namespace
+
+void SearchedPattern::RecordFromSearchState()
+{
+    Record(SearchedPattern{search_string != nullptr ? search_string : "", htvx_regex_flag,
+                           htvx_ignore_case_flag, htvx_whole_word_flag});
+}
+
+void SearchedPattern::Record(SearchedPattern pattern)
+{
+    std::lock_guard lock(pattern_mutex);
+    recorded = std::move(pattern);
+}
+
+SearchedPattern SearchedPattern::Current()
+{
+    std::lock_guard lock(pattern_mutex);
+    return recorded;
+}
