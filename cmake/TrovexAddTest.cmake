@@ -7,7 +7,9 @@ include(GoogleTest)
 # Discovery runs when the tests run (PRE_TEST), so a sanitizer build does not have to
 # start every test binary at build time. Tests always run on the offscreen Qt platform,
 # whether or not the caller exported QT_QPA_PLATFORM, with one 1600x1000 screen (the platform's
-# own is 800x600, smaller than the windows' built-in frames).
+# own is 800x600, smaller than the windows' built-in frames). What the program keeps between runs
+# (the replace journal, remembered options, caches) goes to folders of the build tree, never to
+# the home of whoever runs the tests.
 function(trovex_add_test)
   cmake_parse_arguments(PARSE_ARGV 0 ARG "" "NAME" "SOURCES;LIBS")
   if(NOT ARG_NAME OR NOT ARG_SOURCES)
@@ -19,6 +21,6 @@ function(trovex_add_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/offscreen-screen.json"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/offscreen-screen.json;XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-home/state;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home/config;XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-home/cache"
       TIMEOUT 120)
 endfunction()
