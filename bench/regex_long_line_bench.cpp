@@ -89,7 +89,8 @@ int main(int argc, char** argv)
             });
             OneLineSource endless(~uint64_t{0} >> 1);
             Counter ignored;
-            searcher->Search(endless, ignored, &keep_going);
+            trovex::match::StopToken stop(&keep_going);
+            searcher->Search(endless, ignored, &stop);
             const Clock::time_point returned = Clock::now();
             stopper.join();
             worst_cancel = std::max(worst_cancel, Milliseconds(returned - stopped_at));

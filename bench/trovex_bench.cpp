@@ -168,6 +168,20 @@ long current_rss_kb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The offscreen platform, unless the caller chose another. It gets the bench's own font
+// configuration where that and its fonts are at hand and the caller set none; otherwise the
+// system's. The kit gets the same faces either way (offscreen-fonts.conf says what is spared).
+void use_offscreen_platform()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (strcmp(getenv("QT_QPA_PLATFORM"), "offscreen") != 0)
+        return;
+    if (getenv("FONTCONFIG_FILE") == nullptr && getenv("FONTCONFIG_PATH") == nullptr &&
+        access(TROVEX_BENCH_FONTCONFIG, R_OK) == 0 &&
+        access("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", R_OK) == 0)
+        setenv("FONTCONFIG_FILE", TROVEX_BENCH_FONTCONFIG, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -182,7 +196,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "%s\n", problem.c_str());
         return 2;
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    use_offscreen_platform();
 
     BApplication app("application/x-vnd.Hoveth-SkeletonApp");
     file_buffer = new char[kFileBufferSize];

@@ -4,16 +4,14 @@
 
 namespace trovex::match {
 
-// Receives the occurrences a FileSearcher finds, in the order they occur.
+// Receives the occurrences a FileSearcher finds, in the order they occur. A sink that wants no
+// more lowers the search's StopToken.
 class HitSink {
   public:
     virtual ~HitSink() = default;
     // hit.text points into the searcher's buffer: copy what must outlive the call.
     // Must not throw.
     virtual void OnHit(const TextHit& hit) = 0;
-    // True once the sink wants no more hits: the searcher then ends the search wherever it
-    // would notice a stop (after every hit and before every read). Must not throw.
-    virtual bool Done() const { return false; }
 };
 
 }  // namespace trovex::match

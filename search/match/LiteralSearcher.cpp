@@ -59,27 +59,21 @@ void LiteralSearcher::Reset()
     long_line_ = 0;
 }
 
-bool LiteralSearcher::Stopped(const HitSink& sink, const std::atomic<bool>* keep_going) const
-{
-    return (keep_going != nullptr && !keep_going->load(std::memory_order_relaxed)) || sink.Done();
-}
-
-SearchResult LiteralSearcher::Search(source::ByteSource& src, HitSink& sink,
-                                     const std::atomic<bool>* keep_going)
+SearchResult LiteralSearcher::Search(source::ByteSource& src, HitSink& sink, const StopToken* stop)
 {
     Reset();
     if (!searchable_) {
         return {};
     }
     for (;;) {
-        if (Stopped(sink, keep_going) || !ScanBuffer(sink, keep_going) || at_end_) {
+        if (Stopped(stop) || !ScanBuffer(sink, stop) || at_end_) {
             return {found_, window_.read_error()};
         }
         Refill(src);
     }
 }
 
-bool LiteralSearcher::ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going)
+bool LiteralSearcher::ScanBuffer(HitSink& sink, const StopToken* stop)
 {
     const size_t needle_size = matcher_.size();
     const Offset end = End();
@@ -88,7 +82,7 @@ bool LiteralSearcher::ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_go
             if (!ResolvePending(sink)) {
                 return true;
             }
-            if (Stopped(sink, keep_going)) {
+            if (Stopped(stop)) {
                 return false;
             }
         }

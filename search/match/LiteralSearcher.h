@@ -50,17 +50,17 @@ class LiteralSearcher : public FileSearcher {
 
     // As FileSearcher::Search.
     SearchResult Search(source::ByteSource& src, HitSink& sink,
-                        const std::atomic<bool>* keep_going = nullptr) override;
+                        const StopToken* stop = nullptr) override;
 
   private:
     // Absolute offsets in the stream, so that state survives moving the buffer.
     using Offset = uint64_t;
 
     void Reset();
-    bool Stopped(const HitSink& sink, const std::atomic<bool>* keep_going) const;
+    static bool Stopped(const StopToken* stop) { return stop != nullptr && stop->Stopped(); }
     // Finds and reports occurrences in the buffered bytes until it needs more of them.
-    // Returns false when keep_going turned false.
-    bool ScanBuffer(HitSink& sink, const std::atomic<bool>* keep_going);
+    // Returns false when `stop` was stopped.
+    bool ScanBuffer(HitSink& sink, const StopToken* stop);
     // Reports the pending occurrence once enough of its line is buffered (or the stream
     // has ended). Returns false while it needs more bytes.
     bool ResolvePending(HitSink& sink);

@@ -104,16 +104,14 @@ void RegexSearcher::Reset()
 
 bool RegexSearcher::Stopped() const
 {
-    return (keep_going_ != nullptr && !keep_going_->load(std::memory_order_relaxed)) ||
-           sink_->Done();
+    return stop_ != nullptr && stop_->Stopped();
 }
 
-SearchResult RegexSearcher::Search(source::ByteSource& src, HitSink& sink,
-                                   const std::atomic<bool>* keep_going)
+SearchResult RegexSearcher::Search(source::ByteSource& src, HitSink& sink, const StopToken* stop)
 {
     Reset();
     sink_ = &sink;
-    keep_going_ = keep_going;
+    stop_ = stop;
     if (!ready_) {
         return {};
     }

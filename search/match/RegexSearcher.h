@@ -48,7 +48,7 @@ class RegexMatcher;
 //
 // No engine call is left to run long: each may try only a slice of the start positions (PCRE2's
 // offset limit), sized from how long the calls before it took so that one takes a few
-// milliseconds, and keep_going is polled between calls. One searcher per thread.
+// milliseconds, and the stop token is looked at between calls. One searcher per thread.
 class RegexSearcher : public FileSearcher {
   public:
     static constexpr size_t kLookBack = 1024;  // PCRE2's longest lookbehind is 255 characters
@@ -65,7 +65,7 @@ class RegexSearcher : public FileSearcher {
 
     // As FileSearcher::Search.
     SearchResult Search(source::ByteSource& src, HitSink& sink,
-                        const std::atomic<bool>* keep_going = nullptr) override;
+                        const StopToken* stop = nullptr) override;
     MatchCounters counters() const override { return counters_; }
 
     static constexpr size_t kMaxSpans = 1024;  // a line's rows held back until it has no error
@@ -137,7 +137,7 @@ class RegexSearcher : public FileSearcher {
 
     static constexpr size_t kReadAlignment = source::StreamWindow::kReadAlignment;
     static constexpr size_t kFilterFailed = static_cast<size_t>(-1);
-    static constexpr int kStopped = -10000;     // keep_going turned off, or the sink is done
+    static constexpr int kStopped = -10000;     // the stop token was stopped
     static constexpr int kOverBudget = -10001;  // the line took its engine time
     // Start positions a line's first call may try: enough for most lines in one call, few enough
     // for a pattern that costs much at each start.
@@ -166,7 +166,7 @@ class RegexSearcher : public FileSearcher {
 
     // State of the running search; reset by each Search.
     HitSink* sink_ = nullptr;
-    const std::atomic<bool>* keep_going_ = nullptr;
+    const StopToken* stop_ = nullptr;
     bool at_end_ = false;
     bool found_ = false;
     Offset pos_ = 0;           // start of the first line not yet matched

@@ -41,7 +41,7 @@ constexpr size_t kFilesPerFlushLook = 16;
 
 // The hits of a file the search thread scans itself: gathered while the scan is short, reported
 // directly once the file has gone live. Looks at the clock before every read.
-class OrderedDelivery::ClaimedHits : public match::HitSink, public ReadHook {
+class OrderedDelivery::ClaimedHits : public match::HitSink, public walk::ReadHook {
   public:
     // With `begun_live` the file's row already shows (its worker gave the file back).
     ClaimedHits(OrderedDelivery& delivery, bool begun_live)
@@ -320,7 +320,7 @@ void OrderedDelivery::HelpWhileWaiting(const walk::WalkItem& item)
             continue;
         // Only a small file: the search thread must be back soon for the file in turn.
         struct stat st;
-        const int fd = folder->fd.Get();
+        const int fd = pool_.search_folders().Descriptor(*folder);
         if (fd < 0 || fstatat(fd, folder->NameOf(other), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kHelpMaxBytes)
             continue;

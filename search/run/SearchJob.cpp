@@ -10,7 +10,7 @@ SearchJob::SearchJob(std::string start_path, bool subdirectories, walk::Extensio
                      const Limits& limits, bool skip_filtered)
     : walk_{std::move(start_path), subdirectories, std::move(scope), skip_filtered,
             limits.folder_descriptors},
-      matcher_(std::move(matcher)), report_(report), counters_(counters), keep_going_(keep_going),
+      matcher_(std::move(matcher)), report_(report), counters_(counters), stop_(keep_going),
       limits_(limits)
 {
 }

@@ -5,8 +5,8 @@
 //
 // Threads: built while no search thread runs, on the thread that starts the search; read by the
 // search thread and its workers at once while it runs, which is safe because nothing in it
-// changes then but the counters, atomic each, and what the report guards itself. Outlives its
-// search thread.
+// changes then but the counters and the stop token, atomic each, and what the report guards
+// itself. Outlives its search thread.
 
 #include <atomic>
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "search/match/Matcher.h"
+#include "search/match/StopToken.h"
 #include "search/walk/ExtensionFilter.h"
 #include "search/walk/WalkOptions.h"
 
@@ -27,12 +28,14 @@ class SearchJob {
     // How far the search may go ahead of its rows, and on how many threads.
     struct Limits {
         int workers = 0;               // threads besides the search thread
+        bool adapt_workers = false;    // let in only as many as speed it up (WorkerGate)
         size_t ahead_cap = 8u << 20;   // bytes of listings and hits held ahead of the rows
-        int folder_descriptors = 256;  // most folders that keep a descriptor open at a time
+        int folder_descriptors = 256;  // most folder descriptors all threads hold open at a time
     };
 
     // `matcher` must not be null. `report` and `counters` are not owned and must outlive the
-    // job; `keep_going`, not owned and may be null, is lowered to cancel the search. With
+    // job; `keep_going`, not owned and may be null, is lowered to cancel the search (its stop
+    // token then reads as stopped). With
     // `skip_filtered` the walk leaves out hidden entries, those the ignore rules exclude and
     // binary files (see EntryFilter), and reads every other file as text (TextFileSource).
     SearchJob(std::string start_path, bool subdirectories, walk::ExtensionFilter scope,
@@ -61,19 +64,18 @@ class SearchJob {
     SearchCounters& counters() const { return counters_; }
     const Limits& limits() const { return limits_; }
     bool skip_filtered() const { return walk_.skip_filtered; }
-    // Lowered once the search is cancelled; null when only the search itself ends it.
-    const std::atomic<bool>* keep_going() const { return keep_going_; }
-    bool Cancelled() const
-    {
-        return keep_going_ != nullptr && !keep_going_->load(std::memory_order_relaxed);
-    }
+    // The search's one way to stop, read by its pool, workers, searchers and delivery: stopped
+    // by a cancel, a full list or the pool's end. Any thread.
+    match::StopToken& stop() const { return stop_; }
+    // Cancelled through `keep_going`, as opposed to stopped by the search itself.
+    bool Cancelled() const { return stop_.Cancelled(); }
 
   private:
     const walk::WalkOptions walk_;
     const std::unique_ptr<match::Matcher> matcher_;
     SearchReport& report_;
     SearchCounters& counters_;
-    const std::atomic<bool>* const keep_going_;
+    mutable match::StopToken stop_;
     const Limits limits_;
 };
 

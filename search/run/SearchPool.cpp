@@ -11,65 +11,20 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string_view>
 
 #include "search/match/FileSearcher.h"
 #include "search/run/SearchCounters.h"
 #include "search/run/SearchJob.h"
-#include "search/source/TextFileSource.h"
 #include "search/walk/LongPath.h"
 #include "search/walk/Scanner.h"
 
 namespace trovex::run {
 
-namespace {
-
-// Hands every read on to the file and first lowers the pool's running flag once the search has
-// been cancelled, so a cancel reaches a worker inside one huge file within a block. A job that
-// skips filtered entries has the file's bytes read as text: decoded from UTF-16, ended at a NUL.
-class WatchedSource : public source::ByteSource, public walk::SourceStage {
-  public:
-    WatchedSource(const SearchJob& job, SearchPool* pool, ReadHook* hook)
-        : job_(job), pool_(pool), hook_(hook)
-    {
-    }
-    source::ByteSource& Wrap(source::ByteSource& file) override
-    {
-        file_ = &file;
-        if (job_.skip_filtered()) {
-            text_.emplace(file);
-            file_ = &*text_;
-        }
-        return *this;
-    }
-    ssize_t Read(char* buf, size_t cap) override
-    {
-        if (job_.Cancelled())
-            pool_->Stop();
-        if (hook_ != nullptr)
-            hook_->BeforeRead();
-        if (!pool_->Running())
-            return 0;
-        return file_->Read(buf, cap);
-    }
-    // The file read as text held a NUL in its first block: it yielded nothing.
-    bool SkippedAsBinary() const { return text_ && text_->skipped_whole(); }
-
-  private:
-    const SearchJob& job_;
-    SearchPool* pool_;
-    ReadHook* hook_;  // not owned; may be null
-    source::ByteSource* file_ = nullptr;
-    std::optional<source::TextFileSource> text_;
-};
-
-}  // namespace
-
 // A worker's hits of the file it scans: kept to itself until the file is done, or handed over as
 // they come while the search thread shows the file live. Waits while the look-ahead cap is
 // reached and the file is not live yet.
-class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
+class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
   public:
     // Without `may_wait` the scan never waits for room under the cap (the search thread runs it).
     // `batch` holds the tasks its worker took after this one, or is null.
@@ -84,7 +39,7 @@ class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
         local_.Add(hit.line_number, hit.text, hit.text_column, hit.length);
         // Booked only when a buffer grew: the count is shared by every worker.
         if (local_.Bytes() != before)
-            pool_.AddAhead(local_.Bytes() - before);
+            pool_.ahead_.Add(local_.Bytes() - before);
         ++unbooked_rows_;
         if (!item_.live.load(std::memory_order_acquire) &&
             (!may_wait_ || !pool_.OverCap() || pool_.awaited_.load() == &item_))
@@ -97,7 +52,8 @@ class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
             // The search thread takes what was handed over and wakes this worker; a stop wakes
             // it too.
             pool_.work_.wait(guard, [&] {
-                return !pool_.Running() || !item_.hits || item_.hits->Bytes() < pool_.LiveCap();
+                return !pool_.Running() || !item_.hits ||
+                       item_.hits->Bytes() < pool_.ahead_.LiveCap();
             });
             HandOver();
             pool_.delivery_.notify_one();
@@ -108,11 +64,11 @@ class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
     void BeforeRead() override
     {
         BookRows();
-        if (may_wait_ && !item_.live.load(std::memory_order_acquire) && pool_.RowsFull() &&
+        if (may_wait_ && !item_.live.load(std::memory_order_acquire) && pool_.ahead_.RowsFull() &&
             pool_.awaited_.load() != &item_) {
             std::unique_lock<std::mutex> guard(pool_.lock_);
             if (!item_.live.load(std::memory_order_relaxed) && pool_.awaited_.load() != &item_ &&
-                !pool_.HasRoomElseNoteWait())
+                !pool_.ahead_.HasRoomElseNoteWait())
                 WaitForRoom(guard);
         }
         if (local_.hits.empty() || !item_.live.load(std::memory_order_acquire))
@@ -135,7 +91,7 @@ class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
         item_.held_for_room = true;
         pool_.work_.wait(guard, [&] {
             return !pool_.Running() || item_.live.load(std::memory_order_relaxed) ||
-                   pool_.awaited_.load() == &item_ || pool_.HasRoomElseNoteWait();
+                   pool_.awaited_.load() == &item_ || pool_.ahead_.HasRoomElseNoteWait();
         });
         item_.held_for_room = false;
     }
@@ -144,7 +100,7 @@ class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
     void BookRows()
     {
         if (unbooked_rows_ > 0)
-            pool_.BookRows(unbooked_rows_);
+            pool_.ahead_.BookRows(unbooked_rows_);
         unbooked_rows_ = 0;
     }
 
@@ -159,7 +115,7 @@ class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
             // A file that goes live from now on is shown once done, packed hits included.
             walk::PackedHits packed = packer.Pack(local_);
             if (!packed.empty()) {
-                pool_.AddAhead(packed.bytes);
+                pool_.ahead_.Add(packed.bytes);
                 item_.packed = std::move(packed);
                 return;
             }
@@ -194,7 +150,22 @@ class SearchPool::WorkerHits : public match::HitSink, public ReadHook {
     int64_t unbooked_rows_ = 0;
 };
 
-SearchPool::SearchPool(const SearchJob& job) : job_(job), walker_(job.walk(), running_) {}
+SearchPool::SearchPool(const SearchJob& job)
+    : job_(job), ahead_(job.limits().ahead_cap), walker_(job.walk(), job.stop()),
+      gate_(job.limits().workers, job.limits().adapt_workers),
+      reader_mode_(walk::reader_mode_from_environment()), search_folders_(FoldersPerThread())
+{
+}
+
+int SearchPool::FoldersPerThread() const
+{
+    // Most of a thread's opens fall in the folder it took its last files from; a few more keep
+    // the way down to it.
+    constexpr int kMost = 8;
+    constexpr int kFewest = 2;
+    const int threads = std::max(job_.limits().workers, 0) + 1;
+    return std::clamp(job_.limits().folder_descriptors / threads, kFewest, kMost);
+}
 
 SearchPool::~SearchPool()
 {
@@ -210,6 +181,7 @@ void SearchPool::Finish()
         wait_for_thread(worker, &ignored);
     }
     workers_.clear();
+    search_folders_.CloseAll();
     // What is left in the stack is never run: let go of the folders only it still holds.
     std::vector<walk::WalkFolder*> orphans;
     for (walk::WalkItem* item : stack_) {
@@ -224,19 +196,20 @@ void SearchPool::Finish()
 
 void SearchPool::Stop()
 {
-    if (!running_.exchange(false))
+    if (!job_.stop().Stop())
         return;
     std::lock_guard<std::mutex> guard(lock_);
     work_.notify_all();
     delivery_.notify_all();
+    gate_.WakeAll();
 }
 
 std::unique_ptr<walk::WalkFolder> SearchPool::Begin()
 {
-    std::unique_ptr<walk::WalkFolder> folder = walker_.ListStart();
+    std::unique_ptr<walk::WalkFolder> folder = walker_.ListStart(search_folders_);
     if (!folder)
         return nullptr;
-    AddAhead(folder->Bytes());
+    ahead_.Add(folder->Bytes());
     PushTasks(folder.get());
     return folder;
 }
@@ -266,12 +239,19 @@ void SearchPool::WorkerLoop()
     std::unique_ptr<match::FileSearcher> searcher = job_.matcher().NewSearcher();
     if (!searcher)
         return;  // short of memory: the others, and the search thread, do its part
+    // Before this thread opens anything: from here on it opens and closes without waiting for
+    // the others. Whether or not it got a table of its own, it uses only what it opened.
+    walk::take_private_files(reader_mode_);
+    walk::FolderOpener folders(FoldersPerThread());
     walk::HitBlocks::Packer packer(blocks_);
     Batch batch;
     std::unique_lock<std::mutex> guard(lock_);
+    const int index = gate_.Enter();
     for (;;) {
+        gate_.WaitTurn(guard, index, job_.stop());
         ++idle_workers_;
-        work_.wait(guard, [&] { return !Running() || (!stack_.empty() && HasRoomElseNoteWait()); });
+        work_.wait(guard,
+                   [&] { return !Running() || (!stack_.empty() && ahead_.HasRoomElseNoteWait()); });
         --idle_workers_;
         if (!Running()) {
             // Its buffer goes with the pool, after the search's end is posted: unmapping it
@@ -305,11 +285,12 @@ void SearchPool::WorkerLoop()
         while (batch.next < batch.count) {
             walk::WalkItem* item = batch.items[batch.next++];
             if (item->is_folder)
-                ListFolder(*item);
+                ListFolder(*item, folders);
             else
-                RunScan(*item, searcher.get(), packer, true, &batch);
+                RunScan(*item, folders, searcher.get(), packer, true, &batch);
         }
         guard.lock();
+        gate_.Done(batch.count, Clock::now());
     }
 }
 
@@ -325,14 +306,14 @@ void SearchPool::GiveBack(Batch* batch)
     work_.notify_all();
 }
 
-void SearchPool::RunScan(walk::WalkItem& item, match::FileSearcher* searcher,
-                         walk::HitBlocks::Packer& packer, bool may_wait, Batch* batch)
+void SearchPool::RunScan(walk::WalkItem& item, walk::FolderOpener& folders,
+                         match::FileSearcher* searcher, walk::HitBlocks::Packer& packer,
+                         bool may_wait, Batch* batch)
 {
     WorkerHits hits(*this, item, may_wait, batch);
-    const bool found = ScanFile(item, searcher, hits, &hits);
+    const bool found = ScanFile(item, folders, searcher, hits, &hits);
     hits.Finish(packer);
     item.found = found;
-    walker_.FinishTask(item.parent);
     Publish(item);
 }
 
@@ -358,32 +339,30 @@ void SearchPool::PushTasks(walk::WalkFolder* folder)
         work_.notify_one();
 }
 
-void SearchPool::ListFolder(walk::WalkItem& item)
+void SearchPool::ListFolder(walk::WalkItem& item, walk::FolderOpener& folders)
 {
-    std::unique_ptr<walk::WalkFolder> folder = walker_.ListFolder(item);
+    std::unique_ptr<walk::WalkFolder> folder = walker_.ListFolder(item, folders);
     walk::WalkFolder* listed = folder.get();
     item.folder = std::move(folder);
     if (listed->opened) {
-        AddAhead(listed->Bytes());
+        ahead_.Add(listed->Bytes());
         PushTasks(listed);
     }
-    walker_.FinishTask(item.parent);
     Publish(item);
 }
 
-bool SearchPool::ScanFile(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
-                          ReadHook* hook)
+bool SearchPool::ScanFile(walk::WalkItem& item, walk::FolderOpener& folders,
+                          match::FileSearcher* searcher, match::HitSink& sink, walk::ReadHook* hook)
 {
     if (searcher == nullptr)
         return false;
-    WatchedSource watched(job_, this, hook);
     const uint64_t too_complex = searcher->counters().lines_too_complex;
-    const walk::FileScan scan = walker_.ScanFile(item, *searcher, sink, &watched);
+    const walk::FileScan scan = walker_.ScanFile(item, folders, *searcher, sink, hook);
     // Counted as the file's hits are, so the status line shows them while the search runs.
     if (const uint64_t more = searcher->counters().lines_too_complex - too_complex)
         job_.counters().too_complex.fetch_add(static_cast<int64_t>(more),
                                               std::memory_order_relaxed);
-    item.skipped = watched.SkippedAsBinary();
+    item.skipped = scan.skipped_as_binary;
     item.read = scan.read && !item.skipped;
     item.unreadable = scan.unreadable;
     return scan.found;
@@ -396,18 +375,16 @@ bool SearchPool::Claim(walk::WalkItem& item)
 }
 
 bool SearchPool::ScanClaimed(walk::WalkItem& item, match::FileSearcher* searcher,
-                             match::HitSink& sink, ReadHook* hook)
+                             match::HitSink& sink, walk::ReadHook* hook)
 {
-    const bool found = ScanFile(item, searcher, sink, hook);
+    const bool found = ScanFile(item, search_folders_, searcher, sink, hook);
     item.found = found;
-    walker_.FinishTask(item.parent);
     Publish(item);
     return found;
 }
 
 void SearchPool::SkipClaimed(walk::WalkItem& item)
 {
-    walker_.FinishTask(item.parent);
     Publish(item);
 }
 
@@ -424,7 +401,7 @@ bool SearchPool::AwaitDone(const walk::WalkItem& item, Clock::time_point deadlin
         // A live file's hits are taken at half the most its worker hands over, so the worker goes
         // on scanning while they are shown instead of waiting for them.
         const bool hits_waiting = item.live.load(std::memory_order_relaxed) && item.hits &&
-                                  item.hits->Bytes() >= LiveCap() / 2;
+                                  item.hits->Bytes() >= ahead_.LiveCap() / 2;
         if (done || hits_waiting || Clock::now() >= deadline)
             break;
         guard.unlock();
@@ -475,21 +452,26 @@ void SearchPool::Publish(walk::WalkItem& item)
 
 void SearchPool::TakeAhead(size_t bytes)
 {
-    const size_t before = ahead_.fetch_sub(bytes, std::memory_order_relaxed);
-    const size_t resume = ResumeLevel();
-    if (before >= resume && before - bytes < resume) {
-        std::lock_guard<std::mutex> guard(lock_);
-        work_.notify_all();
-    }
+    if (ahead_.Take(bytes))
+        WakeWorkers();
+}
+
+void SearchPool::ChangeAhead(size_t before, size_t after)
+{
+    if (ahead_.Change(before, after))
+        WakeWorkers();
+}
+
+void SearchPool::WakeWorkers()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    work_.notify_all();
 }
 
 void SearchPool::SetRowRoom(int64_t room)
 {
-    row_room_.store(room);
-    if (!RowsFull() && rows_waited_.exchange(false)) {
-        std::lock_guard<std::mutex> guard(lock_);
-        work_.notify_all();
-    }
+    if (ahead_.SetRowRoom(room))
+        WakeWorkers();
 }
 
 void SearchPool::Retire(std::unique_ptr<walk::WalkFolder> folder)

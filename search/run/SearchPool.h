@@ -11,14 +11,12 @@
 // Threads: the constructor, Begin, Start, the delivery's calls and the destructor run on the
 // search thread; workers run WorkerLoop. Members say what guards them.
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,8 +24,12 @@
 
 #include "platform/support/OS.h"
 #include "search/match/HitSink.h"
+#include "search/run/LookAhead.h"
 #include "search/run/SearchJob.h"
+#include "search/run/WorkerGate.h"
+#include "search/walk/FolderOpener.h"
 #include "search/walk/HitBlocks.h"
+#include "search/walk/ThreadFiles.h"
 #include "search/walk/TreeWalker.h"
 #include "search/walk/WalkFolder.h"
 
@@ -36,13 +38,6 @@ class FileSearcher;
 }
 
 namespace trovex::run {
-
-// Told before every read of a file being scanned.
-class ReadHook {
-  public:
-    virtual ~ReadHook() = default;
-    virtual void BeforeRead() = 0;
-};
 
 class SearchPool {
   public:
@@ -63,12 +58,11 @@ class SearchPool {
     // in memory (their searchers, the hit blocks) is given back only by the destructor, which
     // may therefore follow the search's 'halt'.
     void Finish();
-    // Lowers the running flag and wakes everyone. Any thread.
+    // Stops the job's stop token and wakes everyone who waits in the pool. Any thread.
     void Stop();
-    bool Running() const { return running_.load(std::memory_order_relaxed); }
+    bool Running() const { return !job_.stop().Stopped(); }
     // The bytes of listings and hits held ahead of the rows now. Any thread.
-    size_t HeldAhead() const { return ahead_.load(std::memory_order_relaxed); }
-    const std::atomic<bool>* RunningFlag() const { return &running_; }
+    size_t HeldAhead() const { return ahead_.Held(); }
 
     // The delivery's calls (search thread). An item it claims is its own to run; every other
     // item it only waits for.
@@ -78,15 +72,15 @@ class SearchPool {
     // Takes `item` for the search thread if no one has started it. True when taken.
     static bool Claim(walk::WalkItem& item);
     // Lists a claimed folder here and pushes its tasks.
-    void ListClaimed(walk::WalkItem& item) { ListFolder(item); }
+    void ListClaimed(walk::WalkItem& item) { ListFolder(item, search_folders_); }
     // Scans a claimed file here into `sink` and marks it done. True when it holds an occurrence.
     bool ScanClaimed(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
-                     ReadHook* hook);
+                     walk::ReadHook* hook);
     // Scans a claimed file ahead of its turn, its hits kept as a worker's are (`packer`'s).
     void ScanAhead(walk::WalkItem& item, match::FileSearcher* searcher,
                    walk::HitBlocks::Packer& packer)
     {
-        RunScan(item, searcher, packer, false);
+        RunScan(item, search_folders_, searcher, packer, false);
     }
     // Lets a claimed file go unscanned.
     void SkipClaimed(walk::WalkItem& item);
@@ -105,7 +99,7 @@ class SearchPool {
     void HandedOn(size_t bytes, int64_t rows)
     {
         TakeAhead(bytes);
-        TakeRows(rows);
+        ahead_.TakeRows(rows);
     }
     // The report can take `room` more rows. Wakes the workers that wait for rows once the rows
     // held no longer fill it.
@@ -113,12 +107,11 @@ class SearchPool {
     // Frees a folder the search thread has finished with, or leaves it to the worker that pops
     // its last stacked item.
     void Retire(std::unique_ptr<walk::WalkFolder> folder);
-    bool OverCap() const
-    {
-        return ahead_.load(std::memory_order_relaxed) >= job_.limits().ahead_cap;
-    }
+    bool OverCap() const { return ahead_.OverCap(); }
     // Where the hits of files scanned ahead are packed.
     walk::HitBlocks& blocks() { return blocks_; }
+    // The folders the search thread opens files through (search thread only).
+    walk::FolderOpener& search_folders() { return search_folders_; }
 
   private:
     class WorkerHits;
@@ -126,8 +119,9 @@ class SearchPool {
     static int32 WorkerEntry(void* pool);
     void WorkerLoop();
 
-    // Lists `item`'s folder and pushes its tasks. Run by whoever took the task.
-    void ListFolder(walk::WalkItem& item);
+    // Lists `item`'s folder and pushes its tasks. Run by whoever took the task, through that
+    // thread's `folders`.
+    void ListFolder(walk::WalkItem& item, walk::FolderOpener& folders);
     void PushTasks(walk::WalkFolder* folder);
     // How many file tasks a worker takes from the stack at once.
     static constexpr size_t kTasksPerTake = 8;
@@ -141,68 +135,34 @@ class SearchPool {
     // Runs `item`'s scan task to its end, keeping its hits for the search thread (packed by
     // `packer` once the scan is over). With `may_wait` it waits for room while the look-ahead
     // cap is reached, having given the rest of `batch` (if any) back first.
-    void RunScan(walk::WalkItem& item, match::FileSearcher* searcher,
+    void RunScan(walk::WalkItem& item, walk::FolderOpener& folders, match::FileSearcher* searcher,
                  walk::HitBlocks::Packer& packer, bool may_wait, Batch* batch = nullptr);
     // Puts the tasks of `batch` not started yet back on the stack as pending. Pool lock held.
     void GiveBack(Batch* batch);
     // Scans `item`'s file into `sink` (nothing is found without a searcher, which memory may
     // have been too short for). Returns whether any occurrence was found.
-    bool ScanFile(walk::WalkItem& item, match::FileSearcher* searcher, match::HitSink& sink,
-                  ReadHook* hook = nullptr);
+    bool ScanFile(walk::WalkItem& item, walk::FolderOpener& folders, match::FileSearcher* searcher,
+                  match::HitSink& sink, walk::ReadHook* hook = nullptr);
+    // The folder descriptors each thread may keep: the budget shared by the workers and the
+    // search thread, but never fewer than a few.
+    int FoldersPerThread() const;
     // Marks `item` done and wakes the search thread if it waits for it.
     void Publish(walk::WalkItem& item);
 
-    // Adds to / takes from the bytes held ahead; taking wakes workers waiting for room.
-    void AddAhead(size_t bytes) { ahead_.fetch_add(bytes, std::memory_order_relaxed); }
+    // Takes from the bytes held ahead, waking the workers waiting for room when it frees enough.
     void TakeAhead(size_t bytes);
-    // Books the change from `before` to `after` bytes held.
-    void ChangeAhead(size_t before, size_t after)
-    {
-        if (after >= before)
-            AddAhead(after - before);
-        else
-            TakeAhead(before - after);
-    }
-    // Most bytes of hits a live file's worker hands over before the search thread has taken
-    // them: a file of dense hits is scanned faster than its rows are shown and must not pile them
-    // up meanwhile.
-    size_t LiveCap() const { return std::max<size_t>(job_.limits().ahead_cap / 2, 1); }
-    // Workers waiting for room are woken once the bytes held fall below this, not as soon as they
-    // fall below the cap: each wake then has room for many hits, where waking them all at every
-    // file taken had them queue on the pool lock, each to scan a hit or two and wait again.
-    size_t ResumeLevel() const { return job_.limits().ahead_cap - job_.limits().ahead_cap / 4; }
-
-    // Rows held ahead, counted as their hits (a file's own row is left out, so the count never
-    // runs ahead of the truth): booked by workers as they scan, taken by the search thread as it
-    // hands them on. Scanning on once they would fill every row the report can still take is
-    // wasted, and holding them costs memory.
-    void BookRows(int64_t rows) { rows_ahead_.fetch_add(rows); }
-    void TakeRows(int64_t rows) { rows_ahead_.fetch_sub(rows); }
-    bool RowsFull() const { return rows_ahead_.load() >= row_room_.load(); }
-    // Whether a worker may scan on. Pool lock held. A worker that finds the rows full notes it
-    // before it looks again, so SetRowRoom either sees the note or the worker sees the new room.
-    bool HasRoomElseNoteWait()
-    {
-        if (OverCap())
-            return false;
-        if (!RowsFull())
-            return true;
-        rows_waited_.store(true);
-        return !RowsFull();
-    }
+    void ChangeAhead(size_t before, size_t after);
+    void WakeWorkers();
 
     const SearchJob& job_;
     // Where the hits of finished files wait for the search thread. Outlives every folder.
     walk::HitBlocks blocks_;
 
-    std::atomic<bool> running_{true};
-    // On a cache line of its own: every worker books on it, and every hit looks at it.
-    alignas(64) std::atomic<size_t> ahead_{0};
-    alignas(64) std::atomic<int64_t> rows_ahead_{0};
-    alignas(64) std::atomic<int64_t> row_room_{
-        std::numeric_limits<int64_t>::max()};  // written by the search thread
-    std::atomic<bool> rows_waited_{false};     // a worker waits for rows (see HasRoom)
+    LookAhead ahead_;  // its cap is the job's
     walk::TreeWalker walker_;
+    // How the workers hold their descriptors (ThreadFiles.h), read once per search.
+    const walk::ReaderMode reader_mode_;
+    walk::FolderOpener search_folders_;  // search thread only
 
     // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of
     // a live file's hits.
@@ -211,6 +171,7 @@ class SearchPool {
     std::condition_variable delivery_;  // the search thread: the item it waits for moved on
     std::vector<walk::WalkItem*> stack_;
     int idle_workers_ = 0;  // workers waiting for a task (pool lock)
+    WorkerGate gate_;       // how many workers take tasks (pool lock)
     // The item the search thread waits for, or null. Compared, never dereferenced, by workers.
     std::atomic<const walk::WalkItem*> awaited_{nullptr};
 

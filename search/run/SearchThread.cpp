@@ -44,8 +44,8 @@ std::shared_ptr<SearchRun> latest()
     return latest_run;
 }
 
-// Workers besides the search thread; below 0 for one fewer than the processors it may use.
-// Written while no search runs; read by the search thread when it starts.
+// Workers besides the search thread; below 0 for as many as help (see worker_count). Written
+// while no search runs; read by the search thread when it starts.
 std::atomic<int> worker_setting{-1};
 
 // Bytes the workers may hold ahead of the search thread; 0 for the default. Written while no
@@ -62,21 +62,23 @@ int folder_descriptor_budget()
     return static_cast<int>(std::min<rlim_t>(256, limit.rlim_cur / 4));
 }
 
-int worker_count()
+// Workers started for the default setting: one for each processor this process may run on (its
+// affinity mask, its cgroup's quota, not the machine's), and one more. The search thread mostly
+// waits for the workers, and a worker waits in the kernel for each file it opens, so one a
+// processor leaves cores idle (on two cores three workers beat one by a fifth). How many of them
+// take tasks is measured while the search runs (WorkerGate).
+int default_worker_count()
 {
-    const int setting = worker_setting.load();
-    if (setting >= 0)
-        return setting;
-    // The processors this process may run on (its affinity mask, its cgroup's quota), not the
-    // machine's: one of them is the search thread's.
-    return std::max(usable_processor_count() - 1, 0);
+    return usable_processor_count() + 1;
 }
 
 // The limits of a search started now, from the settings and the open-file limit.
 SearchJob::Limits search_limits()
 {
     SearchJob::Limits limits;
-    limits.workers = worker_count();
+    const int setting = worker_setting.load();
+    limits.workers = setting >= 0 ? setting : default_worker_count();
+    limits.adapt_workers = setting < 0;
     limits.folder_descriptors = folder_descriptor_budget();
     if (ahead_cap_setting.load() > 0)
         limits.ahead_cap = ahead_cap_setting.load();

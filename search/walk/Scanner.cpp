@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "search/source/FdSource.h"
+#include "search/source/TextFileSource.h"
 #include "search/walk/LongPath.h"
 
 namespace trovex::walk {
@@ -23,11 +25,12 @@ int open_entry(const FileToScan& file, int flags)
 }
 
 // Opens for reading the node that `node` (an O_PATH descriptor) refers to, whatever became of
-// its name since. Without /proc the name is opened again; the caller's fstat then guards.
+// its name since. Without /proc the name is opened again; the caller's fstat then guards. The
+// thread's own view: a worker's descriptor table may be its own.
 int reopen_for_reading(int node, const FileToScan& file)
 {
-    char self[32];
-    snprintf(self, sizeof self, "/proc/self/fd/%d", node);
+    char self[40];
+    snprintf(self, sizeof self, "/proc/thread-self/fd/%d", node);
     int fd = open(self, kReadFlags);
     if (fd < 0 && errno == ENOENT)
         fd = open_entry(file, kReadFlags);
@@ -45,12 +48,32 @@ class BoundedHits : public match::HitSink {
         bounded.text = hit.text.substr(0, kMaxHitText);
         sink_.OnHit(bounded);
     }
-    bool Done() const override { return sink_.Done(); }
     bool found() const { return found_; }
 
   private:
     match::HitSink& sink_;
     bool found_ = false;
+};
+
+// Tells the hook before every read of `file`; reads nothing once the hook or anyone has stopped
+// the search.
+class HookedSource : public source::ByteSource {
+  public:
+    HookedSource(source::ByteSource& file, const ScanControl& control)
+        : file_(file), control_(control)
+    {
+    }
+    ssize_t Read(char* buf, size_t cap) override
+    {
+        control_.hook->BeforeRead();
+        if (control_.stop != nullptr && control_.stop->Stopped())
+            return 0;
+        return file_.Read(buf, cap);
+    }
+
+  private:
+    source::ByteSource& file_;
+    const ScanControl& control_;
 };
 
 }  // namespace
@@ -95,7 +118,7 @@ int open_regular_file(const FileToScan& file, uint64_t* size)
 }
 
 FileScan Sleuthex(const FileToScan& file, match::FileSearcher& searcher, match::HitSink& sink,
-                  SourceStage* stage, const std::atomic<bool>* keep_going)
+                  const ScanControl& control)
 {
     FileScan scan;
     uint64_t size = 0;
@@ -106,10 +129,17 @@ FileScan Sleuthex(const FileToScan& file, match::FileSearcher& searcher, match::
     }
     // Files of the kernel's own file systems report a size of 0 whatever they hold.
     source::FdSource source(fd, size > 0 ? size : source::FdSource::kUnknownSize);
+    source::ByteSource* read = &source;
+    std::optional<source::TextFileSource> text;
+    if (control.as_text)
+        read = &text.emplace(*read);
+    std::optional<HookedSource> hooked;
+    if (control.hook != nullptr)
+        read = &hooked.emplace(*read, control);
     BoundedHits hits(sink);
-    const match::SearchResult result =
-        searcher.Search(stage != nullptr ? stage->Wrap(source) : source, hits, keep_going);
+    const match::SearchResult result = searcher.Search(*read, hits, control.stop);
     close(fd);
+    scan.skipped_as_binary = text && text->skipped_whole();
     scan.found = hits.found();
     scan.read_error = result.read_error;
     scan.read = result.read_error == 0;

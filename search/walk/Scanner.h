@@ -4,13 +4,12 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "search/match/FileSearcher.h"
 #include "search/match/HitSink.h"
-#include "search/source/ByteSource.h"
+#include "search/match/StopToken.h"
 
 namespace trovex::walk {
 
@@ -18,14 +17,20 @@ namespace trovex::walk {
 // scanner cuts a longer one, so a row's text stays bounded whatever the searcher hands it.
 constexpr size_t kMaxHitText = 65534;
 
-// Stands between a file's bytes and its searcher, for one file at a time: sees every read (a
-// stop, a clock) and may hand the searcher other bytes than the file's (a decoding; none for a
-// file it finds no text in).
-class SourceStage {
+// Told before every read of a file being scanned, on the scanning thread: a worker hands the hits
+// found so far over, the search thread looks at its clock. May stop the search. Must not throw.
+class ReadHook {
   public:
-    virtual ~SourceStage() = default;
-    // The source the searcher reads instead of `file`, valid until the scan of `file` is over.
-    virtual source::ByteSource& Wrap(source::ByteSource& file) = 0;
+    virtual ~ReadHook() = default;
+    virtual void BeforeRead() = 0;
+};
+
+// How one file is scanned, besides what is searched for.
+struct ScanControl {
+    const match::StopToken* stop = nullptr;  // ends the scan once stopped; may be null
+    ReadHook* hook = nullptr;                // may be null
+    // Read as text (TextFileSource): decoded from UTF-16, ended at a block that holds a NUL.
+    bool as_text = false;
 };
 
 // What scanning one file came to.
@@ -36,6 +41,8 @@ struct FileScan {
     // file that fails part way keeps the hits before the failure: they were handed on.
     bool unreadable = false;
     int read_error = 0;  // the errno of the read that failed, 0 when none did
+    // Read as text, it held a NUL in its first block: nothing of it was searched.
+    bool skipped_as_binary = false;
 };
 
 // The entry to scan: `name` in the folder open as `folder_fd`, or with -1 the path `name`,
@@ -50,11 +57,11 @@ struct FileToScan {
 
 // Searches `file` with `searcher` and hands every occurrence to `sink`, in order, its text cut to
 // kMaxHitText. Only a regular file (or a link to one) is ever opened: opening a device can act
-// on it, and a FIFO would block. `stage`, when not null, wraps the file's bytes; the search ends
-// early once `keep_going` is lowered (not owned; may be null) or the sink is done. A read error
-// ends it too: the hits before it stay handed on, and the file is unreadable, not read.
+// on it, and a FIFO would block. The search ends early once `control.stop` is stopped, its hook
+// told before every read. A read error ends it too: the hits before it stay handed on, and the
+// file is unreadable, not read.
 FileScan Sleuthex(const FileToScan& file, match::FileSearcher& searcher, match::HitSink& sink,
-                  SourceStage* stage = nullptr, const std::atomic<bool>* keep_going = nullptr);
+                  const ScanControl& control = {});
 
 // Opens `file` for reading the way the scanner does, checking the opened descriptor again
 // against a swap in between. The descriptor, or -1; `size` receives the file's size at open.

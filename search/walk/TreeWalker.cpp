@@ -46,56 +46,47 @@ ignore::IgnoreNode::FolderMarks rule_file_mark(const char* name)
 
 }  // namespace
 
-TreeWalker::TreeWalker(const WalkOptions& options, const std::atomic<bool>& running)
-    : options_(options), running_(running), filter_(options)
+TreeWalker::TreeWalker(const WalkOptions& options, const match::StopToken& stop)
+    : options_(options), stop_(stop), filter_(options)
 {
 }
 
-std::unique_ptr<WalkFolder> TreeWalker::ListStart()
+std::unique_ptr<WalkFolder> TreeWalker::ListStart(FolderOpener& folders)
 {
     const int fd = open_any_length(options_.start_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     auto folder = std::make_unique<WalkFolder>();
     folder->start_path = options_.start_path;
+    folder->serial = next_serial_.fetch_add(1, std::memory_order_relaxed);
     folder->opened = ReadEntries(fd, folder.get());
     if (!folder->opened) {
         close(fd);
         return nullptr;
     }
-    KeepDescriptor(folder.get(), fd);
+    folders.Keep(*folder, fd);
     return folder;
 }
 
-std::unique_ptr<WalkFolder> TreeWalker::ListFolder(const WalkItem& item)
+std::unique_ptr<WalkFolder> TreeWalker::ListFolder(const WalkItem& item, FolderOpener& folders)
 {
     WalkFolder* parent = item.parent;
     auto folder = std::make_unique<WalkFolder>();
     folder->parent = parent;
     folder->item = &item;
-    const int fd = OpenIn(*parent, parent->NameOf(item), kFolderFlags);
+    folder->serial = next_serial_.fetch_add(1, std::memory_order_relaxed);
+    const int fd = OpenIn(folders, *parent, parent->NameOf(item), kFolderFlags);
     if (fd < 0) {
         folder->unreadable = true;
         return folder;
     }
     folder->opened = ReadEntries(fd, folder.get());
-    if (folder->opened)
-        KeepDescriptor(folder.get(), fd);
+    // Its files are likely scanned on this thread next, through this descriptor.
+    if (folder->opened && folder->count > 0)
+        folders.Keep(*folder, fd);
     else
         close(fd);
     return folder;
-}
-
-void TreeWalker::KeepDescriptor(WalkFolder* folder, int fd)
-{
-    folder->open_tasks = static_cast<int>(folder->count);
-    if (folder->count > 0 && descriptors_.fetch_add(1) < options_.folder_descriptors) {
-        folder->fd.Adopt(fd);
-        return;
-    }
-    if (folder->count > 0)
-        descriptors_.fetch_sub(1);
-    close(fd);
 }
 
 bool TreeWalker::ReadEntries(int fd, WalkFolder* folder)
@@ -141,7 +132,7 @@ bool TreeWalker::ListEntries(int fd, WalkFolder* folder, std::vector<ListedEntry
                     continue;
                 *marks = *marks | rule_file_mark(name);
             }
-            if (++seen % kEntriesPerStopCheck == 0 && !running_.load(std::memory_order_relaxed))
+            if (++seen % kEntriesPerStopCheck == 0 && stop_.Stopped())
                 return false;
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
@@ -191,9 +182,9 @@ void TreeWalker::KeepVisited(WalkFolder* folder, std::vector<ListedEntry>* entri
     folder->names.resize(names_end);
 }
 
-int TreeWalker::OpenIn(const WalkFolder& folder, const char* name, int flags) const
+int TreeWalker::OpenIn(FolderOpener& folders, const WalkFolder& folder, const char* name, int flags)
 {
-    const int fd = folder.fd.Get();
+    const int fd = folders.Descriptor(folder);
     if (fd >= 0)
         return openat(fd, name, flags);
     std::string path = folder_path(folder);
@@ -201,12 +192,12 @@ int TreeWalker::OpenIn(const WalkFolder& folder, const char* name, int flags) co
     return open_any_length(path.c_str(), flags);
 }
 
-FileScan TreeWalker::ScanFile(const WalkItem& item, match::FileSearcher& searcher,
-                              match::HitSink& sink, SourceStage* stage)
+FileScan TreeWalker::ScanFile(const WalkItem& item, FolderOpener& folders,
+                              match::FileSearcher& searcher, match::HitSink& sink, ReadHook* hook)
 {
     const WalkFolder& folder = *item.parent;
     FileToScan file;
-    file.folder_fd = folder.fd.Get();
+    file.folder_fd = folders.Descriptor(folder);
     file.name = folder.NameOf(item);
     file.known_kind = DTTOIF(item.type);
     std::string path;  // only for a folder that keeps no descriptor
@@ -215,13 +206,11 @@ FileScan TreeWalker::ScanFile(const WalkItem& item, match::FileSearcher& searche
         append_component(&path, file.name);
         file.name = path.c_str();
     }
-    return Sleuthex(file, searcher, sink, stage, &running_);
-}
-
-void TreeWalker::FinishTask(WalkFolder* folder)
-{
-    if (folder->open_tasks.fetch_sub(1, std::memory_order_acq_rel) == 1 && folder->fd.Close())
-        descriptors_.fetch_sub(1);
+    ScanControl control;
+    control.stop = &stop_;
+    control.hook = hook;
+    control.as_text = options_.skip_filtered;
+    return Sleuthex(file, searcher, sink, control);
 }
 
 }  // namespace trovex::walk

@@ -1,11 +1,10 @@
 #pragma once
 // The walk's own work on the tree: listing a folder (through the filter stage) into a WalkFolder,
-// keeping the folder's descriptor while its entries wait, and opening and scanning a listed file
-// (through the scanner). Who does which task, and when, is the pool's business (SearchPool).
+// and opening and scanning a listed file (through the scanner), each through the calling thread's
+// own FolderOpener. Who does which task, and when, is the pool's business (SearchPool).
 //
 // Threads: the search thread and the workers list folders and scan files at once, each on the
-// items it has claimed; the walker's own state is the count of folders holding a descriptor
-// (atomic).
+// items it has claimed; the walker's own state is the next folder serial (atomic).
 
 #include <atomic>
 #include <cstdint>
@@ -15,7 +14,9 @@
 #include "search/ignore/IgnoreNode.h"
 #include "search/match/FileSearcher.h"
 #include "search/match/HitSink.h"
+#include "search/match/StopToken.h"
 #include "search/walk/EntryFilter.h"
+#include "search/walk/FolderOpener.h"
 #include "search/walk/Scanner.h"
 #include "search/walk/WalkFolder.h"
 
@@ -25,19 +26,21 @@ struct WalkOptions;
 
 class TreeWalker {
   public:
-    // `running` is lowered to stop a listing early; both it and `options` outlive the walker.
-    TreeWalker(const WalkOptions& options, const std::atomic<bool>& running);
+    // `stop` ends a listing early; both it and `options` outlive the walker.
+    TreeWalker(const WalkOptions& options, const match::StopToken& stop);
+
+    // Each call below opens what it needs through `folders`, the calling thread's, which keeps
+    // the descriptor of a folder it lists.
 
     // Opens and lists the start folder. Null when it cannot be opened or listed.
-    std::unique_ptr<WalkFolder> ListStart();
+    std::unique_ptr<WalkFolder> ListStart(FolderOpener& folders);
     // Opens and lists the subfolder that `item` names. The folder says whether it could be
     // opened (and whether that failed for want of the right to read it).
-    std::unique_ptr<WalkFolder> ListFolder(const WalkItem& item);
-    // Opens `item`'s file and scans it with `searcher` into `sink`, its bytes through `stage`.
-    FileScan ScanFile(const WalkItem& item, match::FileSearcher& searcher, match::HitSink& sink,
-                      SourceStage* stage);
-    // One task of `folder` is over; the last one closes its descriptor.
-    void FinishTask(WalkFolder* folder);
+    std::unique_ptr<WalkFolder> ListFolder(const WalkItem& item, FolderOpener& folders);
+    // Opens `item`'s file through `folders` and scans it with `searcher` into `sink`, read as
+    // text when the walk skips filtered entries, `hook` (may be null) told before every read.
+    FileScan ScanFile(const WalkItem& item, FolderOpener& folders, match::FileSearcher& searcher,
+                      match::HitSink& sink, ReadHook* hook);
 
   private:
     // An entry as listed, before the filter has seen it.
@@ -59,18 +62,13 @@ class TreeWalker {
     FolderRules(const WalkFolder& folder, int fd, ignore::IgnoreNode::FolderMarks marks) const;
     // Keeps the entries the filter visits, in their order, and counts those it filtered out.
     void KeepVisited(WalkFolder* folder, std::vector<ListedEntry>* entries) const;
-    // A listed folder keeps `fd` while its entries wait, if it has any and the budget allows;
-    // otherwise `fd` is closed and its entries are opened by their full paths.
-    void KeepDescriptor(WalkFolder* folder, int fd);
     // Opens `name` relative to `folder` (through its descriptor, or its full path).
-    int OpenIn(const WalkFolder& folder, const char* name, int flags) const;
+    static int OpenIn(FolderOpener& folders, const WalkFolder& folder, const char* name, int flags);
 
     const WalkOptions& options_;
-    const std::atomic<bool>& running_;
+    const match::StopToken& stop_;
     const EntryFilter filter_;
-    // Folders holding a descriptor, counted down as FinishTask closes one; a folder freed after
-    // a stop closes its own without a count, once the count no longer matters.
-    alignas(64) std::atomic<int> descriptors_{0};
+    std::atomic<uint64_t> next_serial_{1};
 };
 
 }  // namespace trovex::walk

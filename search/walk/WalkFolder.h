@@ -23,7 +23,6 @@
 
 #include "search/ignore/IgnoreNode.h"
 #include "search/walk/FileHits.h"
-#include "search/walk/FolderDescriptor.h"
 #include "search/walk/PackedHits.h"
 
 namespace trovex::walk {
@@ -96,13 +95,9 @@ struct WalkFolder {
     const WalkItem* item = nullptr;  // this folder's entry in its parent; null for the start folder
     std::string start_path;          // the start folder only: its full path
 
-    // An open descriptor of this folder, kept while its entries still wait to be scanned or
-    // listed (so each is opened by name, relative to it), or none. How many folders keep one is
-    // capped, so a deep tree holds no descriptor per level. Adopted before the first task of the
-    // folder is pushed; closed by the thread that finishes its last task, or with the folder
-    // when a stop leaves tasks that never run.
-    FolderDescriptor fd;
-    std::atomic<int> open_tasks{0};
+    // Unique among the folders of one walk, however often a freed folder's memory is reused: the
+    // threads' FolderOpeners know the folders they hold a descriptor of by it.
+    uint64_t serial = 0;
     bool opened = false;      // the folder could be opened and listed
     bool unreadable = false;  // it could not be opened
     // Written by the thread that lists the folder, before its item's kDone (the start folder's

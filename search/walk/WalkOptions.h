@@ -14,7 +14,7 @@ struct WalkOptions {
     ExtensionFilter scope;
     // Leaves out hidden entries, those the ignore rules exclude and binary files (EntryFilter).
     bool skip_filtered = false;
-    int folder_descriptors = 256;  // most folders that keep a descriptor open at a time
+    int folder_descriptors = 256;  // most folder descriptors all threads hold open at a time
 };
 
 }  // namespace trovex::walk

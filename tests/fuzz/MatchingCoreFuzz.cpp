@@ -25,6 +25,7 @@
 #include "search/match/LiteralFinder.h"
 #include "search/match/LiteralSearcher.h"
 #include "search/match/SimdLevel.h"
+#include "search/match/StopToken.h"
 #include "search/source/MemorySource.h"
 #include "tests/fuzz/RegexPrefilterCheck.h"
 
@@ -72,10 +73,11 @@ class ReferenceCheck : public HitSink {
             fail("column", seen_);
         if (hit.text != want.text() || hit.text_column != want.text_column)
             fail("shown text", seen_);
-        ++seen_;
+        if (++seen_ >= kMaxHits)
+            stop.Stop();
     }
-    bool Done() const override { return seen_ >= kMaxHits; }
     size_t seen() const { return seen_; }
+    StopToken stop;  // stopped at kMaxHits
 
   private:
     const std::vector<Hit>& expected_;
@@ -223,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemorySource source(text, max_chunk);
     const std::vector<Hit> expected = reference(text, needle, ignore_case);
     ReferenceCheck check(expected);
-    const bool found = searcher.Search(source, check).found;
+    const bool found = searcher.Search(source, check, &check.stop).found;
     if (check.seen() != expected.size())
         fail("number of occurrences", check.seen());
     if (found != !expected.empty())

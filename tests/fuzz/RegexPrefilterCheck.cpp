@@ -8,6 +8,7 @@
 
 #include "search/match/HitSink.h"
 #include "search/match/RegexMatcher.h"
+#include "search/match/StopToken.h"
 #include "search/source/MemorySource.h"
 
 using namespace trovex::source;
@@ -44,8 +45,11 @@ class RowRecorder : public HitSink {
             texts.emplace_back(hit.text);
         rows.push_back(
             {hit.line_number, hit.column, hit.length, texts.size() - 1, hit.text_column});
+        if (rows.size() >= kMaxRows) {
+            stop.Stop();
+        }
     }
-    bool Done() const override { return rows.size() >= kMaxRows; }
+    StopToken stop;  // stopped at kMaxRows
     std::vector<Row> rows;
     std::vector<std::string> texts;
 };
@@ -68,10 +72,12 @@ class RowCheck : public HitSink {
             hit.text_column != want.text_column) {
             Fail("a row", pattern_);
         }
-        ++seen_;
+        if (++seen_ >= kMaxRows) {
+            stop.Stop();
+        }
     }
-    bool Done() const override { return seen_ >= kMaxRows; }
     size_t seen() const { return seen_; }
+    StopToken stop;  // stopped at kMaxRows
 
   private:
     const RowRecorder& expected_;
@@ -81,14 +87,14 @@ class RowCheck : public HitSink {
 
 // Searches text with matcher, each hit to sink, and gives the searcher's counters.
 MatchCounters SearchInto(const RegexMatcher& matcher, std::string_view text, size_t max_chunk,
-                         HitSink& sink)
+                         HitSink& sink, const StopToken& stop)
 {
     std::unique_ptr<FileSearcher> searcher = matcher.NewSearcher();
     if (!searcher) {
         abort();
     }
     MemorySource source(text, max_chunk);
-    searcher->Search(source, sink);
+    searcher->Search(source, sink, &stop);
     return searcher->counters();
 }
 
@@ -110,7 +116,8 @@ void CheckRegexPrefilter(std::string_view pattern, std::string_view text, bool i
         return;
     }
     RowRecorder expected;
-    const MatchCounters reference_counters = SearchInto(*reference, text, 0, expected);
+    const MatchCounters reference_counters =
+        SearchInto(*reference, text, 0, expected, expected.stop);
     RegexLimits tiny;
     tiny.block_size = block_size;
     for (const RegexLimits& limits : {RegexLimits{}, tiny}) {
@@ -120,7 +127,7 @@ void CheckRegexPrefilter(std::string_view pattern, std::string_view text, bool i
             Fail("compiles only without the prefilter", pattern);
         }
         RowCheck check(expected, pattern);
-        const MatchCounters counters = SearchInto(*matcher, text, max_chunk, check);
+        const MatchCounters counters = SearchInto(*matcher, text, max_chunk, check, check.stop);
         if (check.seen() != expected.rows.size()) {
             Fail("number of rows", pattern);
         }

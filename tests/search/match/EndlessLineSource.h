@@ -1,16 +1,16 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 
+#include "search/match/StopToken.h"
 #include "search/source/ByteSource.h"
 
-// One line without end: 'a's with a 'Z' every 100,000 bytes. Turns keep_going off once it has
+// One line without end: 'a's with a 'Z' every 100,000 bytes. Stops `stop` once it has
 // served stop_after bytes, so that a test sees how soon a searcher stops inside a line.
 class EndlessLineSource : public trovex::source::ByteSource {
   public:
-    EndlessLineSource(std::atomic<bool>* keep_going, size_t stop_after)
-        : keep_going_(keep_going), stop_after_(stop_after)
+    EndlessLineSource(trovex::match::StopToken* stop, size_t stop_after)
+        : stop_(stop), stop_after_(stop_after)
     {
     }
 
@@ -21,7 +21,7 @@ class EndlessLineSource : public trovex::source::ByteSource {
         }
         served_ += cap;
         if (served_ >= stop_after_) {
-            keep_going_->store(false);
+            stop_->Stop();
         }
         return static_cast<ssize_t>(cap);
     }
@@ -29,7 +29,7 @@ class EndlessLineSource : public trovex::source::ByteSource {
     size_t served() const { return served_; }
 
   private:
-    std::atomic<bool>* keep_going_;
+    trovex::match::StopToken* stop_;
     size_t stop_after_;
     size_t served_ = 0;
 };

@@ -239,41 +239,41 @@ TEST(LiteralSearcherTest, CutsExcerptsBetweenUtf8Characters)
 
 TEST(LiteralSearcherTest, StopsWithinABlockEvenInsideOneLine)
 {
-    std::atomic<bool> keep_going{true};
-    EndlessLineSource source(&keep_going, 8u << 20);
+    StopToken stop;
+    EndlessLineSource source(&stop, 8u << 20);
     LiteralSearcher searcher("Za", false);
     HitCollector collector;
-    EXPECT_TRUE(searcher.Search(source, collector, &keep_going).found);
+    EXPECT_TRUE(searcher.Search(source, collector, &stop).found);
     EXPECT_LT(source.served(), (8u << 20) + 2 * LiteralSearcher::kDefaultBlockSize);
     EXPECT_FALSE(collector.hits.empty());
 }
 
 class StopAfterFirstHit : public HitCollector {
   public:
-    explicit StopAfterFirstHit(std::atomic<bool>* keep_going) : keep_going_(keep_going) {}
+    explicit StopAfterFirstHit(StopToken* stop) : stop_(stop) {}
     void OnHit(const TextHit& hit) override
     {
         HitCollector::OnHit(hit);
-        keep_going_->store(false);
+        stop_->Stop();
     }
 
   private:
-    std::atomic<bool>* keep_going_;
+    StopToken* stop_;
 };
 
 TEST(LiteralSearcherTest, DeliversNoHitAfterTheStop)
 {
-    std::atomic<bool> keep_going{true};
-    StopAfterFirstHit sink(&keep_going);
+    StopToken stop;
+    StopAfterFirstHit sink(&stop);
     LiteralSearcher searcher("x", false);
     MemorySource source("x x x\nx\n");
-    EXPECT_TRUE(searcher.Search(source, sink, &keep_going).found);
+    EXPECT_TRUE(searcher.Search(source, sink, &stop).found);
     EXPECT_EQ(sink.hits.size(), 1u);
 
     // Stopped before it starts: nothing is read.
     MemorySource untouched("x");
     HitCollector none;
-    EXPECT_FALSE(searcher.Search(untouched, none, &keep_going).found);
+    EXPECT_FALSE(searcher.Search(untouched, none, &stop).found);
     EXPECT_TRUE(none.hits.empty());
     char byte;
     EXPECT_EQ(untouched.Read(&byte, 1), 1);

@@ -8,6 +8,7 @@
 
 #include "search/match/HitSink.h"
 #include "search/match/RegexMatcher.h"
+#include "search/match/StopToken.h"
 #include "search/source/MemorySource.h"
 
 // A regex hit as grep -o -n -b would give it: the line, the match's column in it and the bytes it
@@ -40,13 +41,15 @@ class RegexRowCollector : public trovex::match::HitSink {
                         std::string(hit.text.substr(hit.text_column, hit.length))});
         texts.emplace_back(hit.text);
         text_columns.push_back(hit.text_column);
+        if (max_rows != 0 && rows.size() >= max_rows)
+            stop.Stop();
     }
-    bool Done() const override { return max_rows != 0 && rows.size() >= max_rows; }
 
     std::vector<RegexRow> rows;
     std::vector<std::string> texts;
     std::vector<size_t> text_columns;
-    size_t max_rows = 0;  // 0: no limit
+    size_t max_rows = 0;            // 0: no limit
+    trovex::match::StopToken stop;  // stopped at max_rows
 };
 
 // Rows of pattern in text; a pattern that does not compile gives no rows and sets *compiled.

@@ -380,14 +380,14 @@ TEST(RegexSearcherTest, StopsInsideAnEndlessLine)
     // The last costs 200,000 steps at each start: a call over a whole window would run for
     // minutes.
     for (std::string_view pattern : {"Za+Z"sv, "(a+)+$"sv, "(?:a{1000}){200}b"sv}) {
-        std::atomic<bool> keep_going{true};
-        EndlessLineSource source(&keep_going, 16u << 20);
+        StopToken stop;
+        EndlessLineSource source(&stop, 16u << 20);
         RegexError error;
         auto matcher = RegexMatcher::Compile(pattern, kPlain, &error);
         ASSERT_NE(matcher, nullptr);
         auto searcher = matcher->NewSearcher();
         RegexRowCollector collector;
-        searcher->Search(source, collector, &keep_going);
+        searcher->Search(source, collector, &stop);
         EXPECT_LT(source.served(), (16u << 20) + (4u << 20)) << pattern;
         EXPECT_EQ(collector.rows.empty(), pattern != "Za+Z") << pattern;
     }
@@ -412,7 +412,7 @@ TEST(RegexSearcherTest, KeepsTheHitsBeforeAReadErrorAndReturnsIt)
     EXPECT_EQ(searcher->Search(whole, next).read_error, 0) << "the next stream starts clean";
 }
 
-TEST(RegexSearcherTest, StopsWhenTheSinkIsDone)
+TEST(RegexSearcherTest, StopsWhenTheSinkStopsTheSearch)
 {
     RegexError error;
     auto matcher = RegexMatcher::Compile("a", kPlain, &error);
@@ -420,7 +420,7 @@ TEST(RegexSearcherTest, StopsWhenTheSinkIsDone)
     MemorySource source("aaa\na\n");
     RegexRowCollector collector;
     collector.max_rows = 2;
-    EXPECT_TRUE(searcher->Search(source, collector).found);
+    EXPECT_TRUE(searcher->Search(source, collector, &collector.stop).found);
     EXPECT_EQ(collector.rows.size(), 2u);
 
     MemorySource again("b\nba\n");

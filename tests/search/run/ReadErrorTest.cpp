@@ -33,10 +33,10 @@ class BreakingSearcher : public FileSearcher {
   public:
     explicit BreakingSearcher(std::unique_ptr<FileSearcher> inner) : inner_(std::move(inner)) {}
     SearchResult Search(trovex::source::ByteSource& src, HitSink& sink,
-                        const std::atomic<bool>* keep_going) override
+                        const StopToken* stop) override
     {
         FailsAtOffset broken(src, kBreakAt, ENXIO);
-        return inner_->Search(broken, sink, keep_going);
+        return inner_->Search(broken, sink, stop);
     }
 
   private:

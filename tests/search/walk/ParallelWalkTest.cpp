@@ -149,6 +149,23 @@ TEST_F(ParallelWalkTest, RowsAreThoseOfTheSearchThreadAloneInTheWalksOrder)
         EXPECT_EQ(RunWith(workers, tree_.root()), alone) << workers << " workers, small cap";
 }
 
+TEST_F(ParallelWalkTest, EveryWayOfReadingGivesTheSameRows)
+{
+    // Workers on tables of their own open each folder themselves; on the shared one, or with the
+    // private one refused, they open the same folders and must find the same rows. A deep chain
+    // and a small cap keep folders evicted from and reopened into each thread's few.
+    make_deep_chain(tree_, "deep", 40);
+    setup_.ahead_cap = 8192;
+    setenv("TROVEX_READER", "plain", 1);
+    const std::vector<std::string> plain = RunWith(0, tree_.root());
+    for (const char* reader : {"plain", "private", "refused"}) {
+        setenv("TROVEX_READER", reader, 1);
+        for (int workers : {1, 8})
+            EXPECT_EQ(RunWith(workers, tree_.root()), plain) << reader << ", " << workers;
+    }
+    unsetenv("TROVEX_READER");
+}
+
 TEST_F(ParallelWalkTest, AFileOfDenseHitsShownWhileSearchedKeepsEveryHitInOrder)
 {
     // Big enough that its worker is still on it when the search thread gets there, so it shows

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "search/match/LiteralMatcher.h"
@@ -18,19 +17,28 @@ using namespace trovex::walk;
 
 namespace {
 
-// Breaks the file it wraps at a chosen offset, as a disk that gives up part way would.
-class BreakAt : public SourceStage {
+// Where a file's reading breaks, as a disk that gives up part way would.
+struct BreakAt {
+    uint64_t offset;
+    int error;
+};
+
+// Searches as `inner` does, the scanned file's bytes broken at `at` (when not null).
+class BreakingSearcher : public FileSearcher {
   public:
-    BreakAt(uint64_t offset, int error) : offset_(offset), error_(error) {}
-    trovex::source::ByteSource& Wrap(trovex::source::ByteSource& file) override
+    BreakingSearcher(FileSearcher& inner, const BreakAt* at) : inner_(inner), at_(at) {}
+    SearchResult Search(trovex::source::ByteSource& src, HitSink& sink,
+                        const StopToken* stop) override
     {
-        return failing_.emplace(file, offset_, error_);
+        if (at_ == nullptr)
+            return inner_.Search(src, sink, stop);
+        FailsAtOffset broken(src, at_->offset, at_->error);
+        return inner_.Search(broken, sink, stop);
     }
 
   private:
-    uint64_t offset_;
-    int error_;
-    std::optional<FailsAtOffset> failing_;
+    FileSearcher& inner_;
+    const BreakAt* at_;
 };
 
 struct Scanned {
@@ -38,14 +46,15 @@ struct Scanned {
     std::vector<CollectedHit> hits;
 };
 
-Scanned Scan(const std::string& path, SourceStage* stage)
+Scanned Scan(const std::string& path, const BreakAt* at)
 {
     LiteralMatcher matcher("needle", false);
     std::unique_ptr<FileSearcher> searcher = matcher.NewSearcher();
+    BreakingSearcher breaking(*searcher, at);
     HitCollector hits;
     FileToScan file;
     file.name = path.c_str();
-    const FileScan scan = Sleuthex(file, *searcher, hits, stage);
+    const FileScan scan = Sleuthex(file, breaking, hits);
     return {scan, hits.hits};
 }
 
@@ -57,7 +66,7 @@ TEST(ScannerReadErrorTest, AFileThatFailsPartWayKeepsItsHitsAndIsUnreadable)
     const std::string path = tree.file("a.c", text);
     const uint64_t break_at = text.find("needle 2") + 3;
 
-    BreakAt broken(break_at, ENXIO);
+    BreakAt broken{break_at, ENXIO};
     const Scanned failed = Scan(path, &broken);
     EXPECT_TRUE(failed.scan.found);
     EXPECT_FALSE(failed.scan.read) << "not counted as searched";
@@ -66,14 +75,14 @@ TEST(ScannerReadErrorTest, AFileThatFailsPartWayKeepsItsHitsAndIsUnreadable)
     ASSERT_EQ(failed.hits.size(), 1u) << "the hit before the break, none cut by it or after it";
     EXPECT_EQ(failed.hits[0].line, 1);
 
-    BreakAt at_once(0, EIO);
+    BreakAt at_once{0, EIO};
     const Scanned nothing = Scan(path, &at_once);
     EXPECT_FALSE(nothing.scan.found);
     EXPECT_FALSE(nothing.scan.read);
     EXPECT_TRUE(nothing.scan.unreadable);
     EXPECT_EQ(nothing.scan.read_error, EIO);
 
-    BreakAt past_the_end(text.size() + 1, EIO);
+    BreakAt past_the_end{text.size() + 1, EIO};
     const Scanned whole = Scan(path, &past_the_end);
     EXPECT_TRUE(whole.scan.read);
     EXPECT_FALSE(whole.scan.unreadable);
