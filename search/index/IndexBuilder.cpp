@@ -11,8 +11,10 @@
 #include "search/index/PostingList.h"
 #include "search/index/TreeWatcher.h"
 #include "search/index/Trigram.h"
+#include "search/match/StopToken.h"
 #include "search/source/FdSource.h"
 #include "search/source/TextFileSource.h"
+#include "search/walk/FolderOpener.h"
 #include "search/walk/Scanner.h"
 #include "search/walk/TreeWalker.h"
 #include "search/walk/WalkOptions.h"
@@ -84,8 +86,8 @@ class Builder {
 
     void EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string path,
                      std::vector<Level>* stack);
-    void IndexFile(const walk::WalkFolder& folder, const walk::WalkItem& item,
-                   const std::string& path);
+    void IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& folder,
+                   const walk::WalkItem& item, const std::string& path);
     // Reads `source` into blocks of the file numbered `file`; false on a read error.
     bool ReadBlocks(source::ByteSource& source, uint32_t file);
 
@@ -111,11 +113,13 @@ void Builder::EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string 
 
 std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
 {
-    walk::TreeWalker walker(walk_, running_);
+    const match::StopToken stop(&running_);
+    walk::TreeWalker walker(walk_, stop);
+    walk::FolderOpener folders(walk_.folder_descriptors);
     // The watch comes before the listing: a change made while the folder is read is seen.
     if (options_.watcher != nullptr)
         options_.watcher->Watch("");
-    std::unique_ptr<walk::WalkFolder> start = walker.ListStart();
+    std::unique_ptr<walk::WalkFolder> start = walker.ListStart(folders);
     if (!start) {
         *why_not = "cannot list " + options_.root;
         return nullptr;
@@ -140,14 +144,12 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
         walk::WalkFolder* folder = level.folder.get();
         const std::string path = join(level.path, folder->NameOf(item));
         if (!item.is_folder) {
-            IndexFile(*folder, item, path);
-            walker.FinishTask(folder);
+            IndexFile(folders, *folder, item, path);
             continue;
         }
         if (options_.watcher != nullptr)
             options_.watcher->Watch(path);
-        std::unique_ptr<walk::WalkFolder> listed = walker.ListFolder(item);
-        walker.FinishTask(folder);
+        std::unique_ptr<walk::WalkFolder> listed = walker.ListFolder(item, folders);
         if (listed->opened)
             EnterFolder(std::move(listed), path, &stack);
     }
@@ -156,11 +158,11 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
     return std::move(index_);
 }
 
-void Builder::IndexFile(const walk::WalkFolder& folder, const walk::WalkItem& item,
-                        const std::string& path)
+void Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& folder,
+                        const walk::WalkItem& item, const std::string& path)
 {
     walk::FileToScan file;
-    file.folder_fd = folder.fd.Get();
+    file.folder_fd = folders.Descriptor(folder);
     file.name = folder.NameOf(item);
     file.known_kind = DTTOIF(item.type);
     std::string full;
