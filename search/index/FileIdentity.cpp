@@ -1,0 +1,16 @@
+#include "search/index/FileIdentity.h"
+
+namespace trovex::index {
+
+FileIdentity FileIdentity::Of(const struct stat& st)
+{
+    FileIdentity identity;
+    identity.device = static_cast<uint64_t>(st.st_dev);
+    identity.inode = static_cast<uint64_t>(st.st_ino);
+    identity.size = static_cast<uint64_t>(st.st_size);
+    identity.mtime_ns = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    identity.ctime_ns = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+    return identity;
+}
+
+}  // namespace trovex::index

@@ -1,0 +1,250 @@
+#include "search/index/IndexBuilder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <vector>
+
+#include "search/index/PostingList.h"
+#include "search/index/TreeWatcher.h"
+#include "search/index/Trigram.h"
+#include "search/match/StopToken.h"
+#include "search/source/FdSource.h"
+#include "search/source/TextFileSource.h"
+#include "search/walk/FolderOpener.h"
+#include "search/walk/Scanner.h"
+#include "search/walk/TreeWalker.h"
+#include "search/walk/WalkOptions.h"
+
+namespace trovex::index {
+
+namespace {
+
+constexpr size_t kReadBytes = 64 * 1024;
+
+// The trigrams of every block, gathered block after block in ascending numbers.
+class TrigramTable {
+  public:
+    TrigramTable() : slot_(kTrigramSpace, 0) {}
+
+    void Add(uint32_t key, uint32_t block)
+    {
+        uint32_t& slot = slot_[key];
+        if (slot == 0) {
+            lists_.emplace_back();
+            slot = static_cast<uint32_t>(lists_.size());
+        }
+        added_ += lists_[slot - 1].Add(block) ? 1 : 0;
+    }
+    uint64_t Bytes() const
+    {
+        return uint64_t{kTrigramSpace} * sizeof(uint32_t) + lists_.size() * sizeof(PostingBuilder) +
+               added_ * 2;
+    }
+    void Encode(uint32_t total_blocks, TreeIndex* index) const
+    {
+        for (uint32_t key = 0; key < kTrigramSpace; ++key) {
+            if (slot_[key] == 0)
+                continue;
+            index->trigrams.push_back(key);
+            index->offsets.push_back(index->postings.size());
+            index->postings += lists_[slot_[key] - 1].Encode(total_blocks);
+        }
+        index->offsets.push_back(index->postings.size());
+    }
+
+  private:
+    std::vector<uint32_t> slot_;  // 1 + the list's number, 0 for none
+    std::vector<PostingBuilder> lists_;
+    uint64_t added_ = 0;
+};
+
+class Builder {
+  public:
+    Builder(const BuildOptions& options, const std::atomic<bool>& running)
+        : options_(options), running_(running)
+    {
+        walk_.start_path = options.root;
+        walk_.subdirectories = true;
+        walk_.skip_filtered = options.skip_filtered;
+        index_ = std::make_unique<TreeIndex>();
+        index_->root = options.root;
+        index_->skip_filtered = options.skip_filtered;
+    }
+
+    std::unique_ptr<TreeIndex> Run(std::string* why_not);
+
+  private:
+    struct Level {
+        std::unique_ptr<walk::WalkFolder> folder;
+        std::string path;  // relative
+        size_t next = 0;
+    };
+
+    void EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string path,
+                     std::vector<Level>* stack);
+    void IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& folder,
+                   const walk::WalkItem& item, const std::string& path);
+    // Reads `source` into blocks of the file numbered `file`; false on a read error.
+    bool ReadBlocks(source::ByteSource& source, uint32_t file);
+
+    const BuildOptions& options_;
+    const std::atomic<bool>& running_;
+    walk::WalkOptions walk_;
+    std::unique_ptr<TreeIndex> index_;
+    TrigramTable table_;
+    std::vector<char> buffer_ = std::vector<char>(kReadBytes);
+};
+
+std::string join(const std::string& folder, const char* name)
+{
+    return folder.empty() ? std::string(name) : folder + "/" + name;
+}
+
+void Builder::EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string path,
+                          std::vector<Level>* stack)
+{
+    index_->folders.push_back(path);
+    stack->push_back({std::move(folder), std::move(path), 0});
+}
+
+std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
+{
+    const match::StopToken stop(&running_);
+    walk::TreeWalker walker(walk_, stop);
+    walk::FolderOpener folders(walk_.folder_descriptors);
+    // The watch comes before the listing: a change made while the folder is read is seen.
+    if (options_.watcher != nullptr)
+        options_.watcher->Watch("");
+    std::unique_ptr<walk::WalkFolder> start = walker.ListStart(folders);
+    if (!start) {
+        *why_not = "cannot list " + options_.root;
+        return nullptr;
+    }
+    std::vector<Level> stack;
+    EnterFolder(std::move(start), "", &stack);
+    while (!stack.empty()) {
+        if (!running_.load(std::memory_order_relaxed)) {
+            *why_not = "stopped";
+            return nullptr;
+        }
+        if (table_.Bytes() + index_->Bytes() > options_.memory_cap) {
+            *why_not = "the tree takes more than the index's memory cap";
+            return nullptr;
+        }
+        Level& level = stack.back();
+        if (level.next == level.folder->count) {
+            stack.pop_back();
+            continue;
+        }
+        walk::WalkItem& item = level.folder->items[level.next++];
+        walk::WalkFolder* folder = level.folder.get();
+        const std::string path = join(level.path, folder->NameOf(item));
+        if (!item.is_folder) {
+            IndexFile(folders, *folder, item, path);
+            continue;
+        }
+        if (options_.watcher != nullptr)
+            options_.watcher->Watch(path);
+        std::unique_ptr<walk::WalkFolder> listed = walker.ListFolder(item, folders);
+        if (listed->opened)
+            EnterFolder(std::move(listed), path, &stack);
+    }
+    table_.Encode(static_cast<uint32_t>(index_->blocks.size()), index_.get());
+    index_->Seal();
+    return std::move(index_);
+}
+
+void Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& folder,
+                        const walk::WalkItem& item, const std::string& path)
+{
+    walk::FileToScan file;
+    file.folder_fd = folders.Descriptor(folder);
+    file.name = folder.NameOf(item);
+    file.known_kind = DTTOIF(item.type);
+    std::string full;
+    if (file.folder_fd < 0) {
+        full = walk::folder_path(folder);
+        walk::append_component(&full, file.name);
+        file.name = full.c_str();
+    }
+    uint64_t size = 0;
+    const int fd = walk::open_regular_file(file, &size);
+    if (fd < 0)
+        return;  // no file to read, or unreadable: left out, a scan looks at it
+    struct stat before;
+    if (fstat(fd, &before) != 0) {
+        close(fd);
+        return;
+    }
+    const auto number = static_cast<uint32_t>(index_->files.size());
+    IndexedFile indexed;
+    indexed.path = path;
+    indexed.identity = FileIdentity::Of(before);
+    indexed.first_block = static_cast<uint32_t>(index_->blocks.size());
+    source::FdSource raw(fd, size > 0 ? size : source::FdSource::kUnknownSize);
+    std::optional<source::TextFileSource> text;
+    if (options_.skip_filtered)
+        text.emplace(raw);
+    bool covered = ReadBlocks(text ? static_cast<source::ByteSource&>(*text) : raw, number);
+    struct stat after;
+    covered = covered && fstat(fd, &after) == 0 && FileIdentity::Of(after) == indexed.identity;
+    close(fd);
+    // A late NUL ends the text where the searcher's reads put their block edge: the index cannot
+    // tell where that is, so such a file is scanned.
+    if (text && text->binary() && !text->skipped_whole())
+        covered = false;
+    indexed.skipped_binary = text && text->skipped_whole();
+    indexed.block_count = static_cast<uint32_t>(index_->blocks.size()) - indexed.first_block;
+    indexed.covered = covered;
+    indexed.via_link = item.type == DT_LNK;
+    index_->files.push_back(std::move(indexed));
+}
+
+bool Builder::ReadBlocks(source::ByteSource& source, uint32_t file)
+{
+    uint64_t offset = 0;
+    int64_t line = 1;
+    size_t in_block = 0;  // bytes of the current block so far; 0 before its first
+    uint32_t key = 0;
+    uint32_t block = 0;
+    for (;;) {
+        const ssize_t got = source.Read(buffer_.data(), buffer_.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        for (ssize_t i = 0; i < got; ++i) {
+            const auto c = static_cast<unsigned char>(buffer_[static_cast<size_t>(i)]);
+            if (in_block == 0) {
+                block = static_cast<uint32_t>(index_->blocks.size());
+                index_->blocks.push_back({file, offset, line});
+                key = 0;
+            }
+            key = ((key << 8) | fold_byte(c)) & (kTrigramSpace - 1);
+            if (++in_block >= 3)
+                table_.Add(key, block);
+            ++offset;
+            if (c == '\n') {
+                ++line;
+                if (in_block >= kBlockBytes)
+                    in_block = 0;
+            }
+        }
+        index_->covered_bytes += static_cast<uint64_t>(got);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TreeIndex> build_index(const BuildOptions& options,
+                                       const std::atomic<bool>& running, std::string* why_not)
+{
+    Builder builder(options, running);
+    return builder.Run(why_not);
+}
+
+}  // namespace trovex::index

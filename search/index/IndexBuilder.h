@@ -1,0 +1,35 @@
+#pragma once
+// Builds the index of one tree by walking and reading it the way a scan does: the same walker and
+// filter (hidden entries, ignore rules), the same opening of files, and the same byte sources
+// (binary files, UTF-16), so that the text it cuts into blocks is the text a searcher reads.
+//
+// Threads: a build runs on the thread that calls it; `running` may be lowered from any other
+// thread to stop it early, and the watcher, when given, is the build's alone until it returns.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "search/index/TreeIndex.h"
+
+namespace trovex::index {
+
+class TreeWatcher;
+
+struct BuildOptions {
+    std::string root;
+    bool skip_filtered = false;
+    uint64_t memory_cap = uint64_t{1} << 30;  // bytes the build may take at its peak
+    TreeWatcher* watcher = nullptr;           // told each folder before its files are read
+};
+
+// The block size the text is cut at: a block ends at the first line end past it.
+constexpr size_t kBlockBytes = 16 * 1024;
+
+// The index, or null with `why_not` saying why (stopped, the root cannot be listed, the memory
+// cap reached).
+std::unique_ptr<TreeIndex> build_index(const BuildOptions& options,
+                                       const std::atomic<bool>& running, std::string* why_not);
+
+}  // namespace trovex::index

@@ -1,0 +1,303 @@
+#include "search/index/IndexCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+namespace trovex::index {
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'R', 'V', 'X', 'I', 'D', 'X', '\n'};
+constexpr uint32_t kVersion = 1;
+
+uint64_t fnv1a(std::string_view text)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
+
+// A checksum of `bytes`, eight at a time: cheap enough to run over a whole index at load.
+uint64_t checksum(std::string_view bytes)
+{
+    uint64_t sum = 0x9E3779B97F4A7C15ull;
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word;
+        memcpy(&word, bytes.data() + at, 8);
+        sum = (sum ^ word) * 0x100000001B3ull + (sum >> 29);
+    }
+    for (; at < bytes.size(); ++at)
+        sum = (sum ^ static_cast<unsigned char>(bytes[at])) * 0x100000001B3ull;
+    return sum;
+}
+
+class Writer {
+  public:
+    template <typename T>
+    void Put(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void PutString(std::string_view text)
+    {
+        Put(static_cast<uint64_t>(text.size()));
+        out.append(text);
+    }
+    template <typename T>
+    void PutArray(const std::vector<T>& values)
+    {
+        Put(static_cast<uint64_t>(values.size()));
+        out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+    }
+    std::string out;
+};
+
+class Reader {
+  public:
+    explicit Reader(std::string_view in) : in_(in) {}
+    template <typename T>
+    bool Get(T* value)
+    {
+        if (in_.size() - at_ < sizeof(T))
+            return false;
+        memcpy(value, in_.data() + at_, sizeof(T));
+        at_ += sizeof(T);
+        return true;
+    }
+    bool GetString(std::string* text)
+    {
+        uint64_t size;
+        if (!Get(&size) || in_.size() - at_ < size)
+            return false;
+        text->assign(in_.data() + at_, size);
+        at_ += size;
+        return true;
+    }
+    template <typename T>
+    bool GetArray(std::vector<T>* values)
+    {
+        uint64_t count;
+        if (!Get(&count) || (in_.size() - at_) / sizeof(T) < count)
+            return false;
+        values->resize(count);
+        memcpy(values->data(), in_.data() + at_, count * sizeof(T));
+        at_ += count * sizeof(T);
+        return true;
+    }
+    bool AtEnd() const { return at_ == in_.size(); }
+
+  private:
+    std::string_view in_;
+    size_t at_ = 0;
+};
+
+struct FileRecord {
+    FileIdentity identity;
+    uint32_t first_block;
+    uint32_t block_count;
+    uint8_t flags;  // 1 skipped as binary, 2 covered, 4 through a link
+};
+
+std::string encode(const TreeIndex& index)
+{
+    Writer body;
+    body.PutString(index.root);
+    body.Put(static_cast<uint8_t>(index.skip_filtered));
+    body.Put(index.covered_bytes);
+    body.Put(static_cast<uint64_t>(index.files.size()));
+    for (const IndexedFile& file : index.files) {
+        body.PutString(file.path);
+        const uint8_t flags = static_cast<uint8_t>(
+            (file.skipped_binary ? 1 : 0) | (file.covered ? 2 : 0) | (file.via_link ? 4 : 0));
+        body.Put(FileRecord{file.identity, file.first_block, file.block_count, flags});
+    }
+    body.Put(static_cast<uint64_t>(index.folders.size()));
+    for (const std::string& folder : index.folders)
+        body.PutString(folder);
+    body.PutArray(index.blocks);
+    body.PutArray(index.trigrams);
+    body.PutArray(index.offsets);
+    body.PutString(index.postings);
+    return body.out;
+}
+
+// Whether the numbers of `index` hang together, so that no lookup strays out of its arrays.
+bool consistent(const TreeIndex& index)
+{
+    if (index.offsets.size() != index.trigrams.size() + 1 ||
+        index.offsets.back() != index.postings.size())
+        return false;
+    for (size_t i = 0; i + 1 < index.offsets.size(); ++i) {
+        if (index.offsets[i] > index.offsets[i + 1] ||
+            (i + 1 < index.trigrams.size() && index.trigrams[i] >= index.trigrams[i + 1]))
+            return false;
+    }
+    for (const IndexedFile& file : index.files) {
+        if (uint64_t{file.first_block} + file.block_count > index.blocks.size())
+            return false;
+    }
+    for (const IndexedBlock& block : index.blocks) {
+        if (block.file >= index.files.size())
+            return false;
+    }
+    return true;
+}
+
+bool decode(std::string_view bytes, TreeIndex* index)
+{
+    Reader in(bytes);
+    uint8_t skip = 0;
+    uint64_t count = 0;
+    if (!in.GetString(&index->root) || !in.Get(&skip) || !in.Get(&index->covered_bytes) ||
+        !in.Get(&count) || count > bytes.size())
+        return false;
+    index->skip_filtered = skip != 0;
+    index->files.resize(count);
+    for (IndexedFile& file : index->files) {
+        FileRecord record;
+        if (!in.GetString(&file.path) || !in.Get(&record))
+            return false;
+        file.identity = record.identity;
+        file.first_block = record.first_block;
+        file.block_count = record.block_count;
+        file.skipped_binary = (record.flags & 1) != 0;
+        file.covered = (record.flags & 2) != 0;
+        file.via_link = (record.flags & 4) != 0;
+    }
+    if (!in.Get(&count) || count > bytes.size())
+        return false;
+    index->folders.resize(count);
+    for (std::string& folder : index->folders) {
+        if (!in.GetString(&folder))
+            return false;
+    }
+    return in.GetArray(&index->blocks) && in.GetArray(&index->trigrams) &&
+           in.GetArray(&index->offsets) && in.GetString(&index->postings) && in.AtEnd() &&
+           consistent(*index);
+}
+
+bool read_whole(const std::string& file, std::string* bytes)
+{
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (ok && done < bytes->size()) {
+            const ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+            ok = got > 0;
+            done += ok ? static_cast<size_t>(got) : 0;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+bool write_whole(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+        if (wrote <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(wrote));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string default_cache_folder()
+{
+    const char* xdg = getenv("XDG_CACHE_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return std::string(xdg) + "/trovex";
+    const char* home = getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return std::string(home) + "/.cache/trovex";
+    return {};
+}
+
+std::string cache_file_for(const std::string& folder, const std::string& root, bool skip_filtered)
+{
+    char name[64];
+    snprintf(name, sizeof name, "/index-%016llx%s.bin",
+             static_cast<unsigned long long>(fnv1a(root)), skip_filtered ? "-text" : "");
+    return folder + name;
+}
+
+bool save_index(const TreeIndex& index, const std::string& file)
+{
+    const size_t slash = file.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        // The cache folder's parents are made as well; one that exists is no error.
+        for (size_t at = file.find('/', 1); at != std::string::npos && at <= slash;
+             at = file.find('/', at + 1))
+            mkdir(file.substr(0, at).c_str(), 0700);
+    }
+    const std::string body = encode(index);
+    Writer head;
+    head.out.append(kMagic, sizeof kMagic);
+    head.Put(kVersion);
+    head.Put(checksum(body));
+    std::string temporary = file + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = write_whole(fd, head.out) && write_whole(fd, body) && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed || rename(temporary.c_str(), file.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<TreeIndex> load_index(const std::string& file, const std::string& root,
+                                      bool skip_filtered)
+{
+    std::string bytes;
+    if (!read_whole(file, &bytes))
+        return nullptr;
+    constexpr size_t kHead = sizeof kMagic + sizeof(uint32_t) + sizeof(uint64_t);
+    uint32_t version = 0;
+    uint64_t sum = 0;
+    if (bytes.size() >= kHead) {
+        memcpy(&version, bytes.data() + sizeof kMagic, sizeof version);
+        memcpy(&sum, bytes.data() + sizeof kMagic + sizeof version, sizeof sum);
+    }
+    if (bytes.size() < kHead || memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+        fprintf(stderr, "trovex: the index cache %s is damaged; ignored\n", file.c_str());
+        return nullptr;
+    }
+    if (version != kVersion) {
+        fprintf(stderr, "trovex: the index cache %s is from another version; ignored\n",
+                file.c_str());
+        return nullptr;
+    }
+    const std::string_view body = std::string_view(bytes).substr(kHead);
+    auto index = std::make_unique<TreeIndex>();
+    if (checksum(body) != sum || !decode(body, index.get())) {
+        fprintf(stderr, "trovex: the index cache %s is damaged; ignored\n", file.c_str());
+        return nullptr;
+    }
+    if (index->root != root || index->skip_filtered != skip_filtered)
+        return nullptr;  // another tree's whose name hashed alike
+    index->Seal();
+    return index;
+}
+
+}  // namespace trovex::index

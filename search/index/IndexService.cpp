@@ -1,0 +1,223 @@
+#include "search/index/IndexService.h"
+
+#include <limits.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "search/index/IndexBuilder.h"
+#include "search/index/IndexCache.h"
+
+namespace trovex::index {
+
+namespace {
+
+// File systems whose changes made elsewhere send no inotify event: their trees are scanned.
+bool sends_no_events(const std::string& root)
+{
+    struct statfs fs;
+    if (statfs(root.c_str(), &fs) != 0)
+        return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE
+    case 0x00C36400:  // Ceph
+    case 0x01021997:  // 9P
+    case 0x47504653:  // GPFS
+    case 0x6B414653:  // AFS
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string canonical(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+// The build yields to everything else: the lowest nice value and the idle class, this thread only.
+void lower_this_thread()
+{
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    sched_param param{};
+    sched_setscheduler(0, SCHED_IDLE, &param);
+}
+
+}  // namespace
+
+// The index in memory, its watcher and whether it may be trusted without looks at identities.
+struct IndexService::Current {
+    std::shared_ptr<const TreeIndex> index;
+    std::unique_ptr<TreeWatcher> watcher;  // null for an index read from the cache
+    bool from_cache = false;
+};
+
+IndexSettings IndexSettings::FromEnvironment()
+{
+    IndexSettings settings;
+    const char* enabled = getenv("TROVEX_INDEX");
+    settings.enabled = enabled == nullptr || std::string(enabled) != "0";
+    const char* megabytes = getenv("TROVEX_INDEX_MB");
+    if (megabytes != nullptr && atoll(megabytes) > 0)
+        settings.memory_cap = static_cast<uint64_t>(atoll(megabytes)) << 20;
+    settings.cache_folder = default_cache_folder();
+    return settings;
+}
+
+IndexService::IndexService(IndexSettings settings) : settings_(std::move(settings)) {}
+
+IndexService::~IndexService()
+{
+    StopBuild();
+}
+
+IndexService& IndexService::Shared()
+{
+    static IndexService shared(IndexSettings::FromEnvironment());
+    return shared;
+}
+
+void IndexService::StopBuild()
+{
+    running_.store(false);
+    if (builder_.joinable())
+        builder_.join();
+    running_.store(true);
+}
+
+std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_path,
+                                                     bool skip_filtered, const QueryPlan& plan)
+{
+    if (!settings_.enabled || plan.any)
+        return nullptr;
+    const std::string root = canonical(start_path);
+    if (root.empty())
+        return nullptr;
+    std::unique_lock<std::mutex> guard(lock_);
+    const bool matches = current_ && current_->index->root == root &&
+                         current_->index->skip_filtered == skip_filtered;
+    if (!matches && !building_ && !settings_.cache_folder.empty() && !sends_no_events(root)) {
+        std::unique_ptr<TreeIndex> cached = load_index(
+            cache_file_for(settings_.cache_folder, root, skip_filtered), root, skip_filtered);
+        if (cached) {
+            current_ = std::make_unique<Current>();
+            current_->index = std::move(cached);
+            current_->from_cache = true;
+        }
+    }
+    if (!current_ || current_->index->root != root ||
+        current_->index->skip_filtered != skip_filtered)
+        return nullptr;
+    std::shared_ptr<const DirtyPaths> dirty;
+    bool check_all = current_->from_cache || !current_->watcher;
+    if (current_->watcher) {
+        current_->watcher->Drain();
+        check_all = check_all || current_->watcher->lossy();
+        dirty = current_->watcher->dirty();
+    }
+    std::shared_ptr<const TreeIndex> index = current_->index;
+    guard.unlock();
+    Candidates candidates = index->Query(plan);
+    if (!candidates.narrowed)
+        return nullptr;
+    // The start folder as the walk spells it: the index's paths are relative to the same folder.
+    return std::make_unique<IndexedSearch>(std::move(index), std::move(candidates),
+                                           std::move(dirty), check_all, start_path);
+}
+
+void IndexService::SearchEnded(const std::string& start_path, bool skip_filtered)
+{
+    if (!settings_.enabled)
+        return;
+    const std::string root = canonical(start_path);
+    if (root.empty() || sends_no_events(root))
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (building_)
+        return;
+    if (current_ && current_->index->root == root &&
+        current_->index->skip_filtered == skip_filtered && current_->watcher) {
+        current_->watcher->Drain();
+        if (!current_->watcher->lossy() && current_->watcher->dirty()->empty())
+            return;  // still true
+    }
+    if (builder_.joinable())
+        builder_.join();  // over already: building_ is cleared last thing
+    building_ = true;
+    builder_ = std::thread([this, root, skip_filtered] { Build(root, skip_filtered); });
+}
+
+void IndexService::Build(std::string root, bool skip_filtered)
+{
+    lower_this_thread();
+    const auto began = std::chrono::steady_clock::now();
+    BuildOptions options;
+    options.root = root;
+    options.skip_filtered = skip_filtered;
+    options.memory_cap = settings_.memory_cap;
+    std::unique_ptr<TreeWatcher> watcher = TreeWatcher::Open(root);
+    if (watcher) {
+        std::lock_guard<std::mutex> guard(lock_);
+        watcher->set_watch_limit(watch_limit_);
+    }
+    options.watcher = watcher.get();
+    std::string why_not;
+    std::unique_ptr<TreeIndex> built = build_index(options, running_, &why_not);
+    if (!built && why_not != "stopped")
+        fprintf(stderr, "trovex: no index of %s: %s\n", root.c_str(), why_not.c_str());
+    if (built && !settings_.cache_folder.empty())
+        save_index(*built, cache_file_for(settings_.cache_folder, root, skip_filtered));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (built) {
+        current_ = std::make_unique<Current>();
+        current_->index = std::move(built);
+        current_->watcher = std::move(watcher);
+        build_seconds_ = took.count();
+    }
+    building_ = false;
+    idle_.notify_all();
+}
+
+void IndexService::WaitIdle()
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    idle_.wait(guard, [this] { return !building_; });
+}
+
+uint64_t IndexService::index_bytes() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return current_ ? current_->index->Bytes() : 0;
+}
+
+double IndexService::last_build_seconds() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return build_seconds_;
+}
+
+void IndexService::set_watch_limit(size_t limit)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    watch_limit_ = limit;
+}
+
+void IndexService::simulate_overflow()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (current_ && current_->watcher)
+        current_->watcher->simulate_overflow();
+}
+
+}  // namespace trovex::index

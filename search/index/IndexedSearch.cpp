@@ -1,0 +1,54 @@
+#include "search/index/IndexedSearch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace trovex::index {
+
+IndexedSearch::IndexedSearch(std::shared_ptr<const TreeIndex> index, Candidates candidates,
+                             std::shared_ptr<const DirtyPaths> dirty, bool check_all,
+                             std::string start_path)
+    : index_(std::move(index)), candidates_(std::move(candidates)), dirty_(std::move(dirty)),
+      check_all_(check_all), start_path_(std::move(start_path)),
+      candidate_file_(index_->files.size(), !candidates_.narrowed)
+{
+    for (uint32_t file : candidates_.files)
+        candidate_file_[file] = true;
+}
+
+bool IndexedSearch::Unchanged(const IndexedFile& file, std::string_view relative, int folder_fd,
+                              const char* name, std::string_view full_path) const
+{
+    if (!check_all_ && !file.via_link &&
+        (!dirty_ || dirty_->find(std::string(relative)) == dirty_->end()))
+        return true;
+    struct stat st;
+    const int status = folder_fd >= 0 ? fstatat(folder_fd, name, &st, 0)
+                                      : stat(std::string(full_path).c_str(), &st);
+    return status == 0 && S_ISREG(st.st_mode) && FileIdentity::Of(st) == file.identity;
+}
+
+IndexedSearch::Verdict IndexedSearch::Check(std::string_view full_path, int folder_fd,
+                                            const char* name) const
+{
+    if (full_path.size() <= start_path_.size() + 1 ||
+        full_path.compare(0, start_path_.size(), start_path_) != 0)
+        return Verdict::kScan;
+    std::string_view relative = full_path.substr(start_path_.size());
+    if (!start_path_.empty() && start_path_.back() != '/') {
+        if (relative.front() != '/')
+            return Verdict::kScan;
+        relative.remove_prefix(1);
+    }
+    const int64_t number = index_->Find(relative);
+    if (number < 0)
+        return Verdict::kScan;
+    const IndexedFile& file = index_->files[static_cast<size_t>(number)];
+    if (!file.covered || !Unchanged(file, relative, folder_fd, name, full_path))
+        return Verdict::kScan;
+    if (file.skipped_binary)
+        return Verdict::kSkippedBinary;
+    return candidate_file_[static_cast<size_t>(number)] ? Verdict::kCandidate : Verdict::kNoMatch;
+}
+
+}  // namespace trovex::index

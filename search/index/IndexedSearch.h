@@ -1,0 +1,51 @@
+#pragma once
+// One search's view of the index: which files the walk meets it may leave unread. A file the
+// index does not hold, holds as not covered, or that may have changed (an event named it, events
+// were lost, or its identity differs) is scanned; any other is a candidate or is known to hold
+// no match.
+//
+// Threads: made on the search's thread before the walk; immutable after, asked by the search
+// thread and the workers at once.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/index/TreeIndex.h"
+#include "search/index/TreeWatcher.h"
+
+namespace trovex::index {
+
+class IndexedSearch {
+  public:
+    enum class Verdict {
+        kScan,           // read it as a scan would
+        kCandidate,      // it may hold a match: read it
+        kNoMatch,        // it holds none: count it searched, read nothing
+        kSkippedBinary,  // a scan skips it as binary: count it so, read nothing
+    };
+
+    // `start_path` is the search's start folder as its walk spells it. `dirty` may be null;
+    // with `check_all` every file's identity is looked at.
+    IndexedSearch(std::shared_ptr<const TreeIndex> index, Candidates candidates,
+                  std::shared_ptr<const DirtyPaths> dirty, bool check_all, std::string start_path);
+
+    // The file `full_path`, open as `name` in the folder `folder_fd` (-1: open by full path).
+    Verdict Check(std::string_view full_path, int folder_fd, const char* name) const;
+    const Candidates& candidates() const { return candidates_; }
+    const TreeIndex& index() const { return *index_; }
+
+  private:
+    bool Unchanged(const IndexedFile& file, std::string_view relative, int folder_fd,
+                   const char* name, std::string_view full_path) const;
+
+    const std::shared_ptr<const TreeIndex> index_;
+    const Candidates candidates_;
+    const std::shared_ptr<const DirtyPaths> dirty_;
+    const bool check_all_;
+    const std::string start_path_;
+    std::vector<bool> candidate_file_;
+};
+
+}  // namespace trovex::index

@@ -1,0 +1,103 @@
+#include "search/index/PostingList.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace trovex::index {
+
+namespace {
+
+// The first byte of an encoded list says its form; four bytes of count follow.
+constexpr char kDeltas = 'd';
+constexpr char kBitmap = 'b';
+constexpr size_t kHeader = 5;
+
+void append_u32(std::string* out, uint32_t value)
+{
+    char bytes[4];
+    memcpy(bytes, &value, 4);
+    out->append(bytes, 4);
+}
+
+}  // namespace
+
+std::string PostingBuilder::Encode(uint32_t total_blocks) const
+{
+    std::string out;
+    const size_t bitmap_bytes = (static_cast<size_t>(total_blocks) + 7) / 8;
+    if (bitmap_bytes < deltas_.size()) {
+        out.push_back(kBitmap);
+        append_u32(&out, count_);
+        std::string bits(bitmap_bytes, '\0');
+        uint32_t block = 0;
+        bool first = true;
+        for (size_t at = 0; at < deltas_.size();) {
+            uint32_t delta = 0;
+            for (int shift = 0;; shift += 7) {
+                const auto byte = static_cast<unsigned char>(deltas_[at++]);
+                delta |= static_cast<uint32_t>(byte & 0x7F) << shift;
+                if (byte < 0x80)
+                    break;
+            }
+            block = first ? delta : block + delta;
+            first = false;
+            bits[block / 8] = static_cast<char>(bits[block / 8] | (1 << (block % 8)));
+        }
+        out += bits;
+        return out;
+    }
+    out.push_back(kDeltas);
+    append_u32(&out, count_);
+    out += deltas_;
+    return out;
+}
+
+uint32_t posting_count(std::string_view encoded)
+{
+    if (encoded.size() < kHeader)
+        return 0;
+    uint32_t count;
+    memcpy(&count, encoded.data() + 1, 4);
+    return count;
+}
+
+std::vector<uint32_t> decode_postings(std::string_view encoded)
+{
+    std::vector<uint32_t> blocks;
+    if (encoded.size() < kHeader)
+        return blocks;
+    const uint32_t count = posting_count(encoded);
+    const std::string_view body = encoded.substr(kHeader);
+    blocks.reserve(std::min<size_t>(count, body.size() * 8));
+    if (encoded[0] == kBitmap) {
+        for (size_t byte = 0; byte < body.size(); ++byte) {
+            for (unsigned bits = static_cast<unsigned char>(body[byte]); bits != 0;
+                 bits &= bits - 1)
+                blocks.push_back(static_cast<uint32_t>(byte * 8 + __builtin_ctz(bits)));
+        }
+        return blocks;
+    }
+    uint32_t block = 0;
+    for (size_t at = 0; at < body.size();) {
+        uint32_t delta = 0;
+        for (int shift = 0; at < body.size() && shift < 35; shift += 7) {
+            const auto byte = static_cast<unsigned char>(body[at++]);
+            delta |= static_cast<uint32_t>(byte & 0x7F) << shift;
+            if (byte < 0x80)
+                break;
+        }
+        block = blocks.empty() ? delta : block + delta;
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+std::vector<uint32_t> intersect(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    std::vector<uint32_t> both;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+    return both;
+}
+
+}  // namespace trovex::index

@@ -1,0 +1,109 @@
+#include "search/index/TreeIndex.h"
+
+#include <algorithm>
+
+#include "search/index/PostingList.h"
+#include "search/index/QueryPlan.h"
+#include "search/index/Trigram.h"
+
+namespace trovex::index {
+
+namespace {
+
+// A plan whose candidates cover more of the blocks than this (in eighths) narrows too little for
+// the index's bookkeeping to pay: the search scans.
+constexpr uint64_t kMostCandidateEighths = 6;
+
+}  // namespace
+
+void TreeIndex::Seal()
+{
+    by_path_.clear();
+    by_path_.reserve(files.size());
+    for (uint32_t i = 0; i < files.size(); ++i)
+        by_path_.emplace(files[i].path, i);
+}
+
+int64_t TreeIndex::Find(std::string_view path) const
+{
+    const auto found = by_path_.find(path);
+    return found == by_path_.end() ? -1 : int64_t{found->second};
+}
+
+std::string_view TreeIndex::PostingsOf(uint32_t trigram) const
+{
+    const auto at = std::lower_bound(trigrams.begin(), trigrams.end(), trigram);
+    if (at == trigrams.end() || *at != trigram)
+        return {};
+    const size_t i = static_cast<size_t>(at - trigrams.begin());
+    return std::string_view(postings).substr(offsets[i], offsets[i + 1] - offsets[i]);
+}
+
+std::vector<uint32_t> TreeIndex::BlocksWithAll(const std::vector<std::string>& literals,
+                                               bool* usable) const
+{
+    std::vector<uint32_t> keys;
+    for (const std::string& literal : literals)
+        append_trigrams(literal, &keys);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    *usable = !keys.empty();
+    if (keys.empty())
+        return {};
+    // The rarest lists first: the running intersection stays short.
+    std::vector<std::string_view> lists;
+    for (uint32_t key : keys) {
+        const std::string_view list = PostingsOf(key);
+        if (list.empty())
+            return {};
+        lists.push_back(list);
+    }
+    std::sort(lists.begin(), lists.end(), [](std::string_view a, std::string_view b) {
+        return posting_count(a) < posting_count(b);
+    });
+    std::vector<uint32_t> blocks = decode_postings(lists[0]);
+    for (size_t i = 1; i < lists.size() && !blocks.empty(); ++i)
+        blocks = intersect(blocks, decode_postings(lists[i]));
+    return blocks;
+}
+
+Candidates TreeIndex::Query(const QueryPlan& plan) const
+{
+    Candidates candidates;
+    if (plan.any)
+        return candidates;
+    for (const std::vector<std::string>& literals : plan.alternatives) {
+        bool usable = false;
+        std::vector<uint32_t> blocks = BlocksWithAll(literals, &usable);
+        if (!usable)
+            return Candidates{};  // an alternative the index cannot narrow
+        candidates.blocks.insert(candidates.blocks.end(), blocks.begin(), blocks.end());
+    }
+    std::sort(candidates.blocks.begin(), candidates.blocks.end());
+    candidates.blocks.erase(std::unique(candidates.blocks.begin(), candidates.blocks.end()),
+                            candidates.blocks.end());
+    if (candidates.blocks.size() * 8 > blocks.size() * kMostCandidateEighths)
+        return Candidates{};
+    for (uint32_t block : candidates.blocks) {
+        const uint32_t file = blocks[block].file;
+        if (candidates.files.empty() || candidates.files.back() != file)
+            candidates.files.push_back(file);
+    }
+    candidates.narrowed = true;
+    return candidates;
+}
+
+uint64_t TreeIndex::Bytes() const
+{
+    uint64_t bytes = postings.capacity() + trigrams.capacity() * sizeof(uint32_t) +
+                     offsets.capacity() * sizeof(uint64_t) +
+                     blocks.capacity() * sizeof(IndexedBlock) +
+                     files.capacity() * sizeof(IndexedFile) + by_path_.size() * 48;
+    for (const IndexedFile& file : files)
+        bytes += file.path.capacity() > 15 ? file.path.capacity() : 0;
+    for (const std::string& folder : folders)
+        bytes += sizeof(std::string) + folder.capacity();
+    return bytes;
+}
+
+}  // namespace trovex::index

@@ -1,0 +1,87 @@
+#pragma once
+// The index of one tree, as one walk of it found it: every file the walk would search, in the
+// walk's order, with its identity and its text cut into blocks, and for each trigram the blocks
+// that hold it. Files it could not read as a scan would (unreadable, changed while read, binary
+// past their first block) are left out: a search scans them.
+//
+// Threads: built by one thread, then immutable and shared (shared_ptr<const TreeIndex>) by every
+// search that reads it, each from its own thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "search/index/FileIdentity.h"
+
+namespace trovex::index {
+
+struct QueryPlan;
+
+struct IndexedFile {
+    std::string path;  // relative to the root, '/' between names
+    FileIdentity identity;
+    uint32_t first_block = 0;
+    uint32_t block_count = 0;
+    // Read as text, it held a NUL in its first block: a scan skips it and finds nothing.
+    bool skipped_binary = false;
+    // False when the index cannot answer for it (it changed while read, or is binary past its
+    // first block): a search scans it.
+    bool covered = true;
+    // Reached through a symbolic link: its target may change where no watch sees it, so its
+    // identity is always looked at.
+    bool via_link = false;
+};
+
+struct IndexedBlock {
+    uint32_t file = 0;
+    uint64_t offset = 0;     // of its first byte in the text the searcher reads
+    int64_t first_line = 1;  // the line it begins with, 1-based
+};
+
+// What the index says of a plan.
+struct Candidates {
+    // False when the index cannot narrow the search (no usable trigram, or too many candidates):
+    // the search then scans every file.
+    bool narrowed = false;
+    std::vector<uint32_t> files;   // ascending file numbers
+    std::vector<uint32_t> blocks;  // ascending block numbers, those of `files`
+};
+
+class TreeIndex {
+  public:
+    // Where the index was built and how it reads files: with `skip_filtered` a scan leaves out
+    // hidden, ignored and binary files and reads text (UTF-16 decoded), which the index follows.
+    std::string root;
+    bool skip_filtered = false;
+    std::vector<IndexedFile> files;
+    std::vector<IndexedBlock> blocks;
+    std::vector<std::string> folders;  // relative paths of the folders walked, "" the root
+    // Trigrams ascending, each with its encoded posting list at postings[offsets[i]] up to
+    // offsets[i + 1].
+    std::vector<uint32_t> trigrams;
+    std::vector<uint64_t> offsets;
+    std::string postings;
+    uint64_t covered_bytes = 0;  // the text of every indexed file
+
+    // Builds the lookup by path once the fields above are filled.
+    void Seal();
+    // The file numbered for `path`, or -1 when the index does not hold it.
+    int64_t Find(std::string_view path) const;
+    // The encoded blocks of `trigram`; empty when no block holds it.
+    std::string_view PostingsOf(uint32_t trigram) const;
+    Candidates Query(const QueryPlan& plan) const;
+    // What the index takes in memory, roughly.
+    uint64_t Bytes() const;
+
+  private:
+    // The blocks that hold every trigram of `literals`; `usable` is cleared when they give no
+    // trigram at all.
+    std::vector<uint32_t> BlocksWithAll(const std::vector<std::string>& literals,
+                                        bool* usable) const;
+
+    std::unordered_map<std::string_view, uint32_t> by_path_;
+};
+
+}  // namespace trovex::index

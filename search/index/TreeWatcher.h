@@ -1,0 +1,59 @@
+#pragma once
+// Watches the folders of an indexed tree through inotify and keeps what may have changed since:
+// the paths of files that events named, and whether anything was lost (the queue overflowed,
+// the watch limit was hit, a folder itself was created, removed or renamed), after which every
+// file must be checked by its identity before the index may answer for it.
+//
+// Threads: one owner at a time (the build that adds the watches, then the index service under its
+// lock); the dirty set it hands out is an immutable snapshot any search may read.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+struct inotify_event;
+
+namespace trovex::index {
+
+using DirtyPaths = std::unordered_set<std::string>;
+
+class TreeWatcher {
+  public:
+    // Null when inotify is not to be had.
+    static std::unique_ptr<TreeWatcher> Open(std::string root);
+    ~TreeWatcher();
+    TreeWatcher(const TreeWatcher&) = delete;
+    TreeWatcher& operator=(const TreeWatcher&) = delete;
+
+    // Watches the folder at `relative` ("" the root). Past the limit the watcher is lossy.
+    void Watch(const std::string& relative);
+    // Reads every pending event.
+    void Drain();
+    // Events may have been missed: nothing unchanged can be trusted without a look.
+    bool lossy() const { return lossy_; }
+    // The files that events named (relative paths), as of the last Drain.
+    std::shared_ptr<const DirtyPaths> dirty() const { return dirty_; }
+    size_t watches() const { return folders_.size(); }
+
+    // A test hook: the most watches it adds, as if the system's limit were that low.
+    void set_watch_limit(size_t limit) { watch_limit_ = limit; }
+    // A test hook: the queue is taken as overflowed at the next Drain.
+    void simulate_overflow() { overflow_pending_ = true; }
+
+  private:
+    TreeWatcher(int fd, std::string root);
+    void Note(const ::inotify_event& event);
+
+    const int fd_;
+    const std::string root_;
+    std::unordered_map<int, std::string> folders_;  // watch descriptor -> relative path
+    std::shared_ptr<DirtyPaths> dirty_ = std::make_shared<DirtyPaths>();
+    bool lossy_ = false;
+    bool overflow_pending_ = false;
+    size_t watch_limit_ = static_cast<size_t>(-1);
+};
+
+}  // namespace trovex::index

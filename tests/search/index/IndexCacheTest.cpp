@@ -1,0 +1,95 @@
+// The cache on disk: read back it answers as the index it saved; damaged, of another version or
+// of a tree changed since, it is ignored or checked file by file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "search/index/IndexCache.h"
+#include "search/index/IndexService.h"
+#include "search/index/QueryPlan.h"
+#include "tests/search/index/IndexTesting.h"
+#include "tests/support/TempTree.h"
+
+namespace {
+
+using trovex::index::IndexService;
+using trovex::index::IndexSettings;
+using trovex::index::load_index;
+using trovex::index::plan_literal;
+using Verdict = trovex::index::IndexedSearch::Verdict;
+
+class IndexCacheTest : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        tree_.file("a.c", "mutex_lock here\n");
+        tree_.file("b.c", "nothing\n");
+        tree_.file("sub/c.h", "mutex_lock there\n");
+        settings_.cache_folder = cache_.path("trovex");
+        IndexService service(settings_);
+        service.SearchEnded(tree_.root(), true);
+        service.WaitIdle();
+        file_ = trovex::index::cache_file_for(settings_.cache_folder, tree_.root(), true);
+    }
+    std::string Bytes()
+    {
+        std::ifstream in(file_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Write(const std::string& bytes) { std::ofstream(file_, std::ios::binary) << bytes; }
+
+    TempTree tree_;
+    TempTree cache_;
+    IndexSettings settings_;
+    std::string file_;
+};
+
+TEST_F(IndexCacheTest, AStartReadsTheIndexBackAndChecksEachFile)
+{
+    IndexService restarted(settings_);
+    auto view = restarted.Prepare(tree_.root(), true, plan_literal("mutex_lock"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Check(tree_.path("a.c"), -1, ""), Verdict::kCandidate);
+    EXPECT_EQ(view->Check(tree_.path("b.c"), -1, ""), Verdict::kNoMatch);
+    // The other mode has no cache of its own yet.
+    EXPECT_FALSE(restarted.Prepare(tree_.root(), false, plan_literal("mutex_lock")));
+}
+
+TEST_F(IndexCacheTest, ACacheOfAChangedTreeScansWhatChanged)
+{
+    tree_.file("b.c", "mutex_lock added since\n");
+    IndexService restarted(settings_);
+    auto view = restarted.Prepare(tree_.root(), true, plan_literal("mutex_lock"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Check(tree_.path("b.c"), -1, ""), Verdict::kScan);
+    SearchSetup setup;
+    setup.skip_filtered = true;
+    expect_reads_every_hit_file(*view, scan_groups("mutex_lock", tree_.root(), setup), "changed");
+}
+
+TEST_F(IndexCacheTest, ADamagedOrForeignCacheIsIgnored)
+{
+    const std::string good = Bytes();
+    ASSERT_GT(good.size(), 40u);
+    std::string flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x20);
+    std::string other_version = good;
+    other_version[8] = static_cast<char>(other_version[8] + 1);
+    for (const std::string& bad :
+         {flipped, good.substr(0, good.size() - 3), other_version, std::string("junk")}) {
+        Write(bad);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(load_index(file_, tree_.root(), true));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("ignored"), std::string::npos);
+    }
+    Write(good);
+    EXPECT_TRUE(load_index(file_, tree_.root(), true));
+    EXPECT_FALSE(load_index(file_, tree_.path("sub"), true));  // another tree's
+}
+
+}  // namespace
