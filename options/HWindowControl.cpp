@@ -160,6 +160,10 @@ void HWindowControl::MessageReceived(BMessage* message)
     case kMsgSearchHalted:
         SearchHalted(message);
         break;
+    case kMsgFocusSearchField:  // Ctrl+F in the result window
+        Activate();
+        search_text->MakeFocus(true);  // which selects its text
+        break;
     case kMsgShowChooser:
         if (glob_filepanel != nullptr)
             glob_filepanel->Show();

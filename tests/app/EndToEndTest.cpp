@@ -392,3 +392,23 @@ TEST_F(EndToEndTest, EscapeInEitherWindowCancelsARunningSearch)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EndToEndTest, CtrlFInTheResultWindowBringsBackTheSearchFieldSelected)
+{
+    Run([&] {
+        Type(kSearchTextName, "needle");
+        ASSERT_TRUE(kit_testing::Click(listwindow, kResultListName));
+        ASSERT_EQ(kit_testing::FocusedView(listwindow), kResultListName);
+        ASSERT_TRUE(kit_testing::PressShortcut(listwindow, kResultListName, 'F', B_COMMAND_KEY));
+        ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+        EXPECT_TRUE(kit_testing::RunGuiUntil([&] {
+            const kit_testing::WidgetInfo field = kit_testing::Inspect(window_, kSearchTextName);
+            return field.focused && field.selected_text == "needle";
+        }));
+        EXPECT_EQ(kit_testing::FocusedView(window_), kSearchTextName);
+    });
+}
+
+}  // namespace

@@ -190,11 +190,13 @@ TEST_F(HListWindowTest, TheContextMenuActsOnTheRowClicked)
     const int row = RowOf("\t   2   hit two");
     ASSERT_TRUE(kit_testing::OpenRowContextMenu(listwindow, kResultListName, row));
     std::vector<std::string> labels = kit_testing::OpenContextMenuLabels();
-    ASSERT_EQ(labels.size(), 6u);
+    ASSERT_EQ(labels.size(), 8u);
     const char* expected[] = {"Open\t",
                               "Open at Line\tCtrl+",
                               "Copy\tCtrl+C",
                               "Copy Path\tCtrl+Shift+C",
+                              "Copy All",
+                              "Save Results\u2026\tCtrl+S",
                               "Replace\u2026\tCtrl+H",
                               "Undo Replace\tCtrl+Z"};
     for (size_t i = 0; i < labels.size(); ++i)
