@@ -3,7 +3,8 @@
 //
 //   trovex-bench [--ignore-case] [--regex] [--word] [--no-subdirs] [--extensions "LIST"]
 //                [--skip-ignored] [--rows] [--repeat N] [--workers N] [--cancel-after MS]
-//                STRING DIR
+//                [--replace TEXT] STRING DIR
+//   trovex-bench --undo-last
 //
 // --skip-ignored leaves out hidden, ignored and binary files, as the options window's check box
 // does; without it every file is searched, whatever the program's own default, so that rows
@@ -17,6 +18,13 @@
 // slowest run's) and cancel_median_ms=MS (the median run's) on a line of its own. A last line gives
 // halt_seconds=S, the slowest run's time until its 'halt' (without the view catching up), and
 // process_seconds=S, from main's start until then.
+//
+// --replace TEXT then replaces every hit of the (last) search with TEXT (with --regex, $1, ${name},
+// $0 and $$ expand) and adds to the figures line replaced=N files_written=M changed_since=K
+// left_alone=L write_failed=F replace_seconds=S (from the replace's start to its last rename);
+// the exit status is 1 unless every file was written. --undo-last undoes the last replace and
+// prints restored=N not_restored=K; its exit status is 1 unless every file was restored.
+// TROVEX_REPLACE_SYNC=none leaves the syncs out, to measure what they cost.
 //
 // --repeat N runs the same search N times in the same window, each start emptying the list of
 // the one before, as the program does. Standard error always gets one line of figures:
@@ -45,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReplace.h"
 #include "options/SearchHalt.h"
 #include "platform/appkit/BApplication.h"
 #include "platform/appkit/BLooper.h"
@@ -92,6 +101,8 @@ struct Arguments {
     int repeat = 1;
     int workers = -1;
     int cancel_after_ms = -1;
+    bool replace = false;
+    std::string replacement;
     std::string needle;
     std::string directory;
 };
@@ -100,7 +111,8 @@ int usage()
 {
     fprintf(stderr, "usage: trovex-bench [--ignore-case] [--regex] [--word] [--no-subdirs] "
                     "[--extensions \"LIST\"] [--skip-ignored] [--rows] [--repeat N] [--workers N] "
-                    "[--cancel-after MS] STRING DIR\n");
+                    "[--cancel-after MS] [--replace TEXT] STRING DIR\n"
+                    "       trovex-bench --undo-last\n");
     return 2;
 }
 
@@ -129,6 +141,9 @@ bool parse(int argc, char** argv, Arguments* args)
             args->cancel_after_ms = std::atoi(argv[++i]);
             if (args->cancel_after_ms < 0)
                 return false;
+        } else if (arg == "--replace" && i + 1 < argc) {
+            args->replace = true;
+            args->replacement = argv[++i];
         } else if (arg == "--repeat" && i + 1 < argc) {
             args->repeat = std::atoi(argv[++i]);
             if (args->repeat < 1)
@@ -182,11 +197,29 @@ void use_offscreen_platform()
         setenv("FONTCONFIG_FILE", TROVEX_BENCH_FONTCONFIG, 1);
 }
 
+std::string replace_figures(const trovex::edit::ReplaceOutcome& outcome, double seconds)
+{
+    char line[256];
+    snprintf(line, sizeof line,
+             " replaced=%llu files_written=%llu changed_since=%llu left_alone=%llu "
+             "write_failed=%llu replace_seconds=%.3f",
+             static_cast<unsigned long long>(outcome.replaced),
+             static_cast<unsigned long long>(outcome.files_written),
+             static_cast<unsigned long long>(outcome.changed_since),
+             static_cast<unsigned long long>(outcome.left_alone),
+             static_cast<unsigned long long>(outcome.write_failed), seconds);
+    for (const trovex::edit::ReplaceFailure& failure : outcome.failures)
+        fprintf(stderr, "could not write %s: %s\n", failure.path.c_str(), failure.reason.c_str());
+    return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const auto process_start = std::chrono::steady_clock::now();
+    if (argc == 2 && std::string(argv[1]) == "--undo-last")
+        return BenchUndoLast();
     Arguments args;
     if (!parse(argc, argv, &args))
         return usage();
@@ -299,6 +332,17 @@ int main(int argc, char** argv)
         listwindow->Unlock();
     }
 
+    std::vector<std::string> files_with_hits;
+    for (int32_t i = 0; i < num_items_in_list; ++i)
+        if (match_list[i]->is_file())
+            files_with_hits.emplace_back(match_list[i]->text());
+    trovex::edit::ReplaceOutcome replaced;
+    double replace_seconds = 0.0;
+    if (args.replace && !BenchReplaceAll({args.needle, args.regex, args.ignore_case,
+                                          args.whole_word, args.replacement},
+                                         files_with_hits, &replaced, &replace_seconds))
+        return 2;
+
     // Emptied as the next search would empty it, then given the time to free what it held.
     stop_search_and_wait();
     listwindow->EmptyList();
@@ -314,11 +358,11 @@ int main(int argc, char** argv)
             "files=%ld skipped=%ld file_rows=%ld hit_rows=%ld seconds=%.3f first_row_seconds=%.3f "
             "gui_max_stall_ms=%.1f peak_rss_kb=%ld idle_rss_kb=%ld emptied_rss_kb=%ld "
             "bytes_per_row=%ld "
-            "added_bytes_per_row=%ld text_bytes_per_row=%zu start_ms=%.1f\n",
+            "added_bytes_per_row=%ld text_bytes_per_row=%zu start_ms=%.1f%s\n",
             files, skipped, file_rows, hit_rows, seconds, first_row, stall_ms, usage_info.ru_maxrss,
             idle_rss, emptied_rss, usage_info.ru_maxrss * 1024 / rows,
             (usage_info.ru_maxrss - idle_rss) * 1024 / rows, text_bytes / static_cast<size_t>(rows),
-            start_ms);
+            start_ms, args.replace ? replace_figures(replaced, replace_seconds).c_str() : "");
     fprintf(stderr, "status: %s\n", status.c_str());
     fprintf(stderr, "halt_seconds=%.3f process_seconds=%.3f\n", halt_seconds,
             seconds_since(process_start));
@@ -336,5 +380,7 @@ int main(int argc, char** argv)
     delete[] filename;
     delete[] search_string;
     delete[] file_scope_tokens;
-    return 0;
+    const bool all_written = replaced.changed_since == 0 && replaced.left_alone == 0 &&
+                             replaced.write_failed == 0 && replaced.not_reached == 0;
+    return args.replace && !all_written ? 1 : 0;
 }

@@ -152,8 +152,8 @@ class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
 
 SearchPool::SearchPool(const SearchJob& job)
     : job_(job), ahead_(job.limits().ahead_cap), walker_(job.walk(), job.stop()),
-      gate_(job.limits().workers, job.limits().adapt_workers),
-      reader_mode_(walk::reader_mode_from_environment()), search_folders_(FoldersPerThread())
+      reader_mode_(walk::reader_mode_from_environment()), search_folders_(FoldersPerThread()),
+      gate_(job.limits().workers, job.limits().adapt_workers)
 {
 }
 
