@@ -109,6 +109,12 @@ struct ReplaceJournal::State {
     bool Lock(std::string* reason);
     void Unlock();
     void Load();
+    // Reads the record at *at of the manifest `text` into *kind and *fields; false at its end or
+    // at a record a crash cut off.
+    static bool NextRecord(std::string_view text, size_t* at, std::string* kind,
+                           std::vector<std::string>* fields);
+    // Applies one record read back to the entries.
+    void ApplyRecord(const std::string& kind, const std::vector<std::string>& fields);
     void Append(const std::string& record);
     void Clear();
     // Whether entry's file is what the batch wrote; *untouched when it is still the old one.
@@ -117,6 +123,19 @@ struct ReplaceJournal::State {
     bool RestoreInto(size_t index, const std::string& temp, std::string* reason) const;
     // Removes the new files a batch or undo that stopped dead left unrenamed.
     uint64_t RemoveTemps();
+
+    // An undo's new file, holding an old file's bytes, before its rename.
+    struct Restored {
+        size_t index;  // of its entry
+        std::string temp;
+        uint64_t device;  // of the file system it is on; 0 when not known
+    };
+    // The undo's first step: a new file for every entry that still holds what was written.
+    std::vector<Restored> WriteRestored(UndoOutcome* outcome);
+    // Its second: one sync of each file system the new files are on.
+    static void SyncFileSystems(const std::vector<Restored>& restored);
+    // Its last: the renames over the files still as written, then their folders synced.
+    void RenameRestored(const std::vector<Restored>& restored, UndoOutcome* outcome);
 };
 
 bool ReplaceJournal::State::MakeFolders(std::string* reason)
@@ -186,48 +205,60 @@ void ReplaceJournal::State::Load()
         return;
     }
     complete = false;
-    std::vector<std::string> f(10);
-    for (size_t at = 0; at < text.size();) {
-        // A record ends at the newline after its last field; a record cut off by a crash is
-        // the last one and is dropped.
-        std::string kind;
-        if (!NextField(text, &at, &kind)) {
-            break;
+    std::string kind;
+    std::vector<std::string> fields(10);
+    for (size_t at = 0; at < text.size() && NextRecord(text, &at, &kind, &fields);) {
+        ApplyRecord(kind, fields);
+    }
+}
+
+bool ReplaceJournal::State::NextRecord(std::string_view text, size_t* at, std::string* kind,
+                                       std::vector<std::string>* fields)
+{
+    // A record ends at the newline after its last field; a record cut off by a crash is the
+    // last one and is dropped.
+    if (!NextField(text, at, kind)) {
+        return false;
+    }
+    const size_t count = *kind == "K" ? 9 : *kind == "W" ? 6 : *kind == "U" ? 2 : 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!NextField(text, at, &(*fields)[i])) {
+            return false;
         }
-        const size_t fields = kind == "K" ? 9 : kind == "W" ? 6 : kind == "U" ? 2 : 0;
-        bool whole = true;
-        for (size_t i = 0; i < fields && whole; ++i) {
-            whole = NextField(text, &at, &f[i]);
-        }
-        if (!whole || at >= text.size() || text[at] != '\n') {
-            break;
-        }
-        ++at;
-        const size_t index = fields > 0 ? Number(f[0]) : 0;
-        if (kind == "E") {
-            complete = true;
-        } else if (kind == "K" && index == entries.size()) {
-            Entry entry;
-            entry.old_device = Number(f[1]);
-            entry.old_inode = Number(f[2]);
-            entry.copied = f[3] == "1";
-            entry.mode = static_cast<mode_t>(Number(f[4]));
-            entry.uid = static_cast<uid_t>(Number(f[5]));
-            entry.gid = static_cast<gid_t>(Number(f[6]));
-            entry.path = f[7];
-            entry.temp = f[8];
-            entries.push_back(std::move(entry));
-        } else if (kind == "W" && index < entries.size()) {
-            Entry& entry = entries[index];
-            entry.written = true;
-            entry.written_stamp.device = Number(f[1]);
-            entry.written_stamp.inode = Number(f[2]);
-            entry.written_stamp.size = static_cast<int64_t>(Number(f[3]));
-            entry.written_stamp.mtime_ns = static_cast<int64_t>(Number(f[4]));
-            entry.hash = Number(f[5]);
-        } else if (kind == "U" && index < entries.size()) {
-            entries[index].undo_temp = f[1];
-        }
+    }
+    if (*at >= text.size() || text[*at] != '\n') {
+        return false;
+    }
+    ++*at;
+    return true;
+}
+
+void ReplaceJournal::State::ApplyRecord(const std::string& kind, const std::vector<std::string>& f)
+{
+    const size_t index = kind == "E" ? 0 : Number(f[0]);
+    if (kind == "E") {
+        complete = true;
+    } else if (kind == "K" && index == entries.size()) {
+        Entry entry;
+        entry.old_device = Number(f[1]);
+        entry.old_inode = Number(f[2]);
+        entry.copied = f[3] == "1";
+        entry.mode = static_cast<mode_t>(Number(f[4]));
+        entry.uid = static_cast<uid_t>(Number(f[5]));
+        entry.gid = static_cast<gid_t>(Number(f[6]));
+        entry.path = f[7];
+        entry.temp = f[8];
+        entries.push_back(std::move(entry));
+    } else if (kind == "W" && index < entries.size()) {
+        Entry& entry = entries[index];
+        entry.written = true;
+        entry.written_stamp.device = Number(f[1]);
+        entry.written_stamp.inode = Number(f[2]);
+        entry.written_stamp.size = static_cast<int64_t>(Number(f[3]));
+        entry.written_stamp.mtime_ns = static_cast<int64_t>(Number(f[4]));
+        entry.hash = Number(f[5]);
+    } else if (kind == "U" && index < entries.size()) {
+        entries[index].undo_temp = f[1];
     }
 }
 
@@ -529,60 +560,81 @@ UndoOutcome ReplaceJournal::UndoLast()
         s.RemoveTemps();
     }
     // Every new file first, then one sync, then the renames, then the folders: as the batch.
-    std::vector<std::pair<size_t, std::string>> pending;
-    std::map<uint64_t, std::string> devices;
-    for (size_t i = 0; i < s.entries.size(); ++i) {
-        const State::Entry& entry = s.entries[i];
+    const std::vector<State::Restored> restored = s.WriteRestored(&outcome);
+    if (s.syncs) {
+        State::SyncFileSystems(restored);
+    }
+    s.RenameRestored(restored, &outcome);
+    s.Clear();
+    s.Unlock();
+    return outcome;
+}
+
+std::vector<ReplaceJournal::State::Restored>
+ReplaceJournal::State::WriteRestored(UndoOutcome* outcome)
+{
+    std::vector<Restored> restored;
+    std::string reason;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
         bool untouched = false;
-        if (!s.HoldsWritten(entry, &untouched)) {
-            outcome.not_restored += entry.written && !untouched ? 1 : 0;
+        if (!HoldsWritten(entry, &untouched)) {
+            outcome->not_restored += entry.written && !untouched ? 1 : 0;
             continue;
         }
         const std::string temp = fo::FolderOf(entry.path) + "/.trovex-undo-" +
                                  std::to_string(getpid()) + "-" + std::to_string(i) + ".tmp";
-        s.Append("U " + std::to_string(i) + " " + Field(temp) + "\n");
-        if (!s.RestoreInto(i, temp, &reason)) {
+        Append("U " + std::to_string(i) + " " + Field(temp) + "\n");
+        if (!RestoreInto(i, temp, &reason)) {
             unlink(temp.c_str());
-            ++outcome.not_restored;
-            outcome.failures.push_back({entry.path, reason});
+            ++outcome->not_restored;
+            outcome->failures.push_back({entry.path, reason});
             continue;
         }
         struct stat st {};
-        if (stat(temp.c_str(), &st) == 0) {
-            devices.emplace(st.st_dev, fo::FolderOf(temp));
-        }
-        pending.emplace_back(i, temp);
+        const uint64_t device = stat(temp.c_str(), &st) == 0 ? st.st_dev : 0;
+        restored.push_back({i, temp, device});
     }
-    if (s.syncs) {
-        for (const auto& [device, folder] : devices) {
-            const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd >= 0) {
-                syncfs(fd);
-                close(fd);
-            }
+    return restored;
+}
+
+void ReplaceJournal::State::SyncFileSystems(const std::vector<Restored>& restored)
+{
+    std::map<uint64_t, std::string> devices;  // one folder on each
+    for (const Restored& file : restored) {
+        devices.emplace(file.device, fo::FolderOf(file.temp));
+    }
+    for (const auto& [device, folder] : devices) {
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            syncfs(fd);
+            close(fd);
         }
     }
+}
+
+void ReplaceJournal::State::RenameRestored(const std::vector<Restored>& restored,
+                                           UndoOutcome* outcome)
+{
     std::set<std::string> folders;
-    for (const auto& [index, temp] : pending) {
-        const State::Entry& entry = s.entries[index];
+    for (const Restored& file : restored) {
+        const Entry& entry = entries[file.index];
         bool untouched = false;
-        if (!s.HoldsWritten(entry, &untouched) || rename(temp.c_str(), entry.path.c_str()) != 0) {
-            outcome.failures.push_back({entry.path, fo::Reason("rename", errno)});
-            unlink(temp.c_str());
-            ++outcome.not_restored;
+        if (!HoldsWritten(entry, &untouched) ||
+            rename(file.temp.c_str(), entry.path.c_str()) != 0) {
+            outcome->failures.push_back({entry.path, fo::Reason("rename", errno)});
+            unlink(file.temp.c_str());
+            ++outcome->not_restored;
             continue;
         }
-        ++outcome.restored;
+        ++outcome->restored;
         folders.insert(fo::FolderOf(entry.path));
     }
-    if (s.syncs) {
+    if (syncs) {
         for (const std::string& folder : folders) {
             fo::SyncFolder(folder);
         }
     }
-    s.Clear();
-    s.Unlock();
-    return outcome;
 }
 
 }  // namespace trovex::edit
