@@ -43,6 +43,13 @@ bool MatchListReport::AddHit(int64_t line_number, std::string_view text, size_t 
     return true;
 }
 
+void MatchListReport::StampFile(const trovex::source::FileStamp& stamp)
+{
+    const MatchEntry* entry = match_list[file_position_];
+    if (file_row_ != nullptr && entry != nullptr && &entry->item == file_row_)
+        stamp_file_row(file_position_, stamp);
+}
+
 void MatchListReport::EndFile(bool keep)
 {
     if (file_row_ != nullptr && !keep) {

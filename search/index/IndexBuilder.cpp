@@ -171,15 +171,11 @@ void Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& fol
         walk::append_component(&full, file.name);
         file.name = full.c_str();
     }
-    uint64_t size = 0;
-    const int fd = walk::open_regular_file(file, &size);
+    struct stat before;
+    const int fd = walk::open_regular_file(file, &before);
     if (fd < 0)
         return;  // no file to read, or unreadable: left out, a scan looks at it
-    struct stat before;
-    if (fstat(fd, &before) != 0) {
-        close(fd);
-        return;
-    }
+    const auto size = static_cast<uint64_t>(before.st_size);
     const auto number = static_cast<uint32_t>(index_->files.size());
     IndexedFile indexed;
     indexed.path = path;

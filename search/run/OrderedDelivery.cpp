@@ -61,6 +61,8 @@ class OrderedDelivery::ClaimedHits : public match::HitSink, public walk::ReadHoo
         delivery_.StopIfCancelledOrFull();
     }
 
+    void Opened(const source::FileStamp& stamp) override { stamp_ = stamp; }
+
     void BeforeRead() override
     {
         if (!live_ && Clock::now() - started_ >= kLiveAfter)
@@ -83,6 +85,7 @@ class OrderedDelivery::ClaimedHits : public match::HitSink, public walk::ReadHoo
     bool live() const { return live_; }
     bool begun() const { return begun_; }
     const walk::FileHits& gathered() const { return gathered_; }
+    const source::FileStamp& stamp() const { return stamp_; }
 
   private:
     OrderedDelivery& delivery_;
@@ -90,6 +93,7 @@ class OrderedDelivery::ClaimedHits : public match::HitSink, public walk::ReadHoo
     bool live_;
     bool begun_;
     walk::FileHits gathered_;
+    source::FileStamp stamp_;
 };
 
 OrderedDelivery::OrderedDelivery(SearchPool& pool, const SearchJob& job)
@@ -106,10 +110,12 @@ void OrderedDelivery::Add(int64_t line_number, std::string_view text, size_t mar
         counters_->hits.fetch_add(1, std::memory_order_relaxed);
 }
 
-void OrderedDelivery::EndFile(bool keep)
+void OrderedDelivery::EndFile(bool keep, const source::FileStamp& stamp)
 {
-    if (keep)
+    if (keep) {
         counters_->files_with_hits.fetch_add(1, std::memory_order_relaxed);
+        report_.StampFile(stamp);
+    }
     report_.EndFile(keep);
 }
 
@@ -366,7 +372,7 @@ void OrderedDelivery::DeliverFinished(walk::WalkItem& item)
     if (!item.packed.empty()) {
         if (Begin(false)) {
             ReportHits(item.packed);
-            EndFile(true);
+            EndFile(true, item.packed.stamp());
         }
         HandedOn(item.packed);
         return;
@@ -375,7 +381,7 @@ void OrderedDelivery::DeliverFinished(walk::WalkItem& item)
         return;
     if (Begin(false)) {
         ReportHits(*item.hits);
-        EndFile(true);
+        EndFile(true, item.hits->stamp);
     }
     HandedOn(*item.hits);
     item.hits.reset();
@@ -385,6 +391,7 @@ void OrderedDelivery::DeliverLive(walk::WalkItem& item)
 {
     const bool begun = Begin(true);
     pool_.GoLive(item);
+    source::FileStamp stamp;  // comes with the hits
     for (;;) {
         if (SearchPool::Claim(item)) {
             // Given back by its worker before it started: the search thread scans it, its row
@@ -403,6 +410,7 @@ void OrderedDelivery::DeliverLive(walk::WalkItem& item)
         walk::FileHits taken;
         pool_.TakeLiveHits(item, &taken);
         if (!taken.hits.empty()) {
+            stamp = taken.stamp;
             // Hits found before a stop are shown too: a file keeps its row only with them.
             if (begun)
                 ReportHits(taken);
@@ -413,6 +421,7 @@ void OrderedDelivery::DeliverLive(walk::WalkItem& item)
             // What its worker found after it last handed hits over, had it not seen the file
             // go live.
             if (!item.packed.empty()) {
+                stamp = item.packed.stamp();
                 if (begun)
                     ReportHits(item.packed);
                 HandedOn(item.packed);
@@ -422,7 +431,7 @@ void OrderedDelivery::DeliverLive(walk::WalkItem& item)
         }
     }
     if (begun)
-        EndFile(item.found);
+        EndFile(item.found, stamp);
 }
 
 void OrderedDelivery::ScanHere(walk::WalkItem& item, bool begun_live)
@@ -431,12 +440,12 @@ void OrderedDelivery::ScanHere(walk::WalkItem& item, bool begun_live)
     const bool found = pool_.ScanClaimed(item, searcher_.get(), hits, &hits);
     if (hits.live()) {
         if (hits.begun())
-            EndFile(found);
+            EndFile(found, hits.stamp());
         return;
     }
     if (found && Begin(false)) {
         ReportHits(hits.gathered());
-        EndFile(true);
+        EndFile(true, hits.stamp());
     }
 }
 

@@ -68,8 +68,9 @@ class OrderedDelivery {
     void ReportHits(const walk::PackedHits& hits);
     // One hit row of the file begun last.
     void Add(int64_t line_number, std::string_view text, size_t mark_offset, size_t mark_length);
-    // Ends the file begun last, counted as a file with hits when it stays.
-    void EndFile(bool keep);
+    // Ends the file begun last, counted as a file with hits when it stays; one that stays gets
+    // `stamp`, the version its hits were found in.
+    void EndFile(bool keep, const source::FileStamp& stamp);
     // The hits a worker held ahead are handed on or dropped: the pool no longer counts them.
     void HandedOn(const walk::FileHits& hits);
     void HandedOn(walk::PackedHits& hits);  // and lets them go

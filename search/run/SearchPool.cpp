@@ -60,6 +60,9 @@ class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
         }
     }
 
+    // The stamp rides with the hits, packed or handed over.
+    void Opened(const source::FileStamp& stamp) override { local_.stamp = stamp; }
+
     // Hits found before the file went live are handed over at the next read at the latest.
     void BeforeRead() override
     {

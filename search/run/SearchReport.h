@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "search/source/FileStamp.h"
+
 namespace trovex::run {
 
 // Paths this long or longer (in bytes, terminator included) get no row: no buffer of the window
@@ -27,6 +29,9 @@ class SearchReport {
     // recorded.
     virtual bool AddHit(int64_t line_number, std::string_view text, size_t mark_offset,
                         size_t mark_length) = 0;
+    // The version of the file begun last that its hits were found in (what identifies it: device,
+    // inode, size, modification and change time), told once before EndFile(true).
+    virtual void StampFile(const source::FileStamp& stamp) { (void)stamp; }
     // Ends the file begun last. Without `keep` its row and its entries go again.
     virtual void EndFile(bool keep) = 0;
     // Shows every row recorded since the last Flush, in order.
