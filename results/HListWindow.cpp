@@ -16,7 +16,7 @@
 #include "results/EditorCommand.h"
 #include "results/MatchList.h"
 #include "results/StatusText.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchThread.h"
 
 using namespace trovex::run;
 

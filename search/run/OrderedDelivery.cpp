@@ -1,8 +1,5 @@
 #include "search/run/OrderedDelivery.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <thread>
 #include <vector>
 
@@ -94,7 +91,7 @@ class OrderedDelivery::ClaimedHits : public match::HitSink, public walk::ReadHoo
 
 OrderedDelivery::OrderedDelivery(SearchPool& pool, const SearchJob& job)
     : pool_(pool), job_(job), report_(job.report()), counters_(&job.counters()),
-      searcher_(job.matcher().NewSearcher()), packer_(pool.blocks()), last_flush_(Clock::now())
+      last_flush_(Clock::now())
 {
     TellRowsLeft();
 }
@@ -115,22 +112,18 @@ void OrderedDelivery::EndFile(bool keep)
 
 void OrderedDelivery::HandedOn(const walk::FileHits& hits)
 {
-    pool_.HandedOn(hits.Bytes(), static_cast<int64_t>(hits.hits.size()));
-    TellRowsLeft();
+    pool_.HandedOn(hits.Bytes(), static_cast<int64_t>(hits.hits.size()), report_.RowsLeft());
 }
 
 void OrderedDelivery::HandedOn(walk::PackedHits& hits)
 {
-    pool_.HandedOn(hits.bytes, static_cast<int64_t>(hits.count));
+    pool_.HandedOn(hits.bytes, static_cast<int64_t>(hits.count), report_.RowsLeft());
     hits.Reset();
-    TellRowsLeft();
 }
 
 void OrderedDelivery::TellRowsLeft()
 {
-    const int64_t left = report_.RowsLeft();
-    if (left >= 0)
-        pool_.SetRowRoom(left);
+    pool_.SetRowRoom(report_.RowsLeft());
 }
 
 bool OrderedDelivery::StopIfCancelledOrFull()
@@ -258,11 +251,7 @@ bool OrderedDelivery::AwaitDone(const walk::WalkItem& item, Clock::time_point de
 
 void OrderedDelivery::Skip(walk::WalkItem& item)
 {
-    if (SearchPool::Claim(item)) {
-        pool_.SkipClaimed(item);
-        return;
-    }
-    pool_.WaitOut(item);  // its folder may go only once no worker uses it
+    pool_.Drop(item);
     if (!item.packed.empty())
         HandedOn(item.packed);
     if (item.hits) {
@@ -274,7 +263,7 @@ void OrderedDelivery::Skip(walk::WalkItem& item)
 bool OrderedDelivery::AwaitListing(walk::WalkItem& item)
 {
     if (SearchPool::Claim(item)) {
-        pool_.ListClaimed(item);
+        pool_.ListHere(item);
         return true;
     }
     while (!AwaitDone(item, Clock::now() + kPollInterval)) {
@@ -310,23 +299,7 @@ void OrderedDelivery::HelpWhileWaiting(const walk::WalkItem& item)
         help_folder_ = folder;
         help_next_ = folder->count;
     }
-    const size_t current = static_cast<size_t>(&item - folder->items.get());
-    while (help_next_ > current + 1 &&
-           item.state.load(std::memory_order_acquire) != walk::TaskState::kDone &&
-           pool_.Running() && !pool_.OverCap()) {
-        walk::WalkItem& other = folder->items[--help_next_];
-        if (other.is_folder ||
-            other.state.load(std::memory_order_relaxed) != walk::TaskState::kPending)
-            continue;
-        // Only a small file: the search thread must be back soon for the file in turn.
-        struct stat st;
-        const int fd = pool_.search_folders().Descriptor(*folder);
-        if (fd < 0 || fstatat(fd, folder->NameOf(other), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kHelpMaxBytes)
-            continue;
-        if (SearchPool::Claim(other))
-            pool_.ScanAhead(other, searcher_.get(), packer_);
-    }
+    pool_.SearchAhead(item, &help_next_, kHelpMaxBytes);
 }
 
 bool OrderedDelivery::Begin(bool live)
@@ -428,7 +401,7 @@ void OrderedDelivery::DeliverLive(walk::WalkItem& item)
 void OrderedDelivery::ScanHere(walk::WalkItem& item, bool begun_live)
 {
     ClaimedHits hits(*this, begun_live);
-    const bool found = pool_.ScanClaimed(item, searcher_.get(), hits, &hits);
+    const bool found = pool_.SearchHere(item, hits, &hits);
     if (hits.live()) {
         if (hits.begun())
             EndFile(found);

@@ -86,10 +86,7 @@ class OrderedDelivery {
     const SearchJob& job_;
     SearchReport& report_;      // the job's
     SearchCounters* counters_;  // the job's
-    // Null when memory is short: the files the search thread would scan then yield no hit.
-    std::unique_ptr<match::FileSearcher> searcher_;
-    walk::HitBlocks::Packer packer_;  // for the files scanned ahead while waiting
-    std::string path_;                // the folder being walked, then the file being handed on
+    std::string path_;          // the folder being walked, then the file being handed on
     bool full_ = false;
     // The folder HelpWhileWaiting works in, and the index below which it looks next. Reset
     // whenever the walk leaves a folder, so no freed folder is looked at.
