@@ -148,11 +148,6 @@ void OrderedDelivery::MaybeFlush()
 
 bool OrderedDelivery::Run(walk::WalkFolder* start)
 {
-    struct Frame {
-        walk::WalkFolder* folder;
-        size_t next;
-        size_t path_length;  // of path_ before this folder's name was added
-    };
     std::vector<Frame> frames;
     path_ = start->start_path;
     frames.push_back({start, 0, path_.size()});
@@ -162,17 +157,7 @@ bool OrderedDelivery::Run(walk::WalkFolder* start)
     while (!frames.empty() && StopIfCancelledOrFull()) {
         Frame& frame = frames.back();
         if (frame.next == frame.folder->count) {
-            path_.resize(frame.path_length);
-            if (frame.folder->item != nullptr) {
-                // Walked to its end: every task in it is done, so it can go (the start folder
-                // stays with the caller).
-                auto* item = const_cast<walk::WalkItem*>(frame.folder->item);
-                pool_.Retire(std::move(item->folder));
-            }
-            help_folder_ = nullptr;
-            frames.pop_back();
-            if (!frames.empty())
-                counters_->SetFolder(path_.c_str());
+            LeaveFolder(&frames);
             continue;
         }
         walk::WalkItem& item = frame.folder->items[frame.next++];
@@ -185,21 +170,43 @@ bool OrderedDelivery::Run(walk::WalkFolder* start)
         }
         if (!AwaitListing(item))
             break;
-        const size_t length = path_.size();
-        walk::append_component(&path_, name);
-        if (!item.folder->opened) {
-            if (item.folder->unreadable)
-                counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
-            path_.resize(length);
-            pool_.Retire(std::move(item.folder));
-            continue;
-        }
-        counters_->SetFolder(path_.c_str());
-        CountSkipped(*item.folder);
-        frames.push_back({item.folder.get(), 0, length});
+        EnterFolder(item, name, &frames);
     }
     report_.Flush();
     return full_;
+}
+
+void OrderedDelivery::LeaveFolder(std::vector<Frame>* frames)
+{
+    const Frame& frame = frames->back();
+    path_.resize(frame.path_length);
+    if (frame.folder->item != nullptr) {
+        // Walked to its end: every task in it is done, so it can go (the start folder stays with
+        // the caller).
+        auto* item = const_cast<walk::WalkItem*>(frame.folder->item);
+        pool_.Retire(std::move(item->folder));
+    }
+    help_folder_ = nullptr;
+    frames->pop_back();
+    if (!frames->empty())
+        counters_->SetFolder(path_.c_str());
+}
+
+void OrderedDelivery::EnterFolder(walk::WalkItem& item, const char* name,
+                                  std::vector<Frame>* frames)
+{
+    const size_t length = path_.size();
+    walk::append_component(&path_, name);
+    if (!item.folder->opened) {
+        if (item.folder->unreadable)
+            counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
+        path_.resize(length);
+        pool_.Retire(std::move(item.folder));
+        return;
+    }
+    counters_->SetFolder(path_.c_str());
+    CountSkipped(*item.folder);
+    frames->push_back({item.folder.get(), 0, length});
 }
 
 void OrderedDelivery::HandOnFile(walk::WalkItem& item, const char* name)

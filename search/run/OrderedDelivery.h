@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "search/match/FileSearcher.h"
 #include "search/run/SearchCounters.h"
@@ -34,6 +35,18 @@ class OrderedDelivery {
 
   private:
     class ClaimedHits;
+    // A folder the walk is in: its next entry to hand on.
+    struct Frame {
+        walk::WalkFolder* folder;
+        size_t next;
+        size_t path_length;  // of path_ before this folder's name was added
+    };
+
+    // The walk is through the innermost folder: it may go, and path_ is its parent's again.
+    void LeaveFolder(std::vector<Frame>* frames);
+    // Enters the listed folder `name` of the folder being walked, or passes it when it could not
+    // be opened (counted as unreadable when it could not be read).
+    void EnterFolder(walk::WalkItem& item, const char* name, std::vector<Frame>* frames);
 
     // Hands on the file `name` of the folder being walked, and counts it.
     void HandOnFile(walk::WalkItem& item, const char* name);
