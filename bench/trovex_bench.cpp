@@ -65,8 +65,8 @@
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"
 #include "search/match/PatternCheck.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 
 using namespace trovex::match;
 

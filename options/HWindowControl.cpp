@@ -15,8 +15,8 @@
 #include "platform/storage/BFilePanel.h"
 #include "results/HListWindow.h"
 #include "search/match/PatternCheck.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 
 using namespace trovex::match;
 

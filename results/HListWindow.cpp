@@ -23,7 +23,7 @@
 #include "results/ReplaceController.h"
 #include "results/ResultsExport.h"
 #include "results/StatusText.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchThread.h"
 
 using namespace trovex::run;
 

@@ -5,7 +5,7 @@
 
 #include "results/MatchList.h"
 #include "results/SearchedPattern.h"
-#include "search/run/SearchState.h"
+#include "search/state/SearchState.h"
 
 namespace {
 // A batch this long is shown without waiting for the next Flush, so one huge batch never holds

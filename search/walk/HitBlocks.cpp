@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/memory/Discard.h"
 #include "search/walk/FileHits.h"
 #include "search/walk/PackedHits.h"
 
@@ -27,11 +26,11 @@ void unmap_all(HitBlocks::Block* block)
 
 HitBlocks::~HitBlocks()
 {
-    if (spare_count_ <= kMaxSpare) {
+    if (spare_count_ <= kMaxSpare || !free_later_) {
         unmap_all(spare_);
         return;
     }
-    DiscardLater([spare = spare_] { unmap_all(spare); });
+    free_later_([spare = spare_] { unmap_all(spare); });
 }
 
 void HitBlocks::KeepAll()

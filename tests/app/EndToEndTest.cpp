@@ -18,8 +18,8 @@
 #include "platform/text/TextArena.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 #include "tests/support/ScopedSearchGlobals.h"
 #include "tests/support/TempTree.h"
 

@@ -15,8 +15,8 @@
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 #include "tests/support/ScopedSearchGlobals.h"
 
 // Records the 'halt' messages it is sent.
