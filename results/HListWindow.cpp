@@ -288,11 +288,11 @@ void HListWindow::CopySelected(bool path_only)
     if (!SelectedEntries(&file, &hit))
         return;
     std::string text = file->text();
-    // A hit as grep and compilers print it, so editors and terminals can follow it; the line
-    // as its row shows it, without a Windows line end.
+    // A hit as grep and compilers print it, so editors and terminals can follow it: the line's
+    // own bytes, a NUL or an escape character as it is, without a Windows line end.
     if (!path_only && hit != nullptr)
         text += ":" + std::to_string(hit->line_number()) + ":" +
-                std::string(without_windows_line_end(hit->text()));
+                std::string(without_windows_line_end(hit->text_view()));
     be_clipboard->SetText(text);
 }
 

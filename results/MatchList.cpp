@@ -161,11 +161,9 @@ bool add_to_list(const char* text, int64_t line_number, bool is_file)
 bool MatchList::Append(std::string_view text, int64_t line_number, bool is_file, bool stays,
                        size_t mark_offset, size_t mark_length)
 {
-    if (text.empty() || match_list_full())
-        return false;
-    // Text ends at its first NUL, as a C string would.
-    text = text.substr(0, text.find('\0'));
-    if (text.empty())
+    // A hit's line is kept whole, NULs and all: its text is length-delimited from here on. A
+    // path cannot hold a NUL.
+    if (text.empty() || match_list_full() || (is_file && text.find('\0') != text.npos))
         return false;
 
     // Row texts are built with std::string, whose allocation failure throws; it must not leave

@@ -59,8 +59,9 @@ extern MatchList match_list;
 extern int32_t num_items_in_list;
 
 // Appends an entry with a copy of `text` and its row item: a file row shows the path, a hit row
-// "%4d" of the line number, three spaces and the text. True when appended; false (nothing
-// appended, nothing kept) for an empty text, a full list or a failed allocation.
+// "%4d" of the line number, three spaces and the text, kept whole with any NULs it holds. True when
+// appended; false (nothing appended, nothing kept) for an empty text, a path holding a NUL, a full
+// list or a failed allocation.
 bool add_to_list(const char* text, int64_t line_number, bool is_file);
 // The same for a hit whose occurrence lies `mark_length` bytes at `mark_offset` in `text`: the
 // row marks it, and a shortened text keeps it.

@@ -24,7 +24,7 @@ class SearchReport {
     // once, as the last row; otherwise the rows wait for the next Flush. False when the file gets
     // no row (the list is full, or memory is short): it is then not reported further.
     virtual bool BeginFile(const char* path, bool live) = 0;
-    // One hit of the file begun last: its line number, the line as it is shown (no NUL in it) and
+    // One hit of the file begun last: its line number, the line as it is shown (NULs included) and
     // where in it the occurrence lies (`mark_length` bytes from `mark_offset`). True when it was
     // recorded.
     virtual bool AddHit(int64_t line_number, std::string_view text, size_t mark_offset,

@@ -131,17 +131,15 @@ FileScan Sleuthex(const FileToScan& file, match::FileSearcher& searcher, match::
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     // Files of the kernel's own file systems report a size of 0 whatever they hold.
     source::FdSource source(fd, size > 0 ? size : source::FdSource::kUnknownSize);
-    source::ByteSource* read = &source;
-    std::optional<source::TextFileSource> text;
-    if (control.as_text)
-        read = &text.emplace(*read);
+    source::TextFileSource text(source, control.skip_binary);
+    source::ByteSource* read = &text;
     std::optional<HookedSource> hooked;
     if (control.hook != nullptr)
         read = &hooked.emplace(*read, control);
     BoundedHits hits(sink);
     const match::SearchResult result = searcher.Search(*read, hits, control.stop);
     close(fd);
-    scan.skipped_as_binary = text && text->skipped_whole();
+    scan.skipped_as_binary = text.skipped_whole();
     scan.found = hits.found();
     scan.read_error = result.read_error;
     scan.read = result.read_error == 0;

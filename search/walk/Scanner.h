@@ -32,8 +32,9 @@ class ReadHook {
 struct ScanControl {
     const match::StopToken* stop = nullptr;  // ends the scan once stopped; may be null
     ReadHook* hook = nullptr;                // may be null
-    // Read as text (TextFileSource): decoded from UTF-16, ended at a block that holds a NUL.
-    bool as_text = false;
+    // Every file is read as TextFileSource reads it (UTF-16 with a byte-order mark decoded); with
+    // this, a binary file's is ended at its first block that holds a NUL.
+    bool skip_binary = false;
 };
 
 // What scanning one file came to.
@@ -44,7 +45,7 @@ struct FileScan {
     // file that fails part way keeps the hits before the failure: they were handed on.
     bool unreadable = false;
     int read_error = 0;  // the errno of the read that failed, 0 when none did
-    // Read as text, it held a NUL in its first block: nothing of it was searched.
+    // Skipping binary files, it held a NUL in its first block: nothing of it was searched.
     bool skipped_as_binary = false;
     // The version of the file that was read, from the descriptor it was read through; not taken
     // when it was not opened.

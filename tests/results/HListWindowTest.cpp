@@ -253,6 +253,24 @@ TEST_F(HListWindowTest, CopiesAHitWithoutItsWindowsLineEnd)
     }
 }
 
+// A hit after a NUL is found, its row keeps the whole line, and Copy gives the line's bytes as
+// grep -a prints them, NULs included (the clipboard takes the text length-delimited).
+TEST_F(HListWindowTest, CopiesAHitAfterANulWithTheWholeLine)
+{
+    using namespace std::string_literals;
+    const std::string line = "\x7f"
+                             "ELF\0\0hit nine\0tail"s;
+    const std::string object = tree_.file("nine.o", line + "\n");
+    ASSERT_TRUE(harness_.Run("hit nine", tree_.root()));
+    rows_ = harness_.KitRows();
+    kit_testing::FlushGui();
+    ASSERT_GE(RowOf("\t   1   " + line), 0);
+    EXPECT_EQ(harness_.GuiRows(), rows_);
+    Select(RowOf("\t   1   " + line));
+    Shortcut('C', B_COMMAND_KEY);
+    EXPECT_EQ(kit_testing::ClipboardText(), object + ":1:" + line);
+}
+
 TEST_F(HListWindowTest, OpenAtLineUsesTheUsersEditorOrAnEditorThatTakesALine)
 {
     const std::string hit = "\t   2   hit two";

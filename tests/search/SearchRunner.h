@@ -32,7 +32,7 @@
 #include "search/walk/ExtensionFilter.h"
 
 // The rows as the result list shows them: a file row as its path, a hit row as a TAB, the line
-// number as "%4d" and three blanks, and the line up to its first NUL. With a limit it takes no
+// number as "%4d" and three blanks, and the whole line, NULs included. With a limit it takes no
 // more rows than that, as a full list. Written by the search thread; Rows() and Clear() may be
 // called from any thread, and the lock guards the rows.
 class ListRowsReport : public trovex::run::SearchReport {
@@ -55,7 +55,7 @@ class ListRowsReport : public trovex::run::SearchReport {
             return false;
         char number[32];
         snprintf(number, sizeof number, "\t%4lld   ", static_cast<long long>(line_number));
-        rows_.push_back(number + std::string(text.substr(0, text.find('\0'))));
+        rows_.push_back(number + std::string(text));
         longest_text_ = std::max(longest_text_, text.size());
         return true;
     }
@@ -89,7 +89,7 @@ class ListRowsReport : public trovex::run::SearchReport {
         std::lock_guard<std::mutex> guard(lock_);
         return rows_;
     }
-    // The longest hit text the scanner handed on, before the cut at a NUL.
+    // The longest hit text the scanner handed on.
     size_t LongestText() const
     {
         std::lock_guard<std::mutex> guard(lock_);
