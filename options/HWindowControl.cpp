@@ -7,6 +7,7 @@
 
 #include "options/HViewControl.h"
 #include "options/OptionsMessages.h"
+#include "options/OptionsStore.h"
 #include "options/SearchHalt.h"
 #include "platform/appkit/AppDefs.h"
 #include "platform/appkit/BApplication.h"
@@ -263,6 +264,7 @@ void HWindowControl::BeginOrCancel()
     // Start_TVX and the history both take the directory field's text as it is now.
     std::string directory = directory_text->Text();
     UpdateDirHistory(directory.c_str());
+    StoreOptions();
     begin_button->SetLabel("Cancel");
     SetControlsEnabled(false);
     if (!Start_TVX(directory.c_str())) {
@@ -314,6 +316,7 @@ bool HWindowControl::QuitRequested()
     // The search thread uses the buffers, the lists and this window; it must be gone before any
     // of them is.
     stop_search_and_wait();
+    StoreOptions();
     be_app->PostMessage(B_QUIT_REQUESTED);
     return true;
 }
@@ -349,4 +352,58 @@ void HWindowControl::ProcessHistoryRequest(BMessage* message)
     const int32 index = static_cast<int32>(message->what - kMsgHistoryPick0);
     if (BMenuItem* item = history_menu->ItemAt(index))
         directory_text->SetText(item->Label());
+}
+
+RememberedOptions HWindowControl::Remembered() const
+{
+    RememberedOptions options;
+    options.search_text = search_text->Text();
+    for (int32 i = 0; i < history_menu->CountItems(); ++i) {
+        const char* label = history_menu->ItemAt(i)->Label();
+        if (label[0] != '\0')
+            options.folders.emplace_back(label);
+    }
+    options.subdirectories = subdirectory_checkbox->Value() != 0;
+    options.ignore_case = ignore_case_checkbox->Value() != 0;
+    options.regex = regex_checkbox->Value() != 0;
+    options.whole_word = whole_word_checkbox->Value() != 0;
+    options.skip_filtered = skip_filtered_checkbox->Value() != 0;
+    options.limit_scope = limit_scope_checkbox->Value() != 0;
+    return options;
+}
+
+void HWindowControl::Restore(const RememberedOptions& options)
+{
+    search_text->SetText(options.search_text.c_str());
+    const struct {
+        BCheckBox* box;
+        bool* flag;
+        bool value;
+    } boxes[] = {
+        {subdirectory_checkbox, &htvx_subdirectory_flag, options.subdirectories},
+        {ignore_case_checkbox, &htvx_ignore_case_flag, options.ignore_case},
+        {regex_checkbox, &htvx_regex_flag, options.regex},
+        {whole_word_checkbox, &htvx_whole_word_flag, options.whole_word},
+        {skip_filtered_checkbox, &htvx_skip_filtered_flag, options.skip_filtered},
+        {limit_scope_checkbox, &htvx_limit_file_scope_flag, options.limit_scope},
+    };
+    for (const auto& option : boxes) {
+        option.box->SetValue(option.value ? 1 : 0);
+        *option.flag = option.value;
+    }
+    file_scope_text->SetEnabled(options.limit_scope && !search_in_progress_flag);
+    const int32 count = history_menu->CountItems();
+    for (int32 i = 0; i < count; ++i) {
+        const size_t index = static_cast<size_t>(i);
+        history_menu->ItemAt(i)->SetLabel(
+            index < options.folders.size() ? options.folders[index].c_str() : "");
+    }
+    if (!options.folders.empty())
+        directory_text->SetText(options.folders.front().c_str());
+}
+
+void HWindowControl::StoreOptions() const
+{
+    if (!options_store_path_.empty())
+        SaveRememberedOptions(options_store_path_, Remembered());
 }
