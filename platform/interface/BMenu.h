@@ -1,5 +1,7 @@
 #pragma once
-// A menu: a column (or row) of items. A menu is a view; its items belong to it.
+// A menu: a column (or row) of items. A menu is a view; its items belong to it. An item with an
+// empty label is not shown (nor read out, nor picked) until it gets one; it stays an item of the
+// menu all the same.
 
 #include <vector>
 
