@@ -84,12 +84,14 @@ HWindowControl::HWindowControl(BRect frame)
         new BTextControl(BRect(20, 20, 220, 50), kSearchTextName, "Enter Search String:", "",
                          new BMessage(kMsgSearchTextCommitted), kControlResizing, kControlFlags);
     search_text->SetText("test");
+    search_text->SetMnemonic('s');
     background_view->AddChild(search_text);
     search_text->MakeFocus(true);  // with its text selected, so typing replaces "test"
 
     directory_text = new BTextControl(BRect(20, 55, 205, 85), kDirectoryTextName, "", "", nullptr,
                                       kControlResizing, kControlFlags);
     directory_text->SetDivider(0.0f);
+    directory_text->SetAccessibleName("Folder to search");
     {
         std::lock_guard<std::mutex> guard(selected_path_lock);
         directory_text->SetText(selected_path.Path() ? selected_path.Path() : "");
@@ -98,6 +100,7 @@ HWindowControl::HWindowControl(BRect frame)
 
     directory_button = new BButton(BRect(235, 50, 290, 80), kDirectoryButtonName, "Directory",
                                    new BMessage(kMsgShowChooser), kControlResizing, kControlFlags);
+    directory_button->SetMnemonic('d');
     background_view->AddChild(directory_button);
 
     // The check boxes in two columns, the ways the string matches to the right of Ignore Case,
@@ -121,17 +124,28 @@ HWindowControl::HWindowControl(BRect frame)
     file_scope_text = new BTextControl(BRect(20, 180, 220, 210), kFileScopeTextName, "", "",
                                        nullptr, kControlResizing, kControlFlags);
     file_scope_text->SetDivider(0.0f);
+    file_scope_text->SetAccessibleName("Extensions to search");
     file_scope_text->SetText("c cpp cc h hpp");
     background_view->AddChild(file_scope_text);
     file_scope_text->SetEnabled(limit_scope_checkbox->Value() != 0);
 
     begin_button = new BButton(BRect(230, 160, 290, 200), kBeginButtonName, "Begin",
                                new BMessage(kMsgBeginOrCancel), kControlResizing, kControlFlags);
+    begin_button->SetMnemonic('b');  // none while the label reads "Cancel": Escape cancels
     background_view->AddChild(begin_button);
+    SetMnemonics();
+
+    // Tab follows the window from top to bottom: the history menu beside the directory field
+    // right after it, the check boxes a column at a time, Begin last.
+    SetTabOrder({search_text, directory_text, history_bar, directory_button, subdirectory_checkbox,
+                 ignore_case_checkbox, regex_checkbox, whole_word_checkbox, skip_filtered_checkbox,
+                 limit_scope_checkbox, file_scope_text, begin_button});
 
     // Escape cancels a running search from anywhere in the window, as "Cancel" does. The window
     // owns the message.
     AddShortcut(B_ESCAPE, 0, new BMessage(kMsgCancelSearch));
+    // Ctrl+Return begins from anywhere in the window; Return keeps its meaning in each field.
+    AddShortcut(B_ENTER, B_COMMAND_KEY, new BMessage(kMsgBeginFromKeyboard));
 
     std::string start;
     {
@@ -153,6 +167,10 @@ void HWindowControl::MessageReceived(BMessage* message)
     switch (code) {
     case kMsgBeginOrCancel:
         BeginOrCancel();
+        break;
+    case kMsgBeginFromKeyboard:
+        if (!search_in_progress_flag)
+            BeginOrCancel();  // idle: the button's "Begin"
         break;
     case kMsgCancelSearch:
         if (search_in_progress_flag)
@@ -184,6 +202,20 @@ void HWindowControl::MessageReceived(BMessage* message)
             BWindow::MessageReceived(message);
         break;
     }
+}
+
+void HWindowControl::SetMnemonics()
+{
+    // Alt and the letter: no two controls share one, and none is the search field's 's'.
+    const struct {
+        BCheckBox* box;
+        char letter;
+    } boxes[] = {
+        {subdirectory_checkbox, 'u'}, {ignore_case_checkbox, 'i'},   {regex_checkbox, 'r'},
+        {whole_word_checkbox, 'w'},   {skip_filtered_checkbox, 'h'}, {limit_scope_checkbox, 'l'},
+    };
+    for (const auto& box : boxes)
+        box.box->SetMnemonic(box.letter);
 }
 
 BCheckBox* HWindowControl::AddCheckBox(BRect frame, const char* name, const char* label,
@@ -325,6 +357,8 @@ void HWindowControl::PrepareDirHistoryMenu(BRect frame)
 {
     history_bar = new BMenuBar(frame, kHistoryBarName, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                                B_ITEMS_IN_ROW, true);
+    // Read out by what it holds: its title is a sign.
+    history_bar->SetAccessibleName("Recent folders");
     history_menu = new BMenu("V", B_ITEMS_IN_COLUMN);
     for (int32 i = 0; i < kHistorySize; ++i)
         history_menu->AddItem(new BMenuItem("", new BMessage(kMsgHistoryPick0 + i), 0, 0));

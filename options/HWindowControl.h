@@ -85,6 +85,8 @@ class HWindowControl : public BWindow {
                            bool value);
     // Takes the value of the check box that posts `code` into its flag; false for any other code.
     bool TakeCheckBoxValue(uint32 code);
+    // The Alt letters of the check boxes.
+    void SetMnemonics();
     void BeginOrCancel();
     void SearchHalted(BMessage* message);
     // Copies a field's text into a buffer of `size` bytes; false, having copied nothing, when it
