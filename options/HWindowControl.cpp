@@ -357,9 +357,10 @@ void HWindowControl::PrepareDirHistoryMenu(BRect frame)
 {
     history_bar = new BMenuBar(frame, kHistoryBarName, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                                B_ITEMS_IN_ROW, true);
-    // Read out by what it holds: its title is a sign.
+    // Read out by what it holds, the bar and its title alike: the title is a sign.
     history_bar->SetAccessibleName("Recent folders");
     history_menu = new BMenu("V", B_ITEMS_IN_COLUMN);
+    history_menu->SetAccessibleName("Recent folders");
     for (int32 i = 0; i < kHistorySize; ++i)
         history_menu->AddItem(new BMenuItem("", new BMessage(kMsgHistoryPick0 + i), 0, 0));
     history_bar->AddItem(history_menu);  // the bar owns the menu, the menu its items

@@ -87,6 +87,7 @@ TEST_F(OptionsAccessTest, EveryControlIsReadByWhatItIsFor)
          kit_testing::AccessibleMenu(window_, kHistoryBarName, 0))
         names.push_back(item.name);
     ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "Recent folders") << "the title, not its sign";
     EXPECT_EQ(names[1], "/second");
     EXPECT_EQ(names[2], default_start_directory());
 }

@@ -12,6 +12,7 @@
 #include "platform/interface/internal/ButtonMirror.h"
 #include "platform/interface/internal/ControlMirror.h"
 #include "platform/interface/internal/KitKeys.h"
+#include "platform/interface/internal/MenuTitleAccessible.h"
 #include "platform/interface/internal/ReadableText.h"
 
 namespace kit_internal {
@@ -135,6 +136,8 @@ void MenuBarMirror::AddItems(QWidget* menu_or_bar, const std::vector<MenuItemSta
                                             : menu->addMenu(LiteralLabel(item.label));
             action = submenu->menuAction();
             action->setEnabled(item.enabled && item.submenu_enabled);
+            if (!item.accessible_name.empty())
+                SetMenuTitleAccessibleName(action, QString::fromStdString(item.accessible_name));
             AddItems(submenu, item.items);
         } else {
             action = bar != nullptr ? bar->addAction(MenuItemText(item))

@@ -19,8 +19,6 @@ QWidget* TextControlMirror::CreateWidget(QWidget* parent)
     label_widget_ = new QLabel(container);
     label_widget_->setTextFormat(Qt::PlainText);
     edit_ = new KitLineEdit(QString::fromStdString(text_), container);
-    // The label's mnemonic focuses the field, and assistive technology reads them as one.
-    label_widget_->setBuddy(edit_);
     label_widget_->setText(ShownLabel());
     QLineEdit* edit = edit_.data();
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
@@ -117,6 +115,10 @@ void TextControlMirror::NameField()
 {
     if (!edit_)
         return;
+    // A label's mnemonic focuses the field, and assistive technology reads them as one; an
+    // empty label (a field named otherwise) is tied to nothing.
+    if (label_widget_)
+        label_widget_->setBuddy(Label().empty() ? nullptr : edit_.data());
     QString name = QString::fromStdString(accessible_name_.empty() ? Label() : accessible_name_);
     if (name.endsWith(QLatin1Char(':')))
         name.chop(1);  // a label's colon is not read out
