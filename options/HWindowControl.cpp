@@ -427,14 +427,15 @@ void HWindowControl::Restore(const RememberedOptions& options)
         *option.flag = option.value;
     }
     file_scope_text->SetEnabled(options.limit_scope && !search_in_progress_flag);
+    if (options.folders.empty())
+        return;  // no history kept: the start directory's entry stays
     const int32 count = history_menu->CountItems();
     for (int32 i = 0; i < count; ++i) {
         const size_t index = static_cast<size_t>(i);
         history_menu->ItemAt(i)->SetLabel(
             index < options.folders.size() ? options.folders[index].c_str() : "");
     }
-    if (!options.folders.empty())
-        directory_text->SetText(options.folders.front().c_str());
+    directory_text->SetText(options.folders.front().c_str());
 }
 
 void HWindowControl::StoreOptions() const

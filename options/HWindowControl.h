@@ -57,8 +57,8 @@ class HWindowControl : public BWindow {
     // the option boxes as they are now.
     RememberedOptions Remembered() const;
     // Shows options kept from an earlier run: the search field, the option boxes (and their
-    // flags), the history, and the newest of its folders in the directory field. Called before
-    // the window is shown, or with it locked.
+    // flags), and, when any folder was kept, the history and the newest of its folders in the
+    // directory field. Called before the window is shown, or with it locked.
     void Restore(const RememberedOptions& options);
     // Where Remembered() is stored each time a search begins and when the window quits; empty
     // (the default) stores nothing.

@@ -92,4 +92,17 @@ TEST_F(OptionsMemoryTest, RestoredOptionsAreTheOnesThatSearch)
     EXPECT_EQ(harness_.GuiRows().size(), 2u) << "the restored folder, case and scope searched";
 }
 
+TEST_F(OptionsMemoryTest, OptionsKeptWithoutFoldersLeaveTheStartDirectory)
+{
+    RememberedOptions options;
+    options.search_text = "kept";
+    MakeWindow();
+    window_->Restore(options);
+    ShowWindow();
+    EXPECT_EQ(kit_testing::Inspect(window_, kSearchTextName).text, "kept");
+    EXPECT_EQ(kit_testing::Inspect(window_, kDirectoryTextName).text, default_start_directory());
+    EXPECT_EQ(kit_testing::MenuItemLabels(window_, kHistoryBarName, 0),
+              std::vector<std::string>{default_start_directory()});
+}
+
 }  // namespace

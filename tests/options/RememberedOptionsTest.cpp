@@ -1,8 +1,10 @@
 // The options kept between runs: their stored form, and the file that holds them.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,7 +17,7 @@
 
 namespace {
 
-bool operator_equal(const RememberedOptions& a, const RememberedOptions& b)
+bool same_options(const RememberedOptions& a, const RememberedOptions& b)
 {
     return a.search_text == b.search_text && a.folders == b.folders &&
            a.subdirectories == b.subdirectories && a.ignore_case == b.ignore_case &&
@@ -49,7 +51,7 @@ TEST(RememberedOptionsTest, EveryValueComesBackByteForByte)
         std::string problem;
         const std::optional<RememberedOptions> back = ParseRememberedOptions(text, &problem);
         ASSERT_TRUE(back.has_value()) << problem << "\n" << text;
-        EXPECT_TRUE(operator_equal(*back, options)) << text;
+        EXPECT_TRUE(same_options(*back, options)) << text;
         // One value a line, whatever the values hold.
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
                   static_cast<long>(2 + options.folders.size() + 6));
@@ -119,7 +121,7 @@ TEST(OptionsStoreTest, SavesAtomicallyAndLoadsWhatItSaved)
     const std::optional<RememberedOptions> back = LoadRememberedOptions(path);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(back.has_value());
-    EXPECT_TRUE(operator_equal(*back, options));
+    EXPECT_TRUE(same_options(*back, options));
     EXPECT_EQ(read_file(path), FormatRememberedOptions(options));
     // Nothing but the file is left in its folder: the temporary file was renamed over it.
     std::vector<std::string> names;
