@@ -1,5 +1,7 @@
 // The options window for every person at the desk: what a screen reader reads from it, the
 // keyboard alone working it, and its text readable under a light and a dark palette.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -133,13 +135,18 @@ TEST_F(OptionsAccessTest, CtrlReturnBeginsFromAnywhereButNeverCancels)
         ASSERT_TRUE(WaitForIdle());
     }
 
-    // A search that is running goes on: Ctrl+Return does not turn into Cancel.
+    // A search that is running goes on: Ctrl+Return does not turn into Cancel. A huge sparse
+    // file keeps it running until it is cancelled.
+    const std::string huge = tree_.file("huge/zeros.c", "needle\n");
+    ASSERT_TRUE(truncate(huge.c_str(), 1LL << 40) == 0 || truncate(huge.c_str(), 64LL << 30) == 0);
+    SetDirectory(tree_.path("huge"));
     ASSERT_TRUE(kit_testing::Click(window_, kBeginButtonName));
-    if (Searching()) {
-        const int64_t running = current_search_number();
-        ASSERT_TRUE(kit_testing::PressShortcut(window_, kBeginButtonName, B_ENTER, B_COMMAND_KEY));
-        EXPECT_EQ(current_search_number(), running);
-    }
+    ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return Searching(); }));
+    const int64_t running = current_search_number();
+    ASSERT_TRUE(kit_testing::PressShortcut(window_, kBeginButtonName, B_ENTER, B_COMMAND_KEY));
+    EXPECT_EQ(current_search_number(), running);
+    EXPECT_TRUE(Searching());
+    ASSERT_TRUE(kit_testing::PressKey(window_, kBeginButtonName, kit_testing::Key::Escape));
     ASSERT_TRUE(WaitForIdle());
 }
 
