@@ -2,11 +2,14 @@
 
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "app/AppIcons.h"
 #include "app/HFilePanel.h"
 #include "options/HWindowControl.h"
 #include "options/OptionsMessages.h"
+#include "options/OptionsStore.h"
 #include "options/SearchHalt.h"
 #include "platform/appkit/AppDefs.h"
 #include "platform/interface/BAlert.h"
@@ -67,6 +70,11 @@ HApplication::HApplication() : BApplication(kSignature)
     listwindow = new HListWindow(BRect(400, 100, 800, 400));  // shows itself
     listwindow->SetProgressSource(search_progress);
     control_window = new HWindowControl(kOptionsWindowFrame);
+    // The options of the last run, before a folder handed to the program replaces its folder.
+    const std::string store = OptionsStorePath(trovex::ignore::UserDirs::FromEnvironment());
+    if (const std::optional<RememberedOptions> remembered = LoadRememberedOptions(store))
+        control_window->Restore(*remembered);
+    control_window->SetOptionsStorePath(store);
     search_halt_target = control_window;
     listwindow->SetCancelTarget(control_window);  // Escape in the results cancels as "Cancel" does
     search_report = &match_list_report;

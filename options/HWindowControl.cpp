@@ -7,6 +7,7 @@
 
 #include "options/HViewControl.h"
 #include "options/OptionsMessages.h"
+#include "options/OptionsStore.h"
 #include "options/SearchHalt.h"
 #include "platform/appkit/AppDefs.h"
 #include "platform/appkit/BApplication.h"
@@ -83,12 +84,14 @@ HWindowControl::HWindowControl(BRect frame)
         new BTextControl(BRect(20, 20, 220, 50), kSearchTextName, "Enter Search String:", "",
                          new BMessage(kMsgSearchTextCommitted), kControlResizing, kControlFlags);
     search_text->SetText("test");
+    search_text->SetMnemonic('s');
     background_view->AddChild(search_text);
     search_text->MakeFocus(true);  // with its text selected, so typing replaces "test"
 
     directory_text = new BTextControl(BRect(20, 55, 205, 85), kDirectoryTextName, "", "", nullptr,
                                       kControlResizing, kControlFlags);
     directory_text->SetDivider(0.0f);
+    directory_text->SetAccessibleName("Folder to search");
     {
         std::lock_guard<std::mutex> guard(selected_path_lock);
         directory_text->SetText(selected_path.Path() ? selected_path.Path() : "");
@@ -97,6 +100,7 @@ HWindowControl::HWindowControl(BRect frame)
 
     directory_button = new BButton(BRect(235, 50, 290, 80), kDirectoryButtonName, "Directory",
                                    new BMessage(kMsgShowChooser), kControlResizing, kControlFlags);
+    directory_button->SetMnemonic('d');
     background_view->AddChild(directory_button);
 
     // The check boxes in two columns, the ways the string matches to the right of Ignore Case,
@@ -120,17 +124,28 @@ HWindowControl::HWindowControl(BRect frame)
     file_scope_text = new BTextControl(BRect(20, 180, 220, 210), kFileScopeTextName, "", "",
                                        nullptr, kControlResizing, kControlFlags);
     file_scope_text->SetDivider(0.0f);
+    file_scope_text->SetAccessibleName("Extensions to search");
     file_scope_text->SetText("c cpp cc h hpp");
     background_view->AddChild(file_scope_text);
     file_scope_text->SetEnabled(limit_scope_checkbox->Value() != 0);
 
     begin_button = new BButton(BRect(230, 160, 290, 200), kBeginButtonName, "Begin",
                                new BMessage(kMsgBeginOrCancel), kControlResizing, kControlFlags);
+    begin_button->SetMnemonic('b');  // none while the label reads "Cancel": Escape cancels
     background_view->AddChild(begin_button);
+    SetMnemonics();
+
+    // Tab follows the window from top to bottom: the history menu beside the directory field
+    // right after it, the check boxes a column at a time, Begin last.
+    SetTabOrder({search_text, directory_text, history_bar, directory_button, subdirectory_checkbox,
+                 ignore_case_checkbox, regex_checkbox, whole_word_checkbox, skip_filtered_checkbox,
+                 limit_scope_checkbox, file_scope_text, begin_button});
 
     // Escape cancels a running search from anywhere in the window, as "Cancel" does. The window
     // owns the message.
     AddShortcut(B_ESCAPE, 0, new BMessage(kMsgCancelSearch));
+    // Ctrl+Return begins from anywhere in the window; Return keeps its meaning in each field.
+    AddShortcut(B_ENTER, B_COMMAND_KEY, new BMessage(kMsgBeginFromKeyboard));
 
     std::string start;
     {
@@ -152,6 +167,10 @@ void HWindowControl::MessageReceived(BMessage* message)
     switch (code) {
     case kMsgBeginOrCancel:
         BeginOrCancel();
+        break;
+    case kMsgBeginFromKeyboard:
+        if (!search_in_progress_flag)
+            BeginOrCancel();  // idle: the button's "Begin"
         break;
     case kMsgCancelSearch:
         if (search_in_progress_flag)
@@ -187,6 +206,20 @@ void HWindowControl::MessageReceived(BMessage* message)
             BWindow::MessageReceived(message);
         break;
     }
+}
+
+void HWindowControl::SetMnemonics()
+{
+    // Alt and the letter: no two controls share one, and none is the search field's 's'.
+    const struct {
+        BCheckBox* box;
+        char letter;
+    } boxes[] = {
+        {subdirectory_checkbox, 'u'}, {ignore_case_checkbox, 'i'},   {regex_checkbox, 'r'},
+        {whole_word_checkbox, 'w'},   {skip_filtered_checkbox, 'h'}, {limit_scope_checkbox, 'l'},
+    };
+    for (const auto& box : boxes)
+        box.box->SetMnemonic(box.letter);
 }
 
 BCheckBox* HWindowControl::AddCheckBox(BRect frame, const char* name, const char* label,
@@ -267,6 +300,7 @@ void HWindowControl::BeginOrCancel()
     // Start_TVX and the history both take the directory field's text as it is now.
     std::string directory = directory_text->Text();
     UpdateDirHistory(directory.c_str());
+    StoreOptions();
     begin_button->SetLabel("Cancel");
     SetControlsEnabled(false);
     if (!Start_TVX(directory.c_str())) {
@@ -318,6 +352,7 @@ bool HWindowControl::QuitRequested()
     // The search thread uses the buffers, the lists and this window; it must be gone before any
     // of them is.
     stop_search_and_wait();
+    StoreOptions();
     be_app->PostMessage(B_QUIT_REQUESTED);
     return true;
 }
@@ -326,7 +361,10 @@ void HWindowControl::PrepareDirHistoryMenu(BRect frame)
 {
     history_bar = new BMenuBar(frame, kHistoryBarName, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                                B_ITEMS_IN_ROW, true);
+    // Read out by what it holds, the bar and its title alike: the title is a sign.
+    history_bar->SetAccessibleName("Recent folders");
     history_menu = new BMenu("V", B_ITEMS_IN_COLUMN);
+    history_menu->SetAccessibleName("Recent folders");
     for (int32 i = 0; i < kHistorySize; ++i)
         history_menu->AddItem(new BMenuItem("", new BMessage(kMsgHistoryPick0 + i), 0, 0));
     history_bar->AddItem(history_menu);  // the bar owns the menu, the menu its items
@@ -353,4 +391,59 @@ void HWindowControl::ProcessHistoryRequest(BMessage* message)
     const int32 index = static_cast<int32>(message->what - kMsgHistoryPick0);
     if (BMenuItem* item = history_menu->ItemAt(index))
         directory_text->SetText(item->Label());
+}
+
+RememberedOptions HWindowControl::Remembered() const
+{
+    RememberedOptions options;
+    options.search_text = search_text->Text();
+    for (int32 i = 0; i < history_menu->CountItems(); ++i) {
+        const char* label = history_menu->ItemAt(i)->Label();
+        if (label[0] != '\0')
+            options.folders.emplace_back(label);
+    }
+    options.subdirectories = subdirectory_checkbox->Value() != 0;
+    options.ignore_case = ignore_case_checkbox->Value() != 0;
+    options.regex = regex_checkbox->Value() != 0;
+    options.whole_word = whole_word_checkbox->Value() != 0;
+    options.skip_filtered = skip_filtered_checkbox->Value() != 0;
+    options.limit_scope = limit_scope_checkbox->Value() != 0;
+    return options;
+}
+
+void HWindowControl::Restore(const RememberedOptions& options)
+{
+    search_text->SetText(options.search_text.c_str());
+    const struct {
+        BCheckBox* box;
+        bool* flag;
+        bool value;
+    } boxes[] = {
+        {subdirectory_checkbox, &htvx_subdirectory_flag, options.subdirectories},
+        {ignore_case_checkbox, &htvx_ignore_case_flag, options.ignore_case},
+        {regex_checkbox, &htvx_regex_flag, options.regex},
+        {whole_word_checkbox, &htvx_whole_word_flag, options.whole_word},
+        {skip_filtered_checkbox, &htvx_skip_filtered_flag, options.skip_filtered},
+        {limit_scope_checkbox, &htvx_limit_file_scope_flag, options.limit_scope},
+    };
+    for (const auto& option : boxes) {
+        option.box->SetValue(option.value ? 1 : 0);
+        *option.flag = option.value;
+    }
+    file_scope_text->SetEnabled(options.limit_scope && !search_in_progress_flag);
+    if (options.folders.empty())
+        return;  // no history kept: the start directory's entry stays
+    const int32 count = history_menu->CountItems();
+    for (int32 i = 0; i < count; ++i) {
+        const size_t index = static_cast<size_t>(i);
+        history_menu->ItemAt(i)->SetLabel(
+            index < options.folders.size() ? options.folders[index].c_str() : "");
+    }
+    directory_text->SetText(options.folders.front().c_str());
+}
+
+void HWindowControl::StoreOptions() const
+{
+    if (!options_store_path_.empty())
+        SaveRememberedOptions(options_store_path_, Remembered());
 }

@@ -5,6 +5,9 @@
 // Threads: the constructor runs on the main thread before the window is shown; everything else on
 // the window's own thread. It is idle or searching, as search_in_progress_flag tells.
 
+#include <string>
+
+#include "options/RememberedOptions.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BCheckBox.h"
 #include "platform/interface/BMenu.h"
@@ -50,6 +53,17 @@ class HWindowControl : public BWindow {
     void UpdateDirHistory(const char* path);
     void ProcessHistoryRequest(BMessage* message);
 
+    // What the window would keep for the next run: the search field, the history's entries and
+    // the option boxes as they are now.
+    RememberedOptions Remembered() const;
+    // Shows options kept from an earlier run: the search field, the option boxes (and their
+    // flags), and, when any folder was kept, the history and the newest of its folders in the
+    // directory field. Called before the window is shown, or with it locked.
+    void Restore(const RememberedOptions& options);
+    // Where Remembered() is stored each time a search begins and when the window quits; empty
+    // (the default) stores nothing.
+    void SetOptionsStorePath(std::string path) { options_store_path_ = std::move(path); }
+
     // Every view below is owned by the window's view tree (history_menu by history_bar).
     HViewControl* background_view = nullptr;
     BTextControl* search_text = nullptr;
@@ -71,12 +85,17 @@ class HWindowControl : public BWindow {
                            bool value);
     // Takes the value of the check box that posts `code` into its flag; false for any other code.
     bool TakeCheckBoxValue(uint32 code);
+    // The Alt letters of the check boxes.
+    void SetMnemonics();
     void BeginOrCancel();
     void SearchHalted(BMessage* message);
     // Copies a field's text into a buffer of `size` bytes; false, having copied nothing, when it
     // does not fit.
     static bool CopyField(const BTextControl* field, char* buffer, size_t size);
     void SetControlsEnabled(bool enabled);
+    void StoreOptions() const;
+
+    std::string options_store_path_;
 };
 
 // The directory chooser, set by the application before this window is shown. Not owned here.

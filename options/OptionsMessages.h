@@ -17,5 +17,6 @@ constexpr uint32 kMsgDirectoryChosen = 'dcsm';
 constexpr uint32 kMsgHistoryPick0 = 'dhm0';  // to 'dhm6', one per history item
 constexpr uint32 kMsgHistoryPick6 = 'dhm6';
 constexpr uint32 kMsgSelectFile = 'opfm';
+constexpr uint32 kMsgBeginFromKeyboard = 'bkbm';  // Ctrl+Return: Begin, never Cancel
 
 constexpr int32 kHistorySize = 7;

@@ -3,8 +3,9 @@
 # window manager, is driven with real mouse clicks and key presses, and each window is written to
 # docs/ as a PNG: the options window, the result window holding the rows of a real search of a
 # small sample tree (deep folders, tab-indented lines, a hit far out on a long line) with its
-# status line, the same rows previewing a replace (the replace bar shown, one hit left out), and
-# the directory chooser.
+# status line, the same rows previewing a replace (the replace bar shown, one hit left out), the
+# directory chooser, the keyboard focus on the history menu after it was opened and closed from
+# the keyboard, and the options window under a dark desktop theme.
 # Usage: tools/screenshots.sh [BUILD_DIR]      (default: build; `make build` first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,7 +40,10 @@ px() { awk -v u="$1" 'BEGIN { printf "%d", u * 1.5 }'; }
 # A small tree to search, laid out as a deep source tree is: folders many levels down, lines
 # indented with tabs, a hit far out on a long line, two hits on one line.
 sample=$(mktemp -d)
-trap 'cleanup; rm -rf "$sample"' EXIT
+# The options the program keeps between runs go to a folder of their own, not the user's.
+config=$(mktemp -d)
+export XDG_CONFIG_HOME="$config"
+trap 'cleanup; rm -rf "$sample" "$config"' EXIT
 deep="$sample/drivers/gpu/drm/amd/display/dc/dml/dcn32"
 mkdir -p "$deep" "$sample/kernel/locking"
 printf '%s\n' '/* Serialises the mode programming of the display pipes. */' \
@@ -92,5 +96,30 @@ xdotool mousemove --window "$options" "$(px 262)" "$(px 65)" click 1
 chooser=$(xdotool search --sync --name '^Select search File or a Directory$' | head -n 1)
 sleep 0.8
 import -window "$chooser" -frame docs/directory-chooser.png
+xdotool key --window "$chooser" Escape
+sleep 0.5
+
+# The keyboard alone: from the search field, Tab to the directory field and on to the history
+# menu, Down opens it, Escape closes it; the focus stays on the menu's title, ringed.
+xdotool windowactivate --sync "$options" 2>/dev/null || true
+xdotool key --window "$options" alt+s Tab Tab
+sleep 0.3
+xdotool key --window "$options" Down
+sleep 0.5
+xdotool key Escape
+sleep 0.5
+import -window "$options" -frame docs/options-focus.png
+
+# A dark desktop theme: the window keeps its colour, its text stays dark on it. The program
+# starts with the options the last run kept.
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark HOME="$PWD" "$binary" &
+app=$!
+options=$(xdotool search --sync --name '^Trovex Options$' | head -n 1)
+sleep 1
+xdotool windowactivate --sync "$options" 2>/dev/null || true
+sleep 0.3
+import -window "$options" -frame docs/options-window-dark.png
 echo "wrote docs/options-window.png docs/result-window.png docs/replace-preview.png" \
-  "docs/directory-chooser.png"
+  "docs/directory-chooser.png docs/options-focus.png docs/options-window-dark.png"

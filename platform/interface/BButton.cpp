@@ -19,5 +19,7 @@ void BButton::MakeDefault(bool is_default)
 
 std::unique_ptr<kit_internal::ViewMirror> BButton::MakeMirror() const
 {
-    return std::make_unique<kit_internal::ButtonMirror>(Label(), IsEnabled(), is_default_);
+    auto mirror = std::make_unique<kit_internal::ButtonMirror>(Label(), IsEnabled(), is_default_);
+    mirror->ApplyMnemonic(Mnemonic());
+    return mirror;
 }

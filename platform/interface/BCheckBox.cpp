@@ -12,5 +12,7 @@ BCheckBox::~BCheckBox() = default;
 
 std::unique_ptr<kit_internal::ViewMirror> BCheckBox::MakeMirror() const
 {
-    return std::make_unique<kit_internal::CheckBoxMirror>(Label(), Value(), IsEnabled());
+    auto mirror = std::make_unique<kit_internal::CheckBoxMirror>(Label(), Value(), IsEnabled());
+    mirror->ApplyMnemonic(Mnemonic());
+    return mirror;
 }

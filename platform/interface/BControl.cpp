@@ -32,6 +32,12 @@ void BControl::SetEnabled(bool enabled)
     PostToMirror<ControlMirror>(*this, [enabled](ControlMirror& m) { m.ApplyEnabled(enabled); });
 }
 
+void BControl::SetMnemonic(char letter)
+{
+    mnemonic_ = letter;
+    PostToMirror<ControlMirror>(*this, [letter](ControlMirror& m) { m.ApplyMnemonic(letter); });
+}
+
 BHandler* BControl::DefaultTarget() const
 {
     return Window();

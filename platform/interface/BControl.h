@@ -20,6 +20,12 @@ class BControl : public BView, public BInvoker {
     int32 Value() const { return value_; }
     virtual void SetEnabled(bool enabled);
     bool IsEnabled() const { return enabled_; }
+    // The letter that, with Alt, works the control from anywhere in its window: a button is
+    // clicked, a check box toggled, a text control's field takes the focus. It is shown
+    // underlined at its first occurrence in the label, in either case; while the label holds it
+    // nowhere, the key does nothing. 0 (the default): none.
+    void SetMnemonic(char letter);
+    char Mnemonic() const { return mnemonic_; }
 
   protected:
     BHandler* DefaultTarget() const override;
@@ -30,4 +36,5 @@ class BControl : public BView, public BInvoker {
     std::string label_;
     int32 value_ = 0;
     bool enabled_ = true;
+    char mnemonic_ = 0;
 };

@@ -1,5 +1,9 @@
 #pragma once
-// A menu: a column (or row) of items. A menu is a view; its items belong to it.
+// A menu: a column (or row) of items. A menu is a view; its items belong to it. An item with an
+// empty label is not shown (nor read out, nor picked) until it gets one; it stays an item of the
+// menu all the same. A menu's accessible name (BView::SetAccessibleName, set before the menu is
+// added to its bar) names its title and the menu for assistive technology, where the title is a
+// sign rather than a word.
 
 #include <vector>
 

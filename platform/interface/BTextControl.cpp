@@ -50,7 +50,9 @@ void BTextControl::SetDivider(float divider)
 
 std::unique_ptr<kit_internal::ViewMirror> BTextControl::MakeMirror() const
 {
-    return std::make_unique<TextControlMirror>(Label(), text_, divider_, IsEnabled());
+    auto mirror = std::make_unique<TextControlMirror>(Label(), text_, divider_, IsEnabled());
+    mirror->ApplyMnemonic(Mnemonic());
+    return mirror;
 }
 
 void BTextControl::HandleMirrorInput(BMessage* input)

@@ -198,6 +198,13 @@ void BView::SetViewColor(rgb_color color)
     PostToMirror<ViewMirror>(*this, [color](ViewMirror& mirror) { mirror.ApplyViewColor(color); });
 }
 
+void BView::SetAccessibleName(const char* name)
+{
+    accessible_name_ = name != nullptr ? name : "";
+    PostToMirror<ViewMirror>(
+        *this, [name = accessible_name_](ViewMirror& mirror) { mirror.ApplyAccessibleName(name); });
+}
+
 void BView::SetFont(const BFont* font)
 {
     font_ = font != nullptr ? *font : BFont::kPlain;

@@ -58,6 +58,12 @@ class BView : public BHandler {
     void MakeFocus(bool focus = true);
     bool IsFocus() const { return focus_; }
 
+    // The name assistive technology (a screen reader) reads the view by, for a view whose own
+    // text does not say what it is for: a field without a label, a menu titled by a sign. ""
+    // (the default) lets the widget name itself from what it shows.
+    void SetAccessibleName(const char* name);
+    const char* AccessibleName() const { return accessible_name_.c_str(); }
+
     // The font of the view's text; null counts as the plain font.
     void SetFont(const BFont* font);
     const BFont& Font() const { return font_; }
@@ -107,6 +113,7 @@ class BView : public BHandler {
     uint32 flags_;
     rgb_color view_color_{216, 216, 216, 255};
     BFont font_ = BFont::kPlain;
+    std::string accessible_name_;
     bool hidden_ = false;
     bool focus_ = false;       // asked for by MakeFocus; the user's focus changes are not followed
     BView* parent_ = nullptr;  // not owned

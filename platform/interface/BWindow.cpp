@@ -238,6 +238,7 @@ void BWindow::AttachView(BView* view)
         snapshot.hidden = v->hidden_;
         snapshot.view_color = v->view_color_;
         snapshot.fixed_font = v->font_.IsFixed();
+        snapshot.accessible_name = v->accessible_name_;
         snapshot.focused = v->focus_;
         if (v->context_menu_)
             snapshot.context_menu = kit_internal::MenuSnapshot::Take(*v->context_menu_);
@@ -305,6 +306,20 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
     PostToMirror<WindowMirror>(slot_, [key, modifiers, index](WindowMirror& mirror) {
         mirror.ApplyShortcut(key, modifiers, index);
     });
+    Unlock();
+}
+
+void BWindow::SetTabOrder(const std::vector<BView*>& views)
+{
+    if (!Lock())
+        return;
+    std::vector<std::shared_ptr<kit_internal::MirrorSlot>> chain;
+    for (BView* view : views) {
+        if (view != nullptr && view->Window() == this)
+            chain.push_back(view->Slot());
+    }
+    PostToMirror<WindowMirror>(
+        slot_, [chain = std::move(chain)](WindowMirror& mirror) { mirror.ApplyTabOrder(chain); });
     Unlock();
 }
 

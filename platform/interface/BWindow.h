@@ -78,6 +78,12 @@ class BWindow : public BLooper {
     // the window is active, whichever of its views has the focus. The window owns the message.
     void AddShortcut(uint32 key, uint32 modifiers, BMessage* message);
 
+    // Tab goes through `views` in this order, the last leading back round to the views that
+    // came after it before; views left out keep their places. Views in no window, or in another
+    // one, are skipped. Call it once the views are in the window (a view added later takes its
+    // place at the end). Callable from any thread.
+    void SetTabOrder(const std::vector<BView*>& views);
+
     void SetTitle(const char* title);
     const char* Title() const { return title_.c_str(); }
     BRect Frame() const;   // screen coordinates

@@ -3,6 +3,7 @@
 // Inspect in internal/KitTestingInspect.cpp.
 #include "platform/testing/KitTesting.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -335,6 +336,10 @@ bool PressShortcut(BWindow* window, const char* view_name, uint32 key, uint32 mo
     focus_field(widget);
     const QKeyCombination keys = kit_internal::KitKeySequence(key, modifiers)[0];
     QTest::keyClick(widget, keys.key(), keys.keyboardModifiers());
+    // A button's mnemonic presses it and lets go a moment later, as a click would show.
+    QPointer<QAbstractButton> pressed = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (pressed && pressed->isDown())
+        RunGuiUntil([&] { return !pressed || !pressed->isDown(); }, 2000);
     settle(window);
     return true;
 }

@@ -51,6 +51,7 @@ struct WidgetInfo {
     std::string font_family;    // the family of the widget's font
     bool focused = false;       // the widget (or a part of it) has the keyboard focus
     std::string selected_text;  // a text field's selected text
+    char mnemonic = 0;  // the letter the label shows underlined, which Alt works it by; 0: none
 };
 WidgetInfo Inspect(BWindow* window, const char* view_name);
 // The widget at a point of the window (pixels, window coordinates): its kit view name, or "".
@@ -89,7 +90,8 @@ bool PressShiftKey(BWindow* window, const char* view_name, Key key);
 bool ClearText(BWindow* window, const char* view_name);
 
 // Types a shortcut at the view's widget (as PressKey does): `key` is a character or B_ENTER,
-// B_ESCAPE, B_TAB, `modifiers` the kit's modifier bits (B_COMMAND_KEY, B_SHIFT_KEY, ...).
+// B_ESCAPE, B_TAB, `modifiers` the kit's modifier bits (B_COMMAND_KEY, B_SHIFT_KEY, ...). A
+// control's mnemonic (B_OPTION_KEY and its letter) returns once the control was let go of.
 bool PressShortcut(BWindow* window, const char* view_name, uint32 key, uint32 modifiers);
 
 // Context menus. OpenRowContextMenu right-clicks a shown row of an outline list (selecting it, as
@@ -180,6 +182,25 @@ ListScroll ListScrollState(BWindow* window, const char* list_view_name);
 // (RowTextLayout.h); empty for no such row. And its tooltip, as plain text.
 std::vector<RowRun> ShownRowLayout(BWindow* window, const char* list_view_name, int shown_row);
 std::string RowToolTipText(BWindow* window, const char* list_view_name, int shown_row);
+
+// What assistive technology (a screen reader, through Qt's accessibility interfaces) learns of
+// a view's widget (its input widget: a text control's field): its role by Qt's name for it
+// ("EditableText", "CheckBox", "Button", "MenuBar", ...), the name it is read by and its states.
+AccessibleInfo Accessible(BWindow* window, const char* view_name);
+// The items of a menu bar title's menu as assistive technology lists them, with the title
+// itself first.
+std::vector<AccessibleInfo> AccessibleMenu(BWindow* window, const char* menu_bar_name,
+                                           int title_index);
+
+// Whether the widget of a view that has the keyboard focus draws it: a picture of it with the
+// focus differs from one without (the focus is put back).
+bool ShowsFocus(BWindow* window, const char* view_name);
+
+// The contrast (WCAG 2's ratio, 1 to 21) of a view's text against what it is drawn on, as its
+// widget's palette and its ancestors' fills say: a check box's or text control's label on the
+// view below it, a field's text on its base, a button's on its face, a menu bar's titles on the
+// bar. Each text part of the widget in its present state (enabled or not); the least of them.
+double TextContrast(BWindow* window, const char* view_name);
 
 // Windows as the window manager sees them.
 bool IsOnScreen(BWindow* window);

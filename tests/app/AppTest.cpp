@@ -1,7 +1,10 @@
 // The application's life: start, the out-of-memory path, directories handed to it, and quitting.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,12 +12,14 @@
 #include "app/HFilePanel.h"
 #include "options/HWindowControl.h"
 #include "options/OptionsMessages.h"
+#include "options/OptionsStore.h"
 #include "platform/appkit/AppDefs.h"
 #include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"
 #include "search/state/SearchState.h"
 #include "search/state/SearchThread.h"
 #include "tests/support/ScopedSearchGlobals.h"
+#include "tests/support/ScratchConfigHome.h"
 #include "tests/support/TempTree.h"
 
 namespace {
@@ -63,6 +68,7 @@ class AppTest : public testing::Test {
     // The options as every other test has them: a search reads every file unless a test says
     // otherwise (a file of zeros is not binary to it).
     ScopedSearchGlobals globals_;
+    ScratchConfigHome config_home_;  // the application keeps its options here
 };
 
 TEST_F(AppTest, StartsBothWindowsAndQuitsWhenTheOptionsWindowCloses)
@@ -278,3 +284,57 @@ TEST_F(AppTest, QuittingDuringASearchEndsTheSearchFirst)
 }
 
 }  // namespace
+
+TEST_F(AppTest, StartsWithTheOptionsOfTheLastRunAndStoresThemAtQuit)
+{
+    TempTree tree;
+    const std::string last = tree.dir("last");
+    const std::string handed = tree.dir("handed");
+    RememberedOptions options;
+    options.search_text = "remembered";
+    options.folders = {last, "/older"};
+    options.regex = true;
+    ASSERT_TRUE(SaveRememberedOptions(config_home_.options_path(), options));
+
+    auto* app = new HApplication;
+    RunWith(app, [&] {
+        HWindowControl* window = app->control_window;
+        EXPECT_EQ(kit_testing::Inspect(window, kSearchTextName).text, "remembered");
+        EXPECT_EQ(directory_field(window), last) << "started without a folder";
+        EXPECT_TRUE(kit_testing::Inspect(window, kRegexCheckBoxName).checked);
+        EXPECT_EQ(kit_testing::MenuItemLabels(window, kHistoryBarName, 0).at(1), "/older");
+        ASSERT_TRUE(kit_testing::Click(window, kWholeWordCheckBoxName));
+        // A folder handed to the program still wins over the remembered one.
+        BMessage refs(B_REFS_RECEIVED);
+        entry_ref ref(tree.root().c_str(), "handed");
+        refs.AddRef("refs", &ref);
+        app->RefsReceived(&refs);
+        ASSERT_TRUE(kit_testing::WaitForLooper(window));
+        EXPECT_EQ(directory_field(window), handed);
+    });
+    delete app;
+
+    const std::optional<RememberedOptions> stored =
+        LoadRememberedOptions(config_home_.options_path());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->whole_word) << "a box changed without a search is kept too";
+    EXPECT_TRUE(stored->regex);
+    EXPECT_EQ(stored->folders, (std::vector<std::string>{last, "/older"}));
+}
+
+TEST_F(AppTest, ADamagedOptionsFileIsNotedAndTheDefaultsShow)
+{
+    const std::string path = config_home_.options_path();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "trovex-options 1\nsearch half a line";
+
+    testing::internal::CaptureStderr();
+    auto* app = new HApplication;
+    const std::string note = testing::internal::GetCapturedStderr();
+    EXPECT_NE(note.find(path), std::string::npos) << note;
+    RunWith(app, [&] {
+        EXPECT_EQ(kit_testing::Inspect(app->control_window, kSearchTextName).text, "test");
+        EXPECT_EQ(directory_field(app->control_window), default_start_directory());
+    });
+    delete app;
+}

@@ -21,6 +21,7 @@
 #include "search/state/SearchState.h"
 #include "search/state/SearchThread.h"
 #include "tests/support/ScopedSearchGlobals.h"
+#include "tests/support/ScratchConfigHome.h"
 #include "tests/support/TempTree.h"
 
 namespace {
@@ -206,7 +207,8 @@ class EndToEndTest : public testing::Test {
         app_->Run();
     }
 
-    ScopedSearchGlobals globals_;  // the options outlive the application object
+    ScopedSearchGlobals globals_;    // the options outlive the application object
+    ScratchConfigHome config_home_;  // the application keeps its options here
     TempTree tree_;
     HApplication* app_ = nullptr;
     HWindowControl* window_ = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/storage/BFilePanel.h"
 #include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"
+#include "tests/support/ScratchConfigHome.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ testing::AssertionResult WhollyOnScreen(BWindow* window)
 TEST(PlacementTest, EveryWindowLiesWhollyOnTheScreenAtAScaleOf1_5)
 {
     ASSERT_TRUE(scaled);
+    ScratchConfigHome config_home;  // neither the user's options read nor ours stored
     auto* app = new HApplication;
     HWindowControl* options = app->control_window;
     kit_testing::RunOnGuiSoon([&] {

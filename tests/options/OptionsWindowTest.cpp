@@ -238,12 +238,13 @@ TEST_F(OptionsWindowTest, OpensReadyToTypeAndTabGoesThroughEveryControlInOrder)
     ASSERT_TRUE(window_->Lock());
     window_->file_scope_text->SetEnabled(true);  // disabled fields are rightly skipped
     window_->Unlock();
-    // Top to bottom, the check boxes a column at a time, and round to the start.
+    // Top to bottom: the history menu beside the directory field right after it, the check
+    // boxes a column at a time, Begin last, and round to the start.
     const std::vector<std::string> expected{
-        kSearchTextName,           kDirectoryTextName,        kDirectoryButtonName,
-        kSubdirectoryCheckBoxName, kIgnoreCaseCheckBoxName,   kRegexCheckBoxName,
-        kWholeWordCheckBoxName,    kSkipFilteredCheckBoxName, kLimitScopeCheckBoxName,
-        kFileScopeTextName,        kBeginButtonName,          kHistoryBarName};
+        kSearchTextName,         kDirectoryTextName,        kHistoryBarName,
+        kDirectoryButtonName,    kSubdirectoryCheckBoxName, kIgnoreCaseCheckBoxName,
+        kRegexCheckBoxName,      kWholeWordCheckBoxName,    kSkipFilteredCheckBoxName,
+        kLimitScopeCheckBoxName, kFileScopeTextName,        kBeginButtonName};
     std::vector<std::string> reached;
     std::string at = kSearchTextName;
     for (size_t i = 0; i <= expected.size() && (reached.empty() || at != kSearchTextName); ++i) {
@@ -303,12 +304,14 @@ TEST_F(OptionsWindowTest, EachCheckBoxSetsItsOwnFlagOnly)
 // A code shared with another message the window takes would run the wrong command.
 TEST(OptionsMessagesTest, EveryCodeTheWindowTakesIsItsOwn)
 {
-    std::vector<uint32> codes{
-        kMsgBeginOrCancel,         kMsgShowChooser,       kMsgSearchTextCommitted,
-        kMsgSubdirectoriesToggled, kMsgIgnoreCaseToggled, kMsgLimitScopeToggled,
-        kMsgSkipFilteredToggled,   kMsgRegexToggled,      kMsgWholeWordToggled,
-        kMsgDirectoryChosen,       kMsgSelectFile,        kMsgSearchHalted,
-        kMsgCancelSearch,          B_QUIT_REQUESTED,      B_REFS_RECEIVED};
+    std::vector<uint32> codes{kMsgBeginOrCancel,       kMsgShowChooser,
+                              kMsgSearchTextCommitted, kMsgSubdirectoriesToggled,
+                              kMsgIgnoreCaseToggled,   kMsgLimitScopeToggled,
+                              kMsgSkipFilteredToggled, kMsgRegexToggled,
+                              kMsgWholeWordToggled,    kMsgDirectoryChosen,
+                              kMsgSelectFile,          kMsgSearchHalted,
+                              kMsgCancelSearch,        kMsgBeginFromKeyboard,
+                              B_QUIT_REQUESTED,        B_REFS_RECEIVED};
     for (uint32 code = kMsgHistoryPick0; code <= kMsgHistoryPick6; ++code)
         codes.push_back(code);
     std::sort(codes.begin(), codes.end());
@@ -354,9 +357,14 @@ TEST_F(OptionsWindowTest, PickingAnEntryFillsTheDirectoryFieldWithoutReordering)
         EXPECT_STREQ(selected_path.Path(), default_start_directory());
     }
 
-    ASSERT_TRUE(kit_testing::PickMenuItem(window_, kHistoryBarName, 0, 6));  // an empty slot
+    // The menu shows only the entries there are; an empty slot, not on screen, still empties
+    // the field when its code comes.
+    std::vector<std::string> shown = before;
+    shown.erase(std::remove(shown.begin(), shown.end(), std::string()), shown.end());
+    EXPECT_EQ(kit_testing::MenuItemLabels(window_, kHistoryBarName, 0), shown);
+    window_->PostMessage(kMsgHistoryPick6);
     ASSERT_TRUE(kit_testing::RunGuiUntil([&] { return DirectoryText().empty(); }));
-    EXPECT_EQ(kit_testing::MenuItemLabels(window_, kHistoryBarName, 0), before);
+    EXPECT_EQ(HistoryLabels(), before);
 }
 
 TEST_F(OptionsWindowTest, TheWidgetsWorkTheOptions)

@@ -226,4 +226,83 @@ TEST_F(ControlsTest, PickingAMenuItemPostsItsMessageUnlessDisabled)
     EXPECT_EQ(window_->Codes(), std::vector<uint32>{kOpen});
 }
 
+// A blank item is kept by the menu but not shown, so it is neither read out nor picked; it comes
+// onto the menu, in its place, once it has a label, and leaves it again when that goes.
+TEST_F(ControlsTest, AnItemWithoutALabelStaysOffTheMenuUntilItHasOne)
+{
+    auto* bar = Add(new BMenuBar(BRect(0, 0, 10, 10), "bar"));
+    auto* menu = new BMenu("V");
+    auto* first = new BMenuItem("first", new BMessage(kOpen));
+    auto* blank = new BMenuItem("", new BMessage(kOther));
+    menu->AddItem(first);
+    menu->AddItem(blank);
+    menu->AddItem(new BMenuItem("", new BMessage(kOther)));
+    bar->AddItem(menu);
+    window_->Show();
+    EXPECT_EQ(kit_testing::MenuItemLabels(window_, "bar", 0), std::vector<std::string>{"first"});
+    EXPECT_EQ(kit_testing::AccessibleMenu(window_, "bar", 0).size(), 2u) << "the title and one";
+
+    ASSERT_TRUE(window_->Lock());
+    blank->SetLabel("second");
+    window_->Unlock();
+    EXPECT_EQ(kit_testing::MenuItemLabels(window_, "bar", 0),
+              (std::vector<std::string>{"first", "second"}));
+    ASSERT_TRUE(kit_testing::PickMenuItem(window_, "bar", 0, 1));
+    EXPECT_EQ(window_->Codes(), std::vector<uint32>{kOther});
+
+    ASSERT_TRUE(window_->Lock());
+    first->SetLabel("");
+    EXPECT_EQ(menu->CountItems(), 3);
+    window_->Unlock();
+    EXPECT_EQ(kit_testing::MenuItemLabels(window_, "bar", 0), std::vector<std::string>{"second"});
+}
+
+// A mnemonic is shown at the first occurrence of its letter in either case, past a literal '&';
+// one the label does not hold shows nothing. Alt and the letter work the control.
+TEST_F(ControlsTest, MnemonicsAreShownWhereTheLabelHoldsThemAndWorkTheControl)
+{
+    auto* background =
+        Add(new BView(BRect(0, 0, 300, 180), "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW));
+    struct Case {
+        const char* label;
+        char letter;
+        char shown;
+    };
+    const Case cases[] = {
+        {"Regular expression", 'r', 'R'}, {"Whole word", 'W', 'W'},   {"Salt & pepper", 'p', 'p'},
+        {"& ampersand first", 'a', 'a'},  {"No such letter", 'z', 0},
+    };
+    std::vector<BCheckBox*> boxes;
+    float top = 0;
+    for (const Case& c : cases) {
+        auto* box =
+            new BCheckBox(BRect(10, top, 200, top + 20), c.label, c.label, new BMessage(kToggled));
+        box->SetMnemonic(c.letter);
+        background->AddChild(box);
+        boxes.push_back(box);
+        top += 25;
+    }
+    auto* field = new BTextControl(BRect(10, top, 200, top + 30), "field", "Find:", "", nullptr);
+    field->SetMnemonic('f');
+    background->AddChild(field);
+    window_->Show();
+
+    for (const Case& c : cases) {
+        const kit_testing::WidgetInfo info = kit_testing::Inspect(window_, c.label);
+        EXPECT_EQ(info.mnemonic, c.shown) << c.label;
+        EXPECT_EQ(info.text, c.label) << "the kit's label stays as it was given";
+    }
+    EXPECT_EQ(kit_testing::Inspect(window_, "field").mnemonic, 'F');
+
+    ASSERT_TRUE(kit_testing::PressShortcut(window_, "field", 'r', B_OPTION_KEY));
+    ASSERT_TRUE(window_->Lock());
+    EXPECT_EQ(boxes[0]->Value(), B_CONTROL_ON) << "Alt+R toggled the box from the field";
+    window_->Unlock();
+    EXPECT_EQ(window_->Codes(), std::vector<uint32>{kToggled});
+    EXPECT_EQ(kit_testing::Inspect(window_, "field").text, "") << "and typed nothing";
+
+    ASSERT_TRUE(kit_testing::PressShortcut(window_, "Whole word", 'f', B_OPTION_KEY));
+    EXPECT_EQ(kit_testing::FocusedView(window_), "field");
+}
+
 }  // namespace

@@ -9,6 +9,25 @@ QString LiteralLabel(const std::string& label)
     return QString::fromStdString(label).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
+QString MnemonicLabel(const std::string& label, char letter)
+{
+    QString shown = LiteralLabel(label);
+    if (letter == 0)
+        return shown;
+    const QChar wanted = QChar::fromLatin1(letter).toLower();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == QLatin1Char('&')) {
+            ++i;  // an escaped '&&'
+            continue;
+        }
+        if (shown[i].toLower() == wanted) {
+            shown.insert(i, QLatin1Char('&'));
+            break;
+        }
+    }
+    return shown;
+}
+
 ButtonMirror::ButtonMirror(std::string label, bool enabled, bool is_default)
     : ControlMirror(std::move(label), 0, enabled), is_default_(is_default)
 {
@@ -16,7 +35,7 @@ ButtonMirror::ButtonMirror(std::string label, bool enabled, bool is_default)
 
 QWidget* ButtonMirror::CreateWidget(QWidget* parent)
 {
-    auto* button = new QPushButton(LiteralLabel(Label()), parent);
+    auto* button = new QPushButton(ShownLabel(), parent);
     button->setEnabled(Enabled());
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button,
@@ -31,7 +50,7 @@ QWidget* ButtonMirror::CreateWidget(QWidget* parent)
 
 void ButtonMirror::LabelChanged()
 {
-    Button()->setText(LiteralLabel(Label()));
+    Button()->setText(ShownLabel());
 }
 
 void ButtonMirror::ApplyDefault(bool is_default)

@@ -24,5 +24,8 @@ class ButtonMirror : public ControlMirror {
 
 // Qt reads '&' as a mnemonic marker; kit labels mean it literally.
 QString LiteralLabel(const std::string& label);
+// The literal label with Qt's mnemonic marker before the first `letter` in it, in either case
+// (ASCII); the literal label alone when `letter` is 0 or not in it.
+QString MnemonicLabel(const std::string& label, char letter);
 
 }  // namespace kit_internal

@@ -15,7 +15,7 @@ CheckBoxMirror::CheckBoxMirror(std::string label, int32 value, bool enabled)
 
 QWidget* CheckBoxMirror::CreateWidget(QWidget* parent)
 {
-    auto* box = new QCheckBox(LiteralLabel(Label()), parent);
+    auto* box = new QCheckBox(ShownLabel(), parent);
     box->setChecked(Value() != B_CONTROL_OFF);
     box->setEnabled(Enabled());
     // clicked() comes from the user only, never from setChecked.
@@ -34,7 +34,7 @@ QWidget* CheckBoxMirror::InputWidget() const
 
 void CheckBoxMirror::LabelChanged()
 {
-    Box()->setText(LiteralLabel(Label()));
+    Box()->setText(ShownLabel());
 }
 
 void CheckBoxMirror::ValueChanged()

@@ -1,5 +1,7 @@
 #include "platform/interface/internal/ControlMirror.h"
 
+#include "platform/interface/internal/ButtonMirror.h"
+
 namespace kit_internal {
 
 ControlMirror::ControlMirror(std::string label, int32 value, bool enabled)
@@ -26,6 +28,18 @@ void ControlMirror::ApplyEnabled(bool enabled)
     enabled_ = enabled;
     if (Widget() != nullptr)
         EnabledChanged();
+}
+
+void ControlMirror::ApplyMnemonic(char letter)
+{
+    mnemonic_ = letter;
+    if (Widget() != nullptr)
+        LabelChanged();
+}
+
+QString ControlMirror::ShownLabel() const
+{
+    return MnemonicLabel(label_, mnemonic_);
 }
 
 void ControlMirror::EnabledChanged()

@@ -2,6 +2,7 @@
 // The GUI side shared by the kit's controls: label, value and enabled state, and the input codes
 // the control widgets send back.
 
+#include <QString>
 #include <string>
 
 #include "platform/interface/internal/ViewMirror.h"
@@ -23,11 +24,16 @@ class ControlMirror : public ViewMirror {
     void ApplyLabel(const std::string& label);
     void ApplyValue(int32 value);
     void ApplyEnabled(bool enabled);
+    // Also on the kit thread, from MakeMirror, before the mirror is posted.
+    void ApplyMnemonic(char letter);
 
     // GUI thread. The state as last applied.
     const std::string& Label() const { return label_; }
     int32 Value() const { return value_; }
     bool Enabled() const { return enabled_; }
+    char Mnemonic() const { return mnemonic_; }
+    // The label as the widget shows it: '&' meant literally, the mnemonic marked.
+    QString ShownLabel() const;
 
   protected:
     virtual void LabelChanged() {}
@@ -38,6 +44,7 @@ class ControlMirror : public ViewMirror {
     std::string label_;
     int32 value_;
     bool enabled_;
+    char mnemonic_ = 0;
 };
 
 }  // namespace kit_internal

@@ -12,6 +12,8 @@
 #include "platform/interface/internal/ButtonMirror.h"
 #include "platform/interface/internal/ControlMirror.h"
 #include "platform/interface/internal/KitKeys.h"
+#include "platform/interface/internal/MenuTitleAccessible.h"
+#include "platform/interface/internal/ReadableText.h"
 
 namespace kit_internal {
 namespace {
@@ -21,7 +23,11 @@ constexpr const char* kItemIdProperty = "kit_item_id";
 // opens its first menu (the arrows then move through the menus as usual).
 class KitMenuBar : public QMenuBar {
   public:
-    explicit KitMenuBar(QWidget* parent) : QMenuBar(parent) { setFocusPolicy(Qt::TabFocus); }
+    explicit KitMenuBar(QWidget* parent) : QMenuBar(parent)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        FollowWindowColour();
+    }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -35,6 +41,14 @@ class KitMenuBar : public QMenuBar {
             return;
         }
         QMenuBar::keyPressEvent(event);
+    }
+    // The titles are drawn in the button text colour on the bar's window colour, which the kit
+    // may have fixed: the text follows whatever the window colour is.
+    void changeEvent(QEvent* event) override
+    {
+        QMenuBar::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            FollowWindowColour();
     }
     void focusInEvent(QFocusEvent* event) override
     {
@@ -54,9 +68,25 @@ class KitMenuBar : public QMenuBar {
         QPainter painter(this);
         QStyleOptionFocusRect option;
         option.initFrom(this);
+        // Shown however the focus came here: after its menu closed under a click as well.
+        option.state |= QStyle::State_KeyboardFocusChange;
         option.rect = actionGeometry(actions().first()).adjusted(1, 1, -1, -1);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
+
+  private:
+    void FollowWindowColour()
+    {
+        if (adjusting_palette_)
+            return;  // the change this makes comes back as a palette change
+        adjusting_palette_ = true;
+        QPalette readable = palette();
+        SetReadableText(&readable, QPalette::ButtonText, readable.color(QPalette::Window));
+        setPalette(readable);
+        adjusting_palette_ = false;
+    }
+
+    bool adjusting_palette_ = false;
 };
 
 }  // namespace
@@ -98,12 +128,16 @@ void MenuBarMirror::AddItems(QWidget* menu_or_bar, const std::vector<MenuItemSta
     auto* bar = qobject_cast<QMenuBar*>(menu_or_bar);
     auto* menu = qobject_cast<QMenu*>(menu_or_bar);
     for (const MenuItemState& item : items) {
+        if (!item.has_submenu && item.label.empty())
+            continue;  // a blank row would be read out as nothing, and picked for nothing
         QAction* action = nullptr;
         if (item.has_submenu) {
             QMenu* submenu = bar != nullptr ? bar->addMenu(LiteralLabel(item.label))
                                             : menu->addMenu(LiteralLabel(item.label));
             action = submenu->menuAction();
             action->setEnabled(item.enabled && item.submenu_enabled);
+            if (!item.accessible_name.empty())
+                SetMenuTitleAccessibleName(action, QString::fromStdString(item.accessible_name));
             AddItems(submenu, item.items);
         } else {
             action = bar != nullptr ? bar->addAction(MenuItemText(item))
@@ -159,10 +193,12 @@ void MenuBarMirror::ApplyItem(uint64 id, const std::string& label, bool enabled,
 {
     // Keep the copy current so a later rebuild shows the same.
     MenuItemState* updated = nullptr;
+    bool was_blank = false;
     std::function<bool(std::vector<MenuItemState>&)> update =
         [&](std::vector<MenuItemState>& items) {
             for (MenuItemState& item : items) {
                 if (item.id == id) {
+                    was_blank = item.label.empty();
                     item.label = label;
                     item.enabled = enabled;
                     item.submenu_enabled = submenu_enabled;
@@ -175,6 +211,10 @@ void MenuBarMirror::ApplyItem(uint64 id, const std::string& label, bool enabled,
             return false;
         };
     update(items_);
+    if (updated != nullptr && !updated->has_submenu && was_blank != label.empty()) {
+        Rebuild();  // the item comes onto the menu or leaves it
+        return;
+    }
     if (QAction* action = FindAction(id)) {
         action->setText(updated != nullptr && !updated->has_submenu ? MenuItemText(*updated)
                                                                     : LiteralLabel(label));

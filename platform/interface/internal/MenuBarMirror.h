@@ -1,6 +1,7 @@
 #pragma once
 // A BMenuBar's widget: a QMenuBar with one QMenu per submenu title (and plain actions for items
-// without a submenu). Picking an item sends its id to the kit. A disabled bar does not open.
+// without a submenu). Picking an item sends its id to the kit. A disabled bar does not open. An
+// item whose label is empty is left off the menu until it gets one.
 
 #include <QMenuBar>
 #include <vector>

@@ -19,6 +19,7 @@ std::vector<MenuItemState> MenuSnapshot::Take(const BMenu& menu)
         if (const BMenu* submenu = item->Submenu()) {
             state.has_submenu = true;
             state.submenu_enabled = submenu->IsEnabled();
+            state.accessible_name = submenu->AccessibleName();
             state.items = Take(*submenu);
         }
         items.push_back(std::move(state));

@@ -20,6 +20,7 @@ struct MenuItemState {
     uint32 shortcut = 0;  // shown beside the label; 0: none
     uint32 modifiers = 0;
     std::vector<MenuItemState> items;  // the submenu's items
+    std::string accessible_name;       // the submenu's (BView::SetAccessibleName); "" for none
 };
 
 class MenuSnapshot {

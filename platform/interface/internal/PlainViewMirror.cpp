@@ -2,6 +2,8 @@
 
 #include <QPalette>
 
+#include "platform/interface/internal/ReadableText.h"
+
 namespace kit_internal {
 
 QWidget* PlainViewMirror::CreateWidget(QWidget* parent)
@@ -17,8 +19,11 @@ void PlainViewMirror::ApplyViewColor(rgb_color color)
     QWidget* widget = Widget();
     if (widget == nullptr)
         return;
+    const QColor background(color.red, color.green, color.blue, color.alpha);
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(color.red, color.green, color.blue, color.alpha));
+    palette.setColor(QPalette::Window, background);
+    // The labels of the controls on the view (check boxes, text controls) draw on it too.
+    SetReadableText(&palette, QPalette::WindowText, background);
     widget->setPalette(palette);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The mirror of a plain BView: an empty widget filled with the view's colour.
+// The mirror of a plain BView: an empty widget filled with the view's colour, with the text drawn
+// on it (its children's labels) in a colour that reads there.
 
 #include "platform/interface/internal/ViewMirror.h"
 

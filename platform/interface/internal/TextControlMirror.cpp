@@ -16,9 +16,10 @@ TextControlMirror::TextControlMirror(std::string label, std::string text, float 
 QWidget* TextControlMirror::CreateWidget(QWidget* parent)
 {
     auto* container = new QWidget(parent);
-    label_widget_ = new QLabel(QString::fromStdString(Label()), container);
+    label_widget_ = new QLabel(container);
     label_widget_->setTextFormat(Qt::PlainText);
     edit_ = new KitLineEdit(QString::fromStdString(text_), container);
+    label_widget_->setText(ShownLabel());
     QLineEdit* edit = edit_.data();
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& text) {
         edited_since_commit_ = true;
@@ -33,6 +34,7 @@ QWidget* TextControlMirror::CreateWidget(QWidget* parent)
             SendCommit();
     });
     container->setEnabled(Enabled());
+    NameField();
     return container;
 }
 
@@ -99,7 +101,28 @@ void TextControlMirror::ApplyDivider(float divider)
 void TextControlMirror::LabelChanged()
 {
     if (label_widget_)
-        label_widget_->setText(QString::fromStdString(Label()));
+        label_widget_->setText(ShownLabel());
+    NameField();
+}
+
+void TextControlMirror::ApplyAccessibleName(const std::string& name)
+{
+    accessible_name_ = name;
+    NameField();
+}
+
+void TextControlMirror::NameField()
+{
+    if (!edit_)
+        return;
+    // A label's mnemonic focuses the field, and assistive technology reads them as one; an
+    // empty label (a field named otherwise) is tied to nothing.
+    if (label_widget_)
+        label_widget_->setBuddy(Label().empty() ? nullptr : edit_.data());
+    QString name = QString::fromStdString(accessible_name_.empty() ? Label() : accessible_name_);
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);  // a label's colon is not read out
+    edit_->setAccessibleName(name.trimmed());
 }
 
 void TextControlMirror::EnabledChanged()

@@ -19,6 +19,8 @@ class TextControlMirror : public ControlMirror {
     QWidget* InputWidget() const override;
     void ApplyFrame(BRect frame) override;
     void ApplyFocus() override;  // and selects the text
+    // The field is read by the view's accessible name, or else by its label (shown or not).
+    void ApplyAccessibleName(const std::string& name) override;
 
     void ApplyText(const std::string& text);
     void ApplyDivider(float divider);
@@ -33,9 +35,11 @@ class TextControlMirror : public ControlMirror {
 
   private:
     void Layout();
+    void NameField();
     void SendCommit();
 
     std::string text_;
+    std::string accessible_name_;
     float divider_;
     bool edited_since_commit_ = false;  // the user changed the text since the last commit
     QPointer<QLabel> label_widget_;

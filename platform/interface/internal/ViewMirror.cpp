@@ -36,6 +36,7 @@ void ViewMirror::Build(ViewMirror* parent)
     ApplyViewColor(snapshot_.view_color);
     if (snapshot_.fixed_font)
         ApplyFont(true);
+    ApplyAccessibleName(snapshot_.accessible_name);
     ApplyFrame(snapshot_.frame);
     ApplyHidden(snapshot_.hidden);
     if (snapshot_.focused)
@@ -135,6 +136,13 @@ void ViewMirror::ApplyFont(bool fixed)
     snapshot_.fixed_font = fixed;
     if (QWidget* widget = Widget())
         widget->setFont(fixed ? KitFixedFont() : KitFont());
+}
+
+void ViewMirror::ApplyAccessibleName(const std::string& name)
+{
+    snapshot_.accessible_name = name;
+    if (QWidget* target = InputWidget())
+        target->setAccessibleName(QString::fromStdString(name));
 }
 
 void ViewMirror::ApplyFocus()

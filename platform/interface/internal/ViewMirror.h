@@ -62,6 +62,7 @@ struct ViewSnapshot {
     bool fixed_font = false;                  // the kit's fixed-pitch font instead of its plain one
     std::vector<MenuItemState> context_menu;  // the view's context menu; none when empty
     bool focused = false;                     // the view was made its window's focus
+    std::string accessible_name;              // BView::SetAccessibleName; "" for none
     std::shared_ptr<LooperCore> window;       // the window's looper: where SendInput goes
 };
 
@@ -96,6 +97,9 @@ class ViewMirror {
     // The items of the view's context menu, opened by a right click (or the menu key) on
     // InputWidget(); none: the widget's own behaviour.
     void ApplyContextMenu(std::vector<MenuItemState> items);
+    // The name InputWidget() is read by; "" leaves it to the widget (a text control names its
+    // field after its label).
+    virtual void ApplyAccessibleName(const std::string& name);
     // Gives InputWidget() the keyboard focus (when its window is active, or once it is).
     virtual void ApplyFocus();
 

@@ -13,6 +13,7 @@
 #include "platform/interface/internal/KitKeys.h"
 #include "platform/interface/internal/KitUnits.h"
 #include "platform/interface/internal/KitWindowWidget.h"
+#include "platform/interface/internal/ReadableText.h"
 #include "platform/storage/entry_ref.h"
 #include "platform/storage/internal/PosixFiles.h"
 
@@ -51,8 +52,10 @@ QWidget* WindowMirror::CreateWidget(QWidget* /*parent*/)
     widget->setWindowTitle(QString::fromStdString(title_));
     // The content area shows the panel colour until views cover it.
     widget->setAutoFillBackground(true);
+    const QColor panel(216, 216, 216);
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(216, 216, 216));
+    palette.setColor(QPalette::Window, panel);
+    SetReadableText(&palette, QPalette::WindowText, panel);
     widget->setPalette(palette);
     GuiWindows::Add(key_, this);
     return widget;
@@ -166,6 +169,20 @@ void WindowMirror::ApplyShortcut(uint32 key, uint32 modifiers, int32 index)
         input.AddInt32("index", index);
         SendInput(input);
     });
+}
+
+void WindowMirror::ApplyTabOrder(const std::vector<std::shared_ptr<MirrorSlot>>& chain)
+{
+    QWidget* previous = nullptr;
+    for (const std::shared_ptr<MirrorSlot>& slot : chain) {
+        ViewMirror* mirror = slot->Mirror();
+        QWidget* widget = mirror != nullptr ? mirror->InputWidget() : nullptr;
+        if (widget == nullptr)
+            continue;
+        if (previous != nullptr)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 void WindowMirror::SetDefaultButton(QPushButton* button)

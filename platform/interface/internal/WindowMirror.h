@@ -35,6 +35,8 @@ class WindowMirror : public ViewMirror {
     void ApplyActivate();
     // Makes `key` with `modifiers` (kit codes) send the window its shortcut `index`.
     void ApplyShortcut(uint32 key, uint32 modifiers, int32 index);
+    // Chains the focus of the views in `chain` (their input widgets), in this order.
+    void ApplyTabOrder(const std::vector<std::shared_ptr<MirrorSlot>>& chain);
     // The button that answers Enter (null: none).
     void SetDefaultButton(QPushButton* button);
 

@@ -166,22 +166,25 @@ void UseDarkPalette(bool dark)
         kit_internal::DrainGui();
         return;
     }
-    // The colours of a common dark desktop theme.
+    // The colours of a typical dark desktop theme.
     QPalette palette;
     const QColor window(53, 53, 53);
     const QColor text(238, 238, 236);
+    const QColor disabled(128, 128, 128);
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, QColor(45, 45, 45));
+    palette.setColor(QPalette::Base, QColor(36, 36, 36));
     palette.setColor(QPalette::AlternateBase, window);
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Button, window);
     palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(21, 83, 158));
-    palette.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
     palette.setColor(QPalette::ToolTipBase, window);
     palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, QColor(145, 145, 145));
+    palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, disabled);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabled);
     QApplication::setPalette(palette);
     kit_internal::DrainGui();
 }

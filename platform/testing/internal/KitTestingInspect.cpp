@@ -36,6 +36,22 @@ bool TextFits(const QWidget* widget, const QString& text, int width, int height)
            std::ceil(metrics.height()) <= height;
 }
 
+// The letter a label marks as its mnemonic ('&' before it, "&&" being a literal '&'), when the
+// style shows it underlined; 0 otherwise.
+char MarkedMnemonic(const QWidget& widget, const QString& text)
+{
+    if (widget.style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, &widget) == 0)
+        return 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return static_cast<char>(text[i + 1].toLatin1());
+        ++i;
+    }
+    return 0;
+}
+
 // What every widget has: existence, visibility, enabled state, geometry and font.
 void DescribeWidget(const QWidget& widget, WidgetInfo* info)
 {
@@ -56,6 +72,7 @@ void DescribeWidget(const QWidget& widget, WidgetInfo* info)
 void DescribeButton(const kit_internal::ButtonMirror& mirror, QPushButton* button, WidgetInfo* info)
 {
     info->text = mirror.Label();
+    info->mnemonic = MarkedMnemonic(*button, button->text());
     QStyleOptionButton option;
     option.initFrom(button);
     const QRect contents =
@@ -69,6 +86,7 @@ void DescribeCheckBox(const kit_internal::CheckBoxMirror& mirror, QCheckBox* box
 {
     info->text = mirror.Label();
     info->checked = box->isChecked();
+    info->mnemonic = MarkedMnemonic(*box, box->text());
     QStyleOptionButton option;
     option.initFrom(box);
     option.text = box->text();
@@ -87,6 +105,8 @@ void DescribeTextControl(const kit_internal::TextControlMirror& mirror, WidgetIn
     info->text = field->text().toStdString();
     info->selected_text = field->selectedText().toStdString();
     info->label = mirror.Label();
+    if (label->buddy() != nullptr)
+        info->mnemonic = MarkedMnemonic(*label, label->text());
     info->enabled = field->isEnabled();
     const QFontMetrics metrics(field->font());
     const bool field_fits = field->height() >= metrics.height();

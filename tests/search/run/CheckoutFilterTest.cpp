@@ -20,6 +20,7 @@
 #include "search/run/SearchPool.h"
 #include "search/walk/ExtensionFilter.h"
 #include "tests/search/run/MemoryReport.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempTree.h"
 
 using namespace trovex::match;
@@ -29,30 +30,6 @@ using namespace trovex::run;
 namespace {
 
 constexpr const char* kNeedle = "quokka";
-
-// Sets an environment variable for the scope of a test and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = getenv(name))
-            old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::string run_command(const std::string& command)
 {
