@@ -96,18 +96,22 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # A Debian package of the program (cmake/Packaging.cmake), built in a tree of its own:
-# $(PACKAGE_BUILD_DIR)/trovex_VERSION_ARCH.deb. dpkg-dev works out its library dependencies and
-# appstream checks its metainfo first; `apt-get install ./trovex_*.deb` installs it.
+# $(PACKAGE_BUILD_DIR)/trovex_VERSION_ARCH.deb. dpkg-dev works out its library dependencies,
+# appstream and desktop-file-utils check its metainfo and desktop entry first, and lintian checks
+# the package last (any error or warning fails it); `apt-get install ./trovex_*.deb` installs it.
 PACKAGE_BUILD_DIR    ?= build-package
-PACKAGE_DEB_PACKAGES := dpkg-dev appstream
+PACKAGE_DEB_PACKAGES := dpkg-dev appstream lintian desktop-file-utils
 
 .PHONY: package
 package: deps
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(PACKAGE_DEB_PACKAGES)"
 	appstreamcli validate --no-net --strict app/io.trovex.trovex.metainfo.xml
+	desktop-file-validate app/trovex.desktop
 	cmake -S . -B $(PACKAGE_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 	cmake --build $(PACKAGE_BUILD_DIR) -j$(JOBS) --target trovex
 	cd $(PACKAGE_BUILD_DIR) && cpack -G DEB
+	lintian --fail-on error,warning \
+	  $(PACKAGE_BUILD_DIR)/trovex_*.deb
 	@ls $(PACKAGE_BUILD_DIR)/trovex_*.deb
 
 asan-test: test-deps

@@ -29,10 +29,11 @@ constexpr uint32 kControlResizing = B_FOLLOW_LEFT | B_FOLLOW_TOP;
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 
 // Every failure the window reports is a one-line alert with one "OK" button; Go() blocks this
-// window's thread until it is dismissed (the alert deletes itself).
-void show_alert(const char* title, const char* text)
+// window's thread until it is dismissed (the alert deletes itself). A pattern the user must mend
+// is a warning; the rest keep the information icon.
+void show_alert(const char* title, const char* text, alert_type type = B_INFO_ALERT)
 {
-    (new BAlert(title, text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))->Go();
+    (new BAlert(title, text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, type))->Go();
 }
 
 // The most bytes of a path that an alert's one line shows; a longer path keeps its start and its
@@ -293,7 +294,7 @@ void HWindowControl::BeginOrCancel()
     const std::string problem = pattern_problem(search_string, htvx_regex_flag,
                                                 htvx_ignore_case_flag, htvx_whole_word_flag);
     if (!problem.empty()) {
-        show_alert("Error", problem.c_str());
+        show_alert("Error", problem.c_str(), B_WARNING_ALERT);
         return;
     }
 

@@ -51,7 +51,7 @@ int32 BAlert::Go()
         BAlert* alert;
         ~DeleteOnReturn() { delete alert; }
     } deleter{this};
-    const kit_internal::AlertTexts info{title_, text_, buttons_};
+    const kit_internal::AlertTexts info{title_, text_, buttons_, type_};
     const int32 last = std::max<int32>(0, CountButtons() - 1);
 
     if (std::optional<int32> answer = AlertLog::AutoAnswer()) {

@@ -116,6 +116,7 @@ TEST_F(OptionsCommandsTest, RefusesSearchStringsThatDoNotFit)
             EXPECT_EQ(alerts[0].title, "Error");
             EXPECT_EQ(alerts[0].text, c.alert);
             EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"OK"}));
+            EXPECT_EQ(alerts[0].type, B_INFO_ALERT);
         }
     }
 
@@ -161,6 +162,7 @@ TEST_F(OptionsCommandsTest, AnInvalidRegularExpressionIsRefusedBeforeAnythingSta
         EXPECT_EQ(alerts[0].title, "Error");
         EXPECT_EQ(alerts[0].text, std::string("Invalid regular expression: ") + c.alert);
         EXPECT_EQ(alerts[0].buttons, (std::vector<std::string>{"OK"}));
+        EXPECT_EQ(alerts[0].type, B_WARNING_ALERT) << "a pattern to mend is a warning";
         EXPECT_EQ(current_search_number(), searches) << c.pattern << ": nothing started";
         EXPECT_EQ(ButtonLabel(), "Begin");
         ASSERT_TRUE(window_->Lock());

@@ -1,8 +1,11 @@
 #pragma once
-// What an alert says: its title, its one line of text and its buttons' labels, left to right.
+// What an alert says: its title, its one line of text, its buttons' labels, left to right, and
+// the kind of icon it shows.
 
 #include <string>
 #include <vector>
+
+#include "platform/interface/InterfaceDefs.h"
 
 namespace kit_internal {
 
@@ -10,6 +13,7 @@ struct AlertTexts {
     std::string title;
     std::string text;
     std::vector<std::string> buttons;
+    alert_type type = B_INFO_ALERT;
 };
 
 }  // namespace kit_internal
