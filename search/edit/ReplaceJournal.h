@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search/edit/ReplaceBatch.h"
+#include "search/edit/FileEdit.h"
 #include "search/source/FileStamp.h"
 
 namespace trovex::edit {

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "search/match/LinePattern.h"
-#include "search/match/RegexSearcher.h"
 #include "search/match/RequiredLiteral.h"
 
 namespace trovex::match {
@@ -142,14 +141,5 @@ void RegexMatcher::AddPrefilter(std::string_view pattern)
 }
 
 RegexMatcher::~RegexMatcher() = default;
-
-std::unique_ptr<FileSearcher> RegexMatcher::NewSearcher() const
-{
-    std::unique_ptr<RegexSearcher> searcher(new (std::nothrow) RegexSearcher(*this));
-    if (!searcher || !searcher->ready()) {
-        return nullptr;
-    }
-    return searcher;
-}
 
 }  // namespace trovex::match

@@ -507,4 +507,15 @@ void RegexSearcher::Refill(source::ByteSource& src)
         at_end_ = true;
 }
 
+// The matcher's factory lives with what it makes, so that the searcher, which reads the matcher's
+// compiled patterns, is the only one of the two that includes the other.
+std::unique_ptr<FileSearcher> RegexMatcher::NewSearcher() const
+{
+    std::unique_ptr<RegexSearcher> searcher(new (std::nothrow) RegexSearcher(*this));
+    if (!searcher || !searcher->ready()) {
+        return nullptr;
+    }
+    return searcher;
+}
+
 }  // namespace trovex::match

@@ -38,7 +38,7 @@ FileTask::~FileTask()
 }
 
 void FileTask::Run(walk::FolderOpener& folders, match::FileSearcher* searcher,
-                   walk::HitBlocks::Packer& packer)
+                   walk::HitPacker& packer)
 {
     const bool found = Scan(search_, item_, folders, searcher, *this, this);
     Finish(packer);
@@ -115,7 +115,7 @@ void FileTask::BookRows()
     unbooked_rows_ = 0;
 }
 
-void FileTask::Finish(walk::HitBlocks::Packer& packer)
+void FileTask::Finish(walk::HitPacker& packer)
 {
     BookRows();
     if (local_.hits.empty())

@@ -16,6 +16,7 @@
 #include "search/walk/FileHits.h"
 #include "search/walk/FolderOpener.h"
 #include "search/walk/HitBlocks.h"
+#include "search/walk/HitPacker.h"
 #include "search/walk/Scanner.h"
 #include "search/walk/TreeWalker.h"
 
@@ -54,8 +55,7 @@ class FileTask : public match::HitSink, public walk::ReadHook {
     FileTask& operator=(const FileTask&) = delete;
 
     // Scans the file, keeps its hits (packed by `packer`) and marks the item done.
-    void Run(walk::FolderOpener& folders, match::FileSearcher* searcher,
-             walk::HitBlocks::Packer& packer);
+    void Run(walk::FolderOpener& folders, match::FileSearcher* searcher, walk::HitPacker& packer);
 
     void OnHit(const match::TextHit& hit) override;
     // The stamp rides with the hits, packed or handed over.
@@ -77,7 +77,7 @@ class FileTask : public match::HitSink, public walk::ReadHook {
     void BookRows();
     // The scan is over: its hits are packed for the search thread, or handed over if the file
     // went live (or no block could be had).
-    void Finish(walk::HitBlocks::Packer& packer);
+    void Finish(walk::HitPacker& packer);
     // The hits not handed over yet go to the item. Pool lock held.
     void HandOver();
 

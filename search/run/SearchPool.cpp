@@ -19,7 +19,7 @@ struct SearchPool::Worker {
 
     std::unique_ptr<match::FileSearcher> searcher;  // null when memory is short
     walk::FolderOpener folders;                     // this thread's own
-    walk::HitBlocks::Packer packer;
+    walk::HitPacker packer;
 };
 
 SearchPool::SearchPool(const SearchJob& job, const SearchServices& services)

@@ -28,6 +28,7 @@
 #include "search/run/WorkerGate.h"
 #include "search/walk/FolderOpener.h"
 #include "search/walk/HitBlocks.h"
+#include "search/walk/HitPacker.h"
 #include "search/walk/ThreadFiles.h"
 #include "search/walk/TreeWalker.h"
 #include "search/walk/WalkFolder.h"
@@ -149,7 +150,7 @@ class SearchPool {
     // it searches then yield no hit) and the packer of the files it searches ahead.
     walk::FolderOpener search_folders_;
     std::unique_ptr<match::FileSearcher> search_searcher_;
-    walk::HitBlocks::Packer search_packer_;
+    walk::HitPacker search_packer_;
 
     std::vector<walk::WalkItem*> stack_;  // pool lock
     int idle_workers_ = 0;                // workers waiting for a task (pool lock)

@@ -6,9 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "search/walk/FileHits.h"
-#include "search/walk/PackedHits.h"
-
 namespace trovex::walk {
 
 namespace {
@@ -89,47 +86,6 @@ void HitBlocks::GiveBack(Block* block)
     }
     mapped_.fetch_sub(block->size, std::memory_order_relaxed);
     munmap(block, block->size);
-}
-
-HitBlocks::Packer::~Packer()
-{
-    if (block_ != nullptr)
-        Release(block_);
-}
-
-PackedHits HitBlocks::Packer::Pack(const FileHits& hits)
-{
-    PackedHits packed;
-    if (hits.hits.empty())
-        return packed;
-    size_t bytes = PackedHits::kStampBytes;
-    for (const FileHits::Hit& hit : hits.hits)
-        bytes += PackedHits::RecordBytes(hit.length);
-    if (block_ == nullptr || block_->size - block_->used < bytes) {
-        if (block_ != nullptr)
-            Release(block_);
-        block_ = store_.Take(bytes);
-        if (block_ == nullptr)
-            return packed;
-    }
-    char* const begin = reinterpret_cast<char*>(block_) + block_->used;
-    memcpy(begin, &hits.stamp, sizeof hits.stamp);
-    char* at = begin + PackedHits::kStampBytes;
-    for (const FileHits::Hit& hit : hits.hits) {
-        const PackedHits::Record record{hit.line_number, static_cast<uint32_t>(hit.length),
-                                        static_cast<uint32_t>(hit.mark_offset),
-                                        static_cast<uint32_t>(hit.mark_length)};
-        memcpy(at, &record, sizeof record);
-        memcpy(at + sizeof record, hits.text.data() + hit.offset, hit.length);
-        at += PackedHits::RecordBytes(hit.length);
-    }
-    block_->used += bytes;
-    block_->users.fetch_add(1, std::memory_order_relaxed);
-    packed.block = block_;
-    packed.begin = begin;
-    packed.bytes = bytes;
-    packed.count = hits.hits.size();
-    return packed;
 }
 
 }  // namespace trovex::walk

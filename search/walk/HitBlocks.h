@@ -5,7 +5,7 @@
 // while there are few, and unmapped beyond that and with the store: what the look-ahead held
 // leaves the process as it drains, where a worker's own heap would keep it to the end.
 //
-// Threads: Take, Release and the Packer's calls may run on any thread; a Packer is used by one
+// Threads: Take, Release and a HitPacker's calls may run on any thread; a HitPacker is used by one
 // thread at a time. The store outlives every block taken from it.
 
 #include <atomic>
@@ -17,9 +17,6 @@
 
 namespace trovex::walk {
 
-struct FileHits;
-struct PackedHits;
-
 class HitBlocks {
   public:
     // What a block holds of the files in it, and its own bookkeeping at its front.
@@ -29,23 +26,6 @@ class HitBlocks {
         size_t used;             // bytes filled, this header included; its filler only
         std::atomic<int> users;  // files with hits in it, and its filler while it fills it
         Block* next_spare;       // store lock; while the block is spare
-    };
-
-    // Copies the hits of one file after another into blocks of the store; holds the block it
-    // fills until the next one or its own end.
-    class Packer {
-      public:
-        explicit Packer(HitBlocks& store) : store_(store) {}
-        ~Packer();
-        Packer(const Packer&) = delete;
-        Packer& operator=(const Packer&) = delete;
-
-        // The hits of `hits`, packed; empty when there are none or no block could be mapped.
-        PackedHits Pack(const FileHits& hits);
-
-      private:
-        HitBlocks& store_;
-        Block* block_ = nullptr;  // the block being filled; one of its users
     };
 
     // The size of a block; a file whose hits need more gets a block of its own.

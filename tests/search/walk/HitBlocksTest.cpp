@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "search/walk/HitBlocks.h"
+#include "search/walk/HitPacker.h"
 #include "search/walk/WalkFolder.h"
 
 using namespace trovex::walk;
@@ -53,7 +54,7 @@ TEST(HitBlocksTest, EveryHitComesBackAsPackedAndSmallFilesShareABlock)
     HitBlocks store;
     std::vector<PackedHits> packed;
     {
-        HitBlocks::Packer packer(store);
+        HitPacker packer(store);
         for (const auto& file : files)
             packed.push_back(packer.Pack(make_hits(file)));
         EXPECT_TRUE(packer.Pack(FileHits()).empty());
@@ -84,7 +85,7 @@ TEST(HitBlocksTest, BlocksGoBackToTheSystemOnceTheirFilesAreHandedOn)
     constexpr size_t kFiles = HitBlocks::kMaxSpare * 3;
     std::vector<PackedHits> packed;
     {
-        HitBlocks::Packer packer(store);
+        HitPacker packer(store);
         for (size_t i = 0; i < kFiles; ++i)
             packed.push_back(packer.Pack(make_hits({{static_cast<int64_t>(i), line, 0}})));
     }
@@ -96,7 +97,7 @@ TEST(HitBlocksTest, BlocksGoBackToTheSystemOnceTheirFilesAreHandedOn)
     EXPECT_EQ(store.MappedBytes(), HitBlocks::kMaxSpare * HitBlocks::kBlockSize);
 
     // Spare blocks are reused; a block of its own for a long file is unmapped when let go.
-    HitBlocks::Packer packer(store);
+    HitPacker packer(store);
     PackedHits small = packer.Pack(make_hits({{1, "reused", 0}}));
     EXPECT_EQ(store.MappedBytes(), HitBlocks::kMaxSpare * HitBlocks::kBlockSize);
     PackedHits big = packer.Pack(make_hits({{2, std::string(3 * HitBlocks::kBlockSize, 'b'), 0}}));
