@@ -419,6 +419,7 @@ void HListWindow::TogglePreview()
     const bool shown = !split_->BottomShown();
     split_->SetBottomShown(shown);
     preview_item_->SetLabel(shown ? "Hide Preview" : "Show Preview");
+    list_view->ContextMenuChanged();
     if (shown)
         RequestPreview();
 }
