@@ -1,6 +1,8 @@
 #include "results/HListWindow.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/interface/BMenu.h"
 #include "platform/interface/BMenuItem.h"
 #include "platform/interface/BScrollView.h"
+#include "platform/interface/BSplitView.h"
 #include "platform/interface/BStringView.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BFilePanel.h"
@@ -23,6 +26,7 @@
 #include "results/ReplaceController.h"
 #include "results/ResultsExport.h"
 #include "results/StatusText.h"
+#include "search/match/LineExcerpt.h"
 #include "search/state/SearchThread.h"
 
 using namespace trovex::run;
@@ -63,6 +67,9 @@ HListWindow::HListWindow(BRect frame)
         new BMenuItem("Replace…", new BMessage(kMsgToggleReplaceBar), 'H', B_COMMAND_KEY));
     row_menu->AddItem(
         new BMenuItem("Undo Replace", new BMessage(kMsgUndoReplace), 'Z', B_COMMAND_KEY));
+    preview_item_ =
+        new BMenuItem("Hide Preview", new BMessage(kMsgTogglePreview), 'P', B_COMMAND_KEY);
+    row_menu->AddItem(preview_item_);
     list_view->SetContextMenu(row_menu);
     // Enter on a row invokes it already; the window owns the shortcuts' messages.
     AddShortcut(B_ENTER, B_COMMAND_KEY, new BMessage(kMsgOpenAtLine));
@@ -74,18 +81,29 @@ HListWindow::HListWindow(BRect frame)
     AddShortcut('S', B_COMMAND_KEY, new BMessage(kMsgSaveResults));
     AddShortcut('F', B_COMMAND_KEY, new BMessage(kMsgShowOptions));
     AddShortcut('Q', B_COMMAND_KEY, new BMessage(kMsgQuitFromList));
+    AddShortcut('P', B_COMMAND_KEY, new BMessage(kMsgTogglePreview));
+    list_view->SetSelectionMessage(new BMessage(kMsgRowSelected));
 
     // The scroll view takes list_view as its child, and the window takes the scroll view.
     fscrollview = new BScrollView(kResultScrollViewName, list_view, B_FOLLOW_ALL_SIDES, 0, false,
                                   true, B_FANCY_BORDER);
-    AddChild(fscrollview);
+    // The list above, the preview under it, sharing the height as the user drags their divider.
+    preview_view = new BOutlineListView(BRect(0.0f, 0.0f, 100.0f, kPreviewHeight), kPreviewListName,
+                                        B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
+                                        B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE);
+    preview_view->SetFont(be_fixed_font);
+    auto* preview_pane = new BScrollView(kPreviewPaneName, preview_view, B_FOLLOW_NONE, 0, false,
+                                         true, B_FANCY_BORDER);
+    split_ = new BSplitView(fscrollview->Frame(), kResultSplitName, B_FOLLOW_ALL_SIDES);
+    AddChild(split_);
+    split_->SetPanes(fscrollview, preview_pane, kPreviewHeight);
+    preview_reader_ = std::make_unique<PreviewReader>(this, kMsgPreviewRead, open_preview_file);
 
     status_view = new BStringView(BRect(0.0f, status_top, width, height), kStatusViewName, "",
                                   B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
     AddChild(status_view);  // owned by the window
-    replace_ =
-        std::make_unique<ReplaceController>(this, list_view, fscrollview, status_view,
-                                            trovex::edit::ReplaceJournal::DefaultStateFolder());
+    replace_ = std::make_unique<ReplaceController>(
+        this, list_view, split_, status_view, trovex::edit::ReplaceJournal::DefaultStateFolder());
 
     status_runner_ =
         std::make_unique<BMessageRunner>(this, BMessage(kMsgRefreshStatus), kStatusInterval);
@@ -94,7 +112,9 @@ HListWindow::HListWindow(BRect frame)
 
 HListWindow::~HListWindow()
 {
-    status_runner_.reset();  // no refresh is posted once the window's parts start to go
+    status_runner_.reset();     // no refresh is posted once the window's parts start to go
+    preview_reader_.reset();    // its thread ends before the window it posts to
+    preview_view->MakeEmpty();  // its rows go with this object, before the view does
     save_panel_.reset();
     replace_.reset();  // a running batch ends (between files) before the views go
 }
@@ -190,6 +210,15 @@ void HListWindow::MessageReceived(BMessage* message)
         return;
     case kMsgQuitFromList:
         be_app->PostMessage(B_QUIT_REQUESTED);
+        return;
+    case kMsgRowSelected:
+        RequestPreview();
+        return;
+    case kMsgPreviewRead:
+        ShowPreviewRead();
+        return;
+    case kMsgTogglePreview:
+        TogglePreview();
         return;
     case kMsgSearchBegan:
         Show();
@@ -372,4 +401,98 @@ void HListWindow::AddRows(const std::vector<Row>& rows)
             list_view->AddItem(row.item);
     }
     list_view->UnlockLooper();
+}
+
+void HListWindow::SetPreviewOpener(PreviewOpener opener)
+{
+    preview_reader_ = std::make_unique<PreviewReader>(this, kMsgPreviewRead, std::move(opener));
+    RequestPreview();
+}
+
+bool HListWindow::PreviewShown() const
+{
+    return split_->BottomShown();
+}
+
+void HListWindow::TogglePreview()
+{
+    const bool shown = !split_->BottomShown();
+    split_->SetBottomShown(shown);
+    preview_item_->SetLabel(shown ? "Hide Preview" : "Show Preview");
+    list_view->ContextMenuChanged();
+    if (shown)
+        RequestPreview();
+}
+
+void HListWindow::RequestPreview()
+{
+    const MatchEntry* file = nullptr;
+    const MatchEntry* hit = nullptr;
+    if (!split_->BottomShown())
+        return;
+    if (!SelectedEntries(&file, &hit)) {
+        ++preview_serial_;  // whatever is being read is no longer wanted
+        ShowPreviewLines({}, nullptr);
+        return;
+    }
+    if (hit == nullptr) {
+        // A file row shows its first hit's lines.
+        const int32 next = list_view->FullListIndexOf(&file->item) + 1;
+        const MatchEntry* first = match_list[next];
+        if (first != nullptr && !first->is_file() &&
+            list_view->FullListItemAt(next) == &first->item)
+            hit = first;
+    }
+    PreviewHit wanted;
+    if (hit != nullptr && hit->item.StoredText() != nullptr) {
+        const RowText& text = *hit->item.StoredText();
+        const size_t line_start = MatchEntry::LineStart(text);
+        wanted.line = hit->line_number();
+        if (text.mark_length > 0 && text.mark_offset >= line_start) {
+            wanted.marked = std::string(text.View().substr(text.mark_offset, text.mark_length));
+            // An excerpt of a long line counts its columns from its cut, not from the line's start.
+            const bool excerpt =
+                text.View().substr(line_start, trovex::match::line_excerpt::kCutMark.size()) ==
+                trovex::match::line_excerpt::kCutMark;
+            wanted.column = excerpt ? -1 : static_cast<int64_t>(text.mark_offset - line_start);
+        }
+    }
+    preview_serial_ = preview_reader_->Request(file->text(), std::move(wanted));
+}
+
+void HListWindow::ShowPreviewRead()
+{
+    std::optional<PreviewReader::Result> result = preview_reader_->Take();
+    if (!result || result->serial != preview_serial_)
+        return;  // an older row's lines, read before the newest request came
+    if (!result->text.problem.empty()) {
+        ShowPreviewLines({"Cannot show " + result->path + ": " + result->text.problem}, nullptr);
+        return;
+    }
+    ShowPreviewLines({}, &result->text);
+}
+
+void HListWindow::ShowPreviewLines(const std::vector<std::string>& texts, const PreviewText* lines)
+{
+    preview_view->MakeEmpty();
+    preview_items_.clear();
+    preview_arena_ = TextArena::Create();
+    for (const std::string& text : texts)
+        preview_items_.push_back(std::make_unique<BStringItem>(text.c_str()));
+    if (lines != nullptr && preview_arena_) {
+        for (const PreviewLine& line : lines->lines) {
+            // Numbered as hit rows are, so the lines read in the same columns.
+            char number[32];
+            snprintf(number, sizeof number, "%4lld   ", static_cast<long long>(line.number));
+            const std::string_view prefix(number);
+            const RowText* stored = preview_arena_->Store(
+                prefix, line.text, line.mark_length > 0 ? prefix.size() + line.mark_offset : 0,
+                line.mark_length);
+            if (stored != nullptr)
+                preview_items_.push_back(
+                    std::make_unique<BStringItem>(stored, TextArenaRef(), 0, true));
+        }
+    }
+    for (const std::unique_ptr<BStringItem>& item : preview_items_)
+        preview_view->AddItem(item.get());
 }

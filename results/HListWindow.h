@@ -14,12 +14,16 @@
 #include "platform/interface/BOutlineListView.h"
 #include "platform/interface/BStringItem.h"
 #include "platform/interface/BWindow.h"
+#include "platform/text/TextArena.h"
+#include "results/PreviewReader.h"
 #include "search/run/SearchProgress.h"
 
 class BFilePanel;
+class BMenuItem;
 class BMessageRunner;
 class ReplaceController;
 class BScrollView;
+class BSplitView;
 class BStringView;
 
 // Invocation message of the result list.
@@ -40,6 +44,9 @@ constexpr uint32 kMsgSaveResults = 'rsav';    // "Save Results…" (Ctrl+S): ask
 constexpr uint32 kMsgSaveResultsTo = 'rsvt';  // the folder chosen, in "refs"
 constexpr uint32 kMsgShowOptions = 'rfnd';    // Ctrl+F: the options window's turn
 constexpr uint32 kMsgQuitFromList = 'rqit';   // Ctrl+Q: the application quits
+constexpr uint32 kMsgRowSelected = 'rsel';    // the list's selection changed: the preview follows
+constexpr uint32 kMsgTogglePreview = 'rprv';  // "Show Preview"/"Hide Preview" (Ctrl+P)
+constexpr uint32 kMsgPreviewRead = 'rprd';    // the preview's reader has lines to show
 // Posted to the options window (the cancel target) on Ctrl+F: it comes to the front with its
 // search field focused and its text selected.
 constexpr uint32 kMsgFocusSearchField = 'fsrf';
@@ -54,6 +61,13 @@ constexpr float kStatusLineHeight = 14.0f;
 constexpr char kResultListName[] = "HTVXListView";
 constexpr char kResultScrollViewName[] = "HTVXMatchList";
 constexpr char kStatusViewName[] = "Status";
+// The preview: its list of lines, the scroll view round it, and the split view that holds the
+// result list above it.
+constexpr char kPreviewListName[] = "PreviewLines";
+constexpr char kPreviewPaneName[] = "PreviewPane";
+constexpr char kResultSplitName[] = "ResultSplit";
+// The preview pane's height when the window opens, in units: its lines with some room.
+constexpr float kPreviewHeight = 100.0f;
 
 class HListWindow : public BWindow {
   public:
@@ -96,6 +110,12 @@ class HListWindow : public BWindow {
     BStringView* status_view = nullptr;
     // The replace bar and what it does (ReplaceController.h).
     ReplaceController& Replace() { return *replace_; }
+    // The lines around the selected hit, under the list. Owned by the window's view tree.
+    BOutlineListView* preview_view = nullptr;
+    // Where the preview reads files from (tests give a source that stalls); the preview of the
+    // selected row is read anew. Window locked.
+    void SetPreviewOpener(PreviewOpener opener);
+    bool PreviewShown() const;
 
   private:
     // The row operations' one pattern: `operate` runs on the list under the window's lock, taken
@@ -122,6 +142,12 @@ class HListWindow : public BWindow {
 
     // Opens the file of the selected row; nothing when no row is selected.
     void OpenSelectedFile();
+    // The preview: asks the reader for the selected row's lines (a file row's: its first hit's),
+    // shows what it has read when it is the newest asked for, and opens or closes the pane.
+    void RequestPreview();
+    void ShowPreviewRead();
+    void ShowPreviewLines(const std::vector<std::string>& texts, const PreviewText* lines);
+    void TogglePreview();
 
     // Guarded by the window lock.
     ProgressSource progress_source_ = nullptr;
@@ -133,6 +159,14 @@ class HListWindow : public BWindow {
     std::unique_ptr<ReplaceController> replace_;
     std::unique_ptr<BFilePanel> save_panel_;  // "Save Results…"'s folder chooser
     bool announced_end_ = true;               // the status line has told of the last search's end
+    BSplitView* split_ = nullptr;             // owned by the window's view tree
+    BMenuItem* preview_item_ = nullptr;       // "Show/Hide Preview", owned by the row menu
+    std::unique_ptr<PreviewReader> preview_reader_;
+    uint64_t preview_serial_ = 0;  // the newest request; older results are dropped
+    // The preview's rows, and the arena their texts are in; the rows leave the list before
+    // either goes.
+    std::vector<std::unique_ptr<BStringItem>> preview_items_;
+    TextArenaRef preview_arena_;
 };
 
 // The one result window, created by the application at start.

@@ -19,9 +19,9 @@ using trovex::edit::FileEdit;
 using trovex::edit::ReplaceOutcome;
 using trovex::edit::UndoOutcome;
 
-ReplaceController::ReplaceController(BWindow* window, BOutlineListView* list, BScrollView* scroll,
+ReplaceController::ReplaceController(BWindow* window, BOutlineListView* list, BView* panes,
                                      BStringView* status, std::string state_folder)
-    : window_(window), list_(list), scroll_(scroll), status_(status),
+    : window_(window), list_(list), scroll_(panes), status_(status),
       journal_(std::move(state_folder)), worker_(window, kMsgReplaceDone)
 {
     const float width = window->Bounds().right;

@@ -42,10 +42,11 @@ constexpr float kReplaceBarHeight = 26.0f;
 
 class ReplaceController {
   public:
-    // Adds the (hidden) bar to `window` at its top; `list` and `scroll` are moved down while the
-    // bar shows. None is owned; all outlive this object. The journal lives in `state_folder`.
-    ReplaceController(BWindow* window, BOutlineListView* list, BScrollView* scroll,
-                      BStringView* status, std::string state_folder);
+    // Adds the (hidden) bar to `window` at its top; `panes` (the list and what is under it) moves
+    // down while the bar shows. None is owned; all outlive this object. The journal lives in
+    // `state_folder`.
+    ReplaceController(BWindow* window, BOutlineListView* list, BView* panes, BStringView* status,
+                      std::string state_folder);
     ~ReplaceController();
 
     // Handles a replace message; false for any other.
@@ -74,7 +75,7 @@ class ReplaceController {
 
     BWindow* window_;
     BOutlineListView* list_;
-    BScrollView* scroll_;
+    BView* scroll_;  // the view that holds the list (and the preview under it)
     BStringView* status_;
     BView* bar_ = nullptr;  // owned by the window's view tree, as are the two below
     BTextControl* field_ = nullptr;

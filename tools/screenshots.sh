@@ -3,9 +3,10 @@
 # window manager, is driven with real mouse clicks and key presses, and each window is written to
 # docs/ as a PNG: the options window, the result window holding the rows of a real search of a
 # small sample tree (deep folders, tab-indented lines, a hit far out on a long line) with its
-# status line, the same rows previewing a replace (the replace bar shown, one hit left out), the
-# directory chooser, the keyboard focus on the history menu after it was opened and closed from
-# the keyboard, and the options window under a dark desktop theme.
+# status line, the preview of a hit under the list, the same rows previewing a replace (the
+# replace bar shown, one hit left out), the directory chooser, the keyboard focus on the history
+# menu after it was opened and closed from the keyboard, and the options window under a dark
+# desktop theme.
 # Usage: tools/screenshots.sh [BUILD_DIR]      (default: build; `make build` first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,6 +80,12 @@ sleep 0.3
 import -window "$options" -frame docs/options-window.png
 import -window "$results" -frame docs/result-window.png
 
+# The preview under the list: a hit in the tab-indented file, with its lines around it.
+xdotool windowactivate --sync "$results" 2>/dev/null || true
+xdotool key --window "$results" Down Down Down
+sleep 0.8
+import -window "$results" -frame docs/result-preview.png
+
 # The replace bar (Ctrl+H) with a replacement typed: every hit row shows its change; Space
 # leaves the selected hit out.
 xdotool windowactivate --sync "$results" 2>/dev/null || true
@@ -121,5 +128,6 @@ sleep 1
 xdotool windowactivate --sync "$options" 2>/dev/null || true
 sleep 0.3
 import -window "$options" -frame docs/options-window-dark.png
-echo "wrote docs/options-window.png docs/result-window.png docs/replace-preview.png" \
-  "docs/directory-chooser.png docs/options-focus.png docs/options-window-dark.png"
+echo "wrote docs/options-window.png docs/result-window.png docs/result-preview.png" \
+  "docs/replace-preview.png docs/directory-chooser.png docs/options-focus.png" \
+  "docs/options-window-dark.png"

@@ -63,6 +63,11 @@ void BView::MakeFocus(bool focus)
 void BView::SetContextMenu(BMenu* menu)
 {
     context_menu_.reset(menu);
+    ContextMenuChanged();
+}
+
+void BView::ContextMenuChanged()
+{
     std::vector<kit_internal::MenuItemState> items;
     if (context_menu_)
         items = kit_internal::MenuSnapshot::Take(*context_menu_);

@@ -77,6 +77,8 @@ class BView : public BHandler {
     // input the click itself gave (a list selects the row under the pointer first). Set it
     // before the menu's items change no more: later changes to the items are not shown.
     void SetContextMenu(BMenu* menu);
+    // The context menu's items were changed (a label, a state): the menu shows them from then on.
+    void ContextMenuChanged();
     BMenu* ContextMenu() const { return context_menu_.get(); }
 
     // Hooks, called on the window's thread with the window locked.

@@ -190,7 +190,7 @@ TEST_F(HListWindowTest, TheContextMenuActsOnTheRowClicked)
     const int row = RowOf("\t   2   hit two");
     ASSERT_TRUE(kit_testing::OpenRowContextMenu(listwindow, kResultListName, row));
     std::vector<std::string> labels = kit_testing::OpenContextMenuLabels();
-    ASSERT_EQ(labels.size(), 8u);
+    ASSERT_EQ(labels.size(), 9u);
     const char* expected[] = {"Open\t",
                               "Open at Line\tCtrl+",
                               "Copy\tCtrl+C",
@@ -198,7 +198,8 @@ TEST_F(HListWindowTest, TheContextMenuActsOnTheRowClicked)
                               "Copy All",
                               "Save Results\u2026\tCtrl+S",
                               "Replace\u2026\tCtrl+H",
-                              "Undo Replace\tCtrl+Z"};
+                              "Undo Replace\tCtrl+Z",
+                              "Hide Preview\tCtrl+P"};
     for (size_t i = 0; i < labels.size(); ++i)
         EXPECT_EQ(labels[i].rfind(expected[i], 0), 0u) << labels[i];
 

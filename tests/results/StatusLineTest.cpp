@@ -27,12 +27,11 @@ class StatusLineTest : public testing::Test {
         return testing::AssertionFailure() << "the status line shows \"" << shown << "\"";
     }
 
-    // The status line and the scroll view share the window's width, the scroll view ends where
-    // the status line begins, and the status line ends at the window's bottom.
+    // The status line and the panes (the list, the preview under it) share the window's width,
+    // the panes end where the status line begins, and the status line ends at the window's bottom.
     void ExpectStatusUnderTheList()
     {
-        const kit_testing::WidgetInfo scroll =
-            kit_testing::Inspect(listwindow, kResultScrollViewName);
+        const kit_testing::WidgetInfo scroll = kit_testing::Inspect(listwindow, kResultSplitName);
         const kit_testing::WidgetInfo status = kit_testing::Inspect(listwindow, kStatusViewName);
         const BRect window = kit_testing::ShownFrame(listwindow);
         ASSERT_TRUE(status.visible);
