@@ -86,10 +86,18 @@ std::unique_ptr<RegexMatcher> RegexMatcher::Compile(std::string_view pattern, Re
         // the same matches, slower. Partial matching finds where a window of a long line cuts a
         // match off.
         pcre2_jit_compile(matcher->code_.get(), PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD);
+        // A call tries its start offset whatever the pattern, so the calls of a cut subject try the
+        // starts one call would only where that call tries every start: not where the pattern
+        // is anchored, starts only where a call starts (\G), or starts only at the subject's
+        // start or after a newline (a leading .*), where a cut would add a start mid-line.
         uint32_t all_options = 0;
+        uint32_t first_code_type = 0;
         pcre2_pattern_info(matcher->code_.get(), PCRE2_INFO_ALLOPTIONS, &all_options);
-        matcher->sliceable_ =
-            (all_options & PCRE2_ANCHORED) == 0 && pattern.find("\\G") == std::string_view::npos;
+        pcre2_pattern_info(matcher->code_.get(), PCRE2_INFO_FIRSTCODETYPE, &first_code_type);
+        constexpr uint32_t kStartsOnlyAtALineStart = 2;
+        matcher->sliceable_ = (all_options & PCRE2_ANCHORED) == 0 &&
+                              first_code_type != kStartsOnlyAtALineStart &&
+                              pattern.find("\\G") == std::string_view::npos;
         matcher->AddPrefilter(pattern);
     } catch (const std::bad_alloc&) {
         if (error != nullptr) {

@@ -245,6 +245,28 @@ TEST(RegexSearcherTest, RowsAreGrepsWherePresent)
     std::remove(path.c_str());
 }
 
+// A line is matched in calls that each try a slice of its starts, so that a stop never waits for a
+// whole line; that gives one call's rows only where one call would try every start. A pattern
+// that starts only at the line's start (a leading .*, ^) or where a call starts (\G) must be
+// matched whole: a call from mid-line would try a start the whole line's call never tries (seen
+// as rows mid-line after an invalid byte, when a slow machine cut the slices small).
+TEST(RegexSearcherTest, PatternsThatStartOnlyAtTheLineStartAreMatchedInOneCall)
+{
+    const struct {
+        std::string_view pattern;
+        bool sliceable;
+    } cases[] = {
+        {"x[0-9]", true},   {"[0-9]+b", true}, {"a|.*b", true},  {".*[0-9]b*\\S?", false},
+        {"(?s).*x", false}, {"^ab", false},    {"\\Gab", false}, {"(?:.*a|.*b)", false},
+    };
+    for (const auto& c : cases) {
+        RegexError error;
+        const auto matcher = RegexMatcher::Compile(c.pattern, kPlain, &error);
+        ASSERT_TRUE(matcher) << c.pattern;
+        EXPECT_EQ(matcher->sliceable(), c.sliceable) << c.pattern;
+    }
+}
+
 TEST(RegexSearcherTest, ReportsAnInvalidPatternWithItsOffset)
 {
     struct BadCase {
