@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string_view>
 
+#include "search/index/IndexService.h"
 #include "search/match/FileSearcher.h"
 #include "search/run/SearchCounters.h"
 #include "search/run/SearchJob.h"
@@ -206,6 +208,15 @@ void SearchPool::Stop()
 
 std::unique_ptr<walk::WalkFolder> SearchPool::Begin()
 {
+    if (job_.index_service() != nullptr) {
+        try {
+            indexed_ = job_.index_service()->Prepare(job_.start_path(), job_.skip_filtered(),
+                                                     job_.index_plan());
+        } catch (const std::exception&) {
+            indexed_.reset();  // short of memory: a scan needs none of it
+        }
+        job_.counters().indexed.store(indexed_ != nullptr, std::memory_order_relaxed);
+    }
     std::unique_ptr<walk::WalkFolder> folder = walker_.ListStart(search_folders_);
     if (!folder)
         return nullptr;
@@ -354,7 +365,7 @@ void SearchPool::ListFolder(walk::WalkItem& item, walk::FolderOpener& folders)
 bool SearchPool::ScanFile(walk::WalkItem& item, walk::FolderOpener& folders,
                           match::FileSearcher* searcher, match::HitSink& sink, walk::ReadHook* hook)
 {
-    if (searcher == nullptr)
+    if (searcher == nullptr || SettledByIndex(item, folders))
         return false;
     const uint64_t too_complex = searcher->counters().lines_too_complex;
     const walk::FileScan scan = walker_.ScanFile(item, folders, *searcher, sink, hook);
@@ -366,6 +377,29 @@ bool SearchPool::ScanFile(walk::WalkItem& item, walk::FolderOpener& folders,
     item.read = scan.read && !item.skipped;
     item.unreadable = scan.unreadable;
     return scan.found;
+}
+
+bool SearchPool::SettledByIndex(walk::WalkItem& item, walk::FolderOpener& folders) const
+{
+    if (!indexed_)
+        return false;
+    const walk::WalkFolder& folder = *item.parent;
+    const char* name = folder.NameOf(item);
+    std::string path = folder_path(folder);
+    walk::append_component(&path, name);
+    using Verdict = index::IndexedSearch::Verdict;
+    switch (indexed_->Check(path, folders.Descriptor(folder), name)) {
+    case Verdict::kNoMatch:
+        item.read = true;  // counted searched, as the scan that finds nothing
+        return true;
+    case Verdict::kSkippedBinary:
+        item.skipped = true;
+        return true;
+    case Verdict::kScan:
+    case Verdict::kCandidate:
+        break;
+    }
+    return false;
 }
 
 bool SearchPool::Claim(walk::WalkItem& item)

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/support/OS.h"
+#include "search/index/IndexedSearch.h"
 #include "search/match/HitSink.h"
 #include "search/run/LookAhead.h"
 #include "search/run/SearchJob.h"
@@ -47,8 +48,9 @@ class SearchPool {
     SearchPool(const SearchPool&) = delete;
     SearchPool& operator=(const SearchPool&) = delete;
 
-    // Opens and lists the job's start folder on the calling thread and pushes its tasks. Null
-    // when it cannot be opened.
+    // Opens and lists the job's start folder on the calling thread and pushes its tasks, having
+    // asked the job's index, if any, for its view of this search first. Null when the folder
+    // cannot be opened.
     std::unique_ptr<walk::WalkFolder> Begin();
     // Starts the workers. False when none could be started (the search thread then does all).
     bool Start();
@@ -140,9 +142,13 @@ class SearchPool {
     // Puts the tasks of `batch` not started yet back on the stack as pending. Pool lock held.
     void GiveBack(Batch* batch);
     // Scans `item`'s file into `sink` (nothing is found without a searcher, which memory may
-    // have been too short for). Returns whether any occurrence was found.
+    // have been too short for), unless the index knows what its scan would find: nothing, or a
+    // binary file to skip. Returns whether any occurrence was found.
     bool ScanFile(walk::WalkItem& item, walk::FolderOpener& folders, match::FileSearcher* searcher,
                   match::HitSink& sink, walk::ReadHook* hook = nullptr);
+    // Marks `item` as its scan would have if the index knows the file holds no match or is
+    // skipped as binary, and says so; false when the file is to be read.
+    bool SettledByIndex(walk::WalkItem& item, walk::FolderOpener& folders) const;
     // The folder descriptors each thread may keep: the budget shared by the workers and the
     // search thread, but never fewer than a few.
     int FoldersPerThread() const;
@@ -163,6 +169,9 @@ class SearchPool {
     // How the workers hold their descriptors (ThreadFiles.h), read once per search.
     const walk::ReaderMode reader_mode_;
     walk::FolderOpener search_folders_;  // search thread only
+    // The index's view of this search, or null when it scans every file. Set by Begin, before
+    // any worker starts; read by all after.
+    std::unique_ptr<index::IndexedSearch> indexed_;
 
     // The pool lock guards the task stack, WalkFolder::in_stack and ::orphan, and the hand-over of
     // a live file's hits.

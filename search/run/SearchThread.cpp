@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 
+#include "search/index/IndexService.h"
 #include "search/match/AsciiCase.h"
 #include "search/run/SearchJob.h"
 #include "search/run/SearchReport.h"
@@ -51,6 +52,9 @@ std::atomic<int> worker_setting{-1};
 // Bytes the workers may hold ahead of the search thread; 0 for the default. Written while no
 // search runs.
 std::atomic<size_t> ahead_cap_setting{0};
+
+// Whether searches read through the index and build it. Written while no search runs.
+std::atomic<bool> index_setting{true};
 
 // How many folders may keep a descriptor open at once: a part of the open-file limit, so deep
 // trees and the files being read never run out of descriptors.
@@ -133,6 +137,11 @@ void set_search_ahead_cap(size_t bytes)
     ahead_cap_setting = bytes;
 }
 
+void set_search_index(bool on)
+{
+    index_setting = on;
+}
+
 namespace {
 
 // A run for the next search, ending through the window's handler; null when memory is short.
@@ -167,6 +176,13 @@ bool Start_TVX(const char* directory)
         SearchJob::FromWindowState(start, *search_report, run->counters(), search_limits());
     if (!job)
         return false;
+    if (index_setting.load()) {
+        try {
+            job->UseIndex(&trovex::index::IndexService::Shared(), SearchJob::WindowIndexPlan());
+        } catch (const std::bad_alloc&) {
+            // Short of memory: this search scans.
+        }
+    }
     search_report->Clear();  // rows leave the list before their entries are freed
     run->counters().SetStart(start);
     {
