@@ -16,8 +16,8 @@
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"
 #include "results/ReplaceController.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 
 namespace {
 

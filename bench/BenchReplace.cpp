@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
-#include "search/edit/FileRescan.h"
+#include "results/MatchList.h"
+#include "results/RowEdits.h"
+
 #include "search/edit/ReplaceJournal.h"
 #include "search/edit/Replacement.h"
 #include "search/match/LiteralMatcher.h"
@@ -12,8 +15,8 @@
 
 using namespace trovex;
 
-bool BenchReplaceAll(const BenchReplaceRequest& request, const std::vector<std::string>& files,
-                     edit::ReplaceOutcome* outcome, double* seconds)
+bool BenchReplaceAll(const BenchReplaceRequest& request, edit::ReplaceOutcome* outcome,
+                     double* seconds)
 {
     std::unique_ptr<match::Matcher> matcher;
     std::unique_ptr<edit::Replacement> replacement;
@@ -35,13 +38,15 @@ bool BenchReplaceAll(const BenchReplaceRequest& request, const std::vector<std::
         replacement = edit::Replacement::Literal(request.replacement);
     }
     const auto start = std::chrono::steady_clock::now();
-    std::vector<edit::FileEdit> edits;
-    edits.reserve(files.size());
     const std::unique_ptr<match::FileSearcher> searcher = matcher->NewSearcher();
-    for (const std::string& path : files) {
-        edit::FileEdit edit;
-        edit::RescanFile(*searcher, path, &edit);  // a file that cannot be read: changed since
-        edits.push_back(std::move(edit));
+    std::vector<edit::FileEdit> edits;
+    for (int32_t row = 0; row < num_items_in_list;) {
+        const int32_t file_row = row++;
+        std::vector<int32_t> hit_rows;
+        while (row < num_items_in_list && !match_list[row]->is_file())
+            hit_rows.push_back(row++);
+        if (match_list[file_row]->is_file())
+            edits.push_back(edit_from_rows(file_row, hit_rows, *searcher));
     }
     edit::ReplaceJournal journal(edit::ReplaceJournal::DefaultStateFolder());
     *outcome = edit::ReplaceBatch(*replacement, &journal, edit::BatchOptions::FromEnvironment())

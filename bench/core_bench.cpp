@@ -210,7 +210,7 @@ void BM_TextFileSource(benchmark::State& state)
     size_t hits = 0;
     for (auto _ : state) {
         MemorySource raw(text);
-        TextFileSource source(raw);
+        TextFileSource source(raw, true);
         CountingSink sink;
         searcher.Search(source, sink);
         hits = sink.hits;

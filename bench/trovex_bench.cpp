@@ -78,8 +78,8 @@
 #include "results/MatchListReport.h"
 #include "search/index/IndexService.h"
 #include "search/match/PatternCheck.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 
 using namespace trovex::match;
 
@@ -407,15 +407,11 @@ int main(int argc, char** argv)
         listwindow->Unlock();
     }
 
-    std::vector<std::string> files_with_hits;
-    for (int32_t i = 0; i < num_items_in_list; ++i)
-        if (match_list[i]->is_file())
-            files_with_hits.emplace_back(match_list[i]->text());
     trovex::edit::ReplaceOutcome replaced;
     double replace_seconds = 0.0;
     if (args.replace && !BenchReplaceAll({args.needle, args.regex, args.ignore_case,
                                           args.whole_word, args.replacement},
-                                         files_with_hits, &replaced, &replace_seconds))
+                                         &replaced, &replace_seconds))
         return 2;
 
     // Emptied as the next search would empty it, then given the time to free what it held.

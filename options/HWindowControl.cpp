@@ -15,8 +15,8 @@
 #include "platform/storage/BFilePanel.h"
 #include "results/HListWindow.h"
 #include "search/match/PatternCheck.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 
 using namespace trovex::match;
 
@@ -159,6 +159,10 @@ void HWindowControl::MessageReceived(BMessage* message)
         break;
     case kMsgSearchHalted:
         SearchHalted(message);
+        break;
+    case kMsgFocusSearchField:  // Ctrl+F in the result window
+        Activate();
+        search_text->MakeFocus(true);  // which selects its text
         break;
     case kMsgShowChooser:
         if (glob_filepanel != nullptr)

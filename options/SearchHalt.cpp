@@ -3,7 +3,7 @@
 #include "platform/appkit/BLooper.h"
 #include "platform/appkit/BMessage.h"
 #include "search/run/SearchRun.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchThread.h"
 
 BLooper* search_halt_target = nullptr;
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/appkit/AppDefs.h"
+#include "platform/appkit/BApplication.h"
 #include "platform/appkit/BClipboard.h"
 #include "platform/appkit/BMessageRunner.h"
 #include "platform/appkit/BRoster.h"
@@ -12,12 +14,16 @@
 #include "platform/interface/BScrollView.h"
 #include "platform/interface/BStringView.h"
 #include "platform/storage/BEntry.h"
+#include "platform/storage/BFilePanel.h"
+#include "platform/storage/BPath.h"
 #include "platform/text/RowTextLayout.h"
 #include "results/EditorCommand.h"
+#include "results/HitRowSpeech.h"
 #include "results/MatchList.h"
 #include "results/ReplaceController.h"
+#include "results/ResultsExport.h"
 #include "results/StatusText.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchThread.h"
 
 using namespace trovex::run;
 
@@ -40,6 +46,7 @@ HListWindow::HListWindow(BRect frame)
     list_view->SetInvocationMessage(new BMessage(kMsgInvokeRow));  // the list owns the message
     // Hit rows show lines of code after their line numbers; they read best in columns.
     list_view->SetFont(be_fixed_font);
+    list_view->SetRowSpeech(std::make_shared<HitRowSpeech>());
 
     // Each item owns its message, the menu its items, and the list the menu.
     auto* row_menu = new BMenu("Row");
@@ -49,6 +56,9 @@ HListWindow::HListWindow(BRect frame)
     row_menu->AddItem(new BMenuItem("Copy", new BMessage(kMsgCopyRow), 'C', B_COMMAND_KEY));
     row_menu->AddItem(
         new BMenuItem("Copy Path", new BMessage(kMsgCopyPath), 'C', B_COMMAND_KEY | B_SHIFT_KEY));
+    row_menu->AddItem(new BMenuItem("Copy All", new BMessage(kMsgCopyAll)));
+    row_menu->AddItem(
+        new BMenuItem("Save Results…", new BMessage(kMsgSaveResults), 'S', B_COMMAND_KEY));
     row_menu->AddItem(
         new BMenuItem("Replace…", new BMessage(kMsgToggleReplaceBar), 'H', B_COMMAND_KEY));
     row_menu->AddItem(
@@ -61,6 +71,9 @@ HListWindow::HListWindow(BRect frame)
     AddShortcut(B_ESCAPE, 0, new BMessage(kMsgCancelSearch));
     AddShortcut('H', B_COMMAND_KEY, new BMessage(kMsgToggleReplaceBar));
     AddShortcut('Z', B_COMMAND_KEY, new BMessage(kMsgUndoReplace));
+    AddShortcut('S', B_COMMAND_KEY, new BMessage(kMsgSaveResults));
+    AddShortcut('F', B_COMMAND_KEY, new BMessage(kMsgShowOptions));
+    AddShortcut('Q', B_COMMAND_KEY, new BMessage(kMsgQuitFromList));
 
     // The scroll view takes list_view as its child, and the window takes the scroll view.
     fscrollview = new BScrollView(kResultScrollViewName, list_view, B_FOLLOW_ALL_SIDES, 0, false,
@@ -82,7 +95,8 @@ HListWindow::HListWindow(BRect frame)
 HListWindow::~HListWindow()
 {
     status_runner_.reset();  // no refresh is posted once the window's parts start to go
-    replace_.reset();        // a running batch ends (between files) before the views go
+    save_panel_.reset();
+    replace_.reset();  // a running batch ends (between files) before the views go
 }
 
 void HListWindow::SetProgressSource(ProgressSource source)
@@ -118,11 +132,18 @@ void HListWindow::UpdateStatus()
             prefix += '/';
         list_view->SetQuietPrefix(prefix.c_str());
     }
-    const std::string text = status_text(progress);
-    if (text == last_progress_text_)
+    const StatusLine line = status_line(progress);
+    const bool running = progress.phase == SearchProgress::Phase::kRunning;
+    if (running)
+        announced_end_ = false;
+    if (line.text == last_progress_text_)
         return;  // a note shown meanwhile stays until the progress moves on
-    last_progress_text_ = text;
-    status_view->SetText(text.c_str());
+    last_progress_text_ = line.text;
+    status_view->SetText(line.text.c_str(), line.whole);
+    if (!running && !announced_end_ && progress.phase != SearchProgress::Phase::kIdle) {
+        announced_end_ = true;
+        status_view->Announce();  // how the search ended, read out once
+    }
 }
 
 void HListWindow::ShowNote(const std::string& text)
@@ -153,6 +174,22 @@ void HListWindow::MessageReceived(BMessage* message)
         return;
     case kMsgRefreshStatus:
         UpdateStatus();
+        return;
+    case kMsgCopyAll:
+        be_clipboard->SetText(results_as_grep_lines(*list_view));
+        return;
+    case kMsgSaveResults:
+        AskWhereToSave();
+        return;
+    case kMsgSaveResultsTo:
+        SaveResultsTo(message);
+        return;
+    case kMsgShowOptions:
+        if (cancel_target_ != nullptr)
+            cancel_target_->PostMessage(kMsgFocusSearchField);
+        return;
+    case kMsgQuitFromList:
+        be_app->PostMessage(B_QUIT_REQUESTED);
         return;
     case kMsgSearchBegan:
         Show();
@@ -251,11 +288,11 @@ void HListWindow::CopySelected(bool path_only)
     if (!SelectedEntries(&file, &hit))
         return;
     std::string text = file->text();
-    // A hit as grep and compilers print it, so editors and terminals can follow it; the line
-    // as its row shows it, without a Windows line end.
+    // A hit as grep and compilers print it, so editors and terminals can follow it: the line's
+    // own bytes, a NUL or an escape character as it is, without a Windows line end.
     if (!path_only && hit != nullptr)
         text += ":" + std::to_string(hit->line_number()) + ":" +
-                std::string(without_windows_line_end(hit->text()));
+                std::string(without_windows_line_end(hit->text_view()));
     be_clipboard->SetText(text);
 }
 
@@ -267,6 +304,34 @@ void HListWindow::CancelSearch()
         progress_source_().phase != SearchProgress::Phase::kRunning)
         return;
     cancel_target_->PostMessage(kMsgSearchHalted);  // what "Cancel" posts
+}
+
+void HListWindow::AskWhereToSave()
+{
+    if (save_panel_ == nullptr) {
+        save_panel_ = std::make_unique<BFilePanel>(B_OPEN_PANEL, this, nullptr, B_DIRECTORY_NODE,
+                                                   false, new BMessage(kMsgSaveResultsTo));
+        save_panel_->SetButtonLabel(B_DEFAULT_BUTTON, "Save Here");
+    }
+    save_panel_->Show();
+}
+
+void HListWindow::SaveResultsTo(BMessage* chosen)
+{
+    entry_ref ref;
+    if (chosen->FindRef("refs", &ref) != B_OK)
+        return;
+    BPath folder(&ref);
+    if (folder.InitCheck() != B_OK) {
+        ShowNote("Cannot save the results: the folder chosen is not there");
+        return;
+    }
+    std::string path;
+    std::string problem;
+    if (write_results_file(folder.Path(), results_as_grep_lines(*list_view), &path, &problem))
+        ShowNote("Results saved in " + path);
+    else
+        ShowNote("Cannot save the results: " + problem);
 }
 
 void HListWindow::EmptyList()

@@ -16,6 +16,7 @@
 #include "platform/interface/BWindow.h"
 #include "search/run/SearchProgress.h"
 
+class BFilePanel;
 class BMessageRunner;
 class ReplaceController;
 class BScrollView;
@@ -29,11 +30,19 @@ constexpr uint32 kMsgSearchBegan = 'sbgn';
 // The status line's own refresh, a few times a second.
 constexpr uint32 kMsgRefreshStatus = 'srfs';
 // The rows' context menu and shortcuts, acting on the selected row.
-constexpr uint32 kMsgOpenRow = 'ropn';       // "Open": as invoking the row
-constexpr uint32 kMsgOpenAtLine = 'rolr';    // "Open at Line" (Ctrl+Enter)
-constexpr uint32 kMsgCopyRow = 'rcpy';       // "Copy" (Ctrl+C): path:line:text, or the path
-constexpr uint32 kMsgCopyPath = 'rcpp';      // "Copy Path" (Ctrl+Shift+C)
-constexpr uint32 kMsgCancelSearch = 'resc';  // Escape: cancel a running search
+constexpr uint32 kMsgOpenRow = 'ropn';        // "Open": as invoking the row
+constexpr uint32 kMsgOpenAtLine = 'rolr';     // "Open at Line" (Ctrl+Enter)
+constexpr uint32 kMsgCopyRow = 'rcpy';        // "Copy" (Ctrl+C): path:line:text, or the path
+constexpr uint32 kMsgCopyPath = 'rcpp';       // "Copy Path" (Ctrl+Shift+C)
+constexpr uint32 kMsgCancelSearch = 'resc';   // Escape: cancel a running search
+constexpr uint32 kMsgCopyAll = 'rcpa';        // "Copy All": every hit as grep prints it
+constexpr uint32 kMsgSaveResults = 'rsav';    // "Save Results…" (Ctrl+S): asks for a folder
+constexpr uint32 kMsgSaveResultsTo = 'rsvt';  // the folder chosen, in "refs"
+constexpr uint32 kMsgShowOptions = 'rfnd';    // Ctrl+F: the options window's turn
+constexpr uint32 kMsgQuitFromList = 'rqit';   // Ctrl+Q: the application quits
+// Posted to the options window (the cancel target) on Ctrl+F: it comes to the front with its
+// search field focused and its text selected.
+constexpr uint32 kMsgFocusSearchField = 'fsrf';
 
 // How often the status line follows a running search.
 constexpr bigtime_t kStatusInterval = 250000;
@@ -58,8 +67,9 @@ class HListWindow : public BWindow {
     // before any search starts. Until then the status line stays empty. Any thread.
     using ProgressSource = trovex::run::SearchProgress (*)();
     void SetProgressSource(ProgressSource source);
-    // Where Escape sends its 'halt' while a search runs (the options window, as "Cancel" does).
-    // Not owned; set by the application once that window exists. Any thread.
+    // Where Escape sends its 'halt' while a search runs (the options window, as "Cancel" does),
+    // and Ctrl+F its kMsgFocusSearchField. Not owned; set by the application once that window
+    // exists. Any thread.
     void SetCancelTarget(BLooper* target);
     // Shows the current progress in the status line now. Window locked.
     void UpdateStatus();
@@ -106,6 +116,9 @@ class HListWindow : public BWindow {
     void OpenAtLine();
     void CopySelected(bool path_only);
     void CancelSearch();
+    // "Save Results…": the folder chooser, made on first use; then the file, in the folder chosen.
+    void AskWhereToSave();
+    void SaveResultsTo(BMessage* chosen);
 
     // Opens the file of the selected row; nothing when no row is selected.
     void OpenSelectedFile();
@@ -118,6 +131,8 @@ class HListWindow : public BWindow {
     // Posts kMsgRefreshStatus to this window; deleted (and its thread joined) with the window.
     std::unique_ptr<BMessageRunner> status_runner_;
     std::unique_ptr<ReplaceController> replace_;
+    std::unique_ptr<BFilePanel> save_panel_;  // "Save Results…"'s folder chooser
+    bool announced_end_ = true;               // the status line has told of the last search's end
 };
 
 // The one result window, created by the application at start.

@@ -34,6 +34,15 @@ const char* MatchEntry::text() const
     return AfterLineNumber(label->Text(), &number);
 }
 
+std::string_view MatchEntry::text_view() const
+{
+    const RowText* label = item.StoredText();
+    if (label == nullptr || (label->tag & kFileRowTag) != 0)
+        return text();  // a path, which holds no NUL
+    const size_t start = LineStart(*label);
+    return label->View().substr(start);
+}
+
 int64_t MatchEntry::line_number() const
 {
     const RowText* label = item.StoredText();

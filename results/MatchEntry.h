@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/interface/BStringItem.h"
 
@@ -29,7 +30,9 @@ struct MatchEntry {
 
     // The text given to add_to_list (the path for a file row, the line for a hit row), as the row
     // keeps it: a hit's line may have been shortened to fit the search's text budget.
+    // A C string: it ends at a hit's first NUL, so a line goes whole only through text_view.
     const char* text() const;
+    std::string_view text_view() const;
     // The line of the hit, from 1; 0 for a file row.
     int64_t line_number() const;
     // Where the line of a hit row's stored text starts (past its number and three spaces), in

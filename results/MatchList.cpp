@@ -49,6 +49,16 @@ void UnmapChunk(MatchEntry* chunk)
     munmap(chunk, kChunkBytes);
 }
 
+// The file stamps come in chunks of this many, taken as needed.
+constexpr int32_t kChunkStamps = 1024;
+constexpr int32_t kMaxStampChunks = (kMatchListCapacity + kChunkStamps - 1) / kChunkStamps;
+
+// One file row's stamp, by the index of its entry.
+struct IndexedStamp {
+    int32_t index;
+    trovex::source::FileStamp stamp;
+};
+
 // How many entries the list may hold, and how many bytes their texts. Written only while no
 // search runs.
 int32_t list_limit = kMatchListCapacity;
@@ -67,6 +77,8 @@ struct MatchList::Search {
             if (chunk != nullptr)
                 UnmapChunk(chunk);
         }
+        for (IndexedStamp* chunk : stamp_chunks)
+            delete[] chunk;
     }
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
@@ -95,6 +107,14 @@ struct MatchList::Search {
     MatchEntry* chunks[kMaxChunks] = {};
     // Entries in use. Written by the search thread after the entry is complete.
     std::atomic<int32_t> count{0};
+
+    IndexedStamp& StampAt(int32_t i) const
+    {
+        return stamp_chunks[i / kChunkStamps][i % kChunkStamps];
+    }
+    // The file stamps, in the order of their entries' indexes, as `chunks` and `count` are.
+    IndexedStamp* stamp_chunks[kMaxStampChunks] = {};
+    std::atomic<int32_t> stamp_count{0};
 };
 
 MatchList match_list;
@@ -141,11 +161,9 @@ bool add_to_list(const char* text, int64_t line_number, bool is_file)
 bool MatchList::Append(std::string_view text, int64_t line_number, bool is_file, bool stays,
                        size_t mark_offset, size_t mark_length)
 {
-    if (text.empty() || match_list_full())
-        return false;
-    // Text ends at its first NUL, as a C string would.
-    text = text.substr(0, text.find('\0'));
-    if (text.empty())
+    // A hit's line is kept whole, NULs and all: its text is length-delimited from here on. A
+    // path cannot hold a NUL.
+    if (text.empty() || match_list_full() || (is_file && text.find('\0') != text.npos))
         return false;
 
     // Row texts are built with std::string, whose allocation failure throws; it must not leave
@@ -227,12 +245,53 @@ bool add_file_with_hits_to_list(const char* path)
     return path != nullptr && MatchList::Append(path, 0, true, true, 0, 0);
 }
 
+void stamp_file_row(int32_t index, const trovex::source::FileStamp& stamp)
+{
+    if (index < 0 || index >= num_items_in_list || !match_list.search_)
+        return;
+    MatchList::Search& search = *match_list.search_;
+    const int32_t at = search.stamp_count.load(std::memory_order_relaxed);
+    IndexedStamp*& chunk = search.stamp_chunks[at / kChunkStamps];
+    if (chunk == nullptr)
+        chunk = new (std::nothrow) IndexedStamp[kChunkStamps];
+    if (chunk == nullptr)
+        return;  // the file then counts as changed since the search
+    if (at > 0 && search.StampAt(at - 1).index >= index)
+        return;
+    chunk[at % kChunkStamps] = {index, stamp};
+    search.stamp_count.store(at + 1, std::memory_order_release);
+}
+
+trovex::source::FileStamp match_list_file_stamp(int32_t index)
+{
+    const MatchList::Search* search = match_list.search_.get();
+    if (search == nullptr)
+        return {};
+    // The last stamp whose entry's index is at most `index`.
+    int32_t low = 0;
+    int32_t high = search->stamp_count.load(std::memory_order_acquire);
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (search->StampAt(middle).index <= index)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0 || search->StampAt(low - 1).index != index)
+        return {};
+    return search->StampAt(low - 1).stamp;
+}
+
 void remove_last_list_item()
 {
     if (num_items_in_list < 1 || !match_list.search_)
         return;
     MatchList::Search& search = *match_list.search_;
     --num_items_in_list;
+    // A file row that goes takes its stamp with it.
+    const int32_t stamps = search.stamp_count.load(std::memory_order_relaxed);
+    if (stamps > 0 && search.StampAt(stamps - 1).index == num_items_in_list)
+        search.stamp_count.store(stamps - 1, std::memory_order_release);
     search.count.store(num_items_in_list, std::memory_order_release);
     search.At(num_items_in_list)->~MatchEntry();
 }

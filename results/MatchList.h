@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "results/MatchEntry.h"
+#include "search/source/FileStamp.h"
 
 // How many entries a search may record, file rows and hit rows together.
 constexpr int32_t kMatchListCapacity = 1000000;
@@ -44,6 +45,8 @@ class MatchList {
     // add_to_list, also for a file row known to stay (`stays`).
     static bool Append(std::string_view text, int64_t line_number, bool is_file, bool stays,
                        size_t mark_offset, size_t mark_length);
+    friend void stamp_file_row(int32_t index, const trovex::source::FileStamp& stamp);
+    friend trovex::source::FileStamp match_list_file_stamp(int32_t index);
     friend void remove_last_list_item();
     friend void delete_list();
     friend size_t match_list_text_bytes();
@@ -56,8 +59,9 @@ extern MatchList match_list;
 extern int32_t num_items_in_list;
 
 // Appends an entry with a copy of `text` and its row item: a file row shows the path, a hit row
-// "%4d" of the line number, three spaces and the text. True when appended; false (nothing
-// appended, nothing kept) for an empty text, a full list or a failed allocation.
+// "%4d" of the line number, three spaces and the text, kept whole with any NULs it holds. True when
+// appended; false (nothing appended, nothing kept) for an empty text, a path holding a NUL, a full
+// list or a failed allocation.
 bool add_to_list(const char* text, int64_t line_number, bool is_file);
 // The same for a hit whose occurrence lies `mark_length` bytes at `mark_offset` in `text`: the
 // row marks it, and a shortened text keeps it.
@@ -67,6 +71,13 @@ bool add_to_list(std::string_view text, int64_t line_number, bool is_file, size_
 // row stays: its text is kept with the search's other texts, where it costs less than alone (a
 // row dropped again would leave its text behind until the list is emptied).
 bool add_file_with_hits_to_list(const char* path);
+// Records the version of the file of the file row at `index` that the search read its hits from:
+// one stamp per file with hits, kept beside the entries (a row stays 24 bytes). Search thread;
+// `index` lies past every index stamped before.
+void stamp_file_row(int32_t index, const trovex::source::FileStamp& stamp);
+// The stamp recorded for the file row at `index`; not taken (size -1) when none was. Any thread:
+// a stamp is complete before it is counted, and the table never moves.
+trovex::source::FileStamp match_list_file_stamp(int32_t index);
 // Frees the last entry and its row item, if there is one.
 void remove_last_list_item();
 // Frees every entry (on a background thread); the count is 0 at once. The result list must be

@@ -5,7 +5,7 @@
 
 #include "results/MatchList.h"
 #include "results/SearchedPattern.h"
-#include "search/run/SearchState.h"
+#include "search/state/SearchState.h"
 
 namespace {
 // A batch this long is shown without waiting for the next Flush, so one huge batch never holds
@@ -41,6 +41,13 @@ bool MatchListReport::AddHit(int64_t line_number, std::string_view text, size_t 
     if (pending_.size() >= kBatchRows)
         Flush();
     return true;
+}
+
+void MatchListReport::StampFile(const trovex::source::FileStamp& stamp)
+{
+    const MatchEntry* entry = match_list[file_position_];
+    if (file_row_ != nullptr && entry != nullptr && &entry->item == file_row_)
+        stamp_file_row(file_position_, stamp);
 }
 
 void MatchListReport::EndFile(bool keep)

@@ -17,6 +17,7 @@ class MatchListReport : public trovex::run::SearchReport {
     bool BeginFile(const char* path, bool live) override;
     bool AddHit(int64_t line_number, std::string_view text, size_t mark_offset,
                 size_t mark_length) override;
+    void StampFile(const trovex::source::FileStamp& stamp) override;
     void EndFile(bool keep) override;
     void Flush() override;
     void Done() override;

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "search/run/SearchState.h"
+#include "search/state/SearchState.h"
 
 namespace {
 std::mutex pattern_mutex;

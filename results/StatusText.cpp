@@ -49,6 +49,28 @@ std::string searched_part(const SearchProgress& p)
            (p.indexed ? ", indexed" : "") + ")";
 }
 
+// The status line of a search that is not running and has a folder: no path is named in it.
+std::string ended_text(const SearchProgress& p)
+{
+    using Phase = SearchProgress::Phase;
+    switch (p.phase) {
+    case Phase::kIdle:
+    case Phase::kRunning:
+    case Phase::kNoFolder:
+        return {};
+    case Phase::kDone:
+        if (p.hits == 0)
+            return "No matches " + searched_part(p);
+        return hits_in_files(p) + " " + searched_part(p);
+    case Phase::kCancelled:
+        return "Cancelled: " + hits_in_files(p) + " so far" + unsearched_part(p);
+    case Phase::kTruncated:
+        return "Stopped at " + group_thousands(p.row_limit) + " rows: " + hits_in_files(p) +
+               unsearched_part(p);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string group_thousands(int64_t value)
@@ -71,28 +93,31 @@ std::string group_thousands(int64_t value)
 
 std::string status_text(const SearchProgress& p)
 {
+    return status_line(p).text;
+}
+
+StatusLine status_line(const SearchProgress& p)
+{
     using Phase = SearchProgress::Phase;
     switch (p.phase) {
-    case Phase::kIdle:
-        return {};
     case Phase::kRunning: {
-        std::string text =
+        StatusLine line;
+        line.text =
             files_part(p) + ", " + count_of(p.hits, "hit", "hits") + " so far" + unsearched_part(p);
         if (!p.folder.empty())
-            text += ": " + p.folder;
-        return text;
+            line.text += ": ";
+        line.whole = line.text.size();
+        line.text += p.folder;
+        return line;
     }
-    case Phase::kDone:
-        if (p.hits == 0)
-            return "No matches " + searched_part(p);
-        return hits_in_files(p) + " " + searched_part(p);
-    case Phase::kCancelled:
-        return "Cancelled: " + hits_in_files(p) + " so far" + unsearched_part(p);
-    case Phase::kTruncated:
-        return "Stopped at " + group_thousands(p.row_limit) + " rows: " + hits_in_files(p) +
-               unsearched_part(p);
-    case Phase::kNoFolder:
-        return "Cannot open folder: " + p.folder;
+    case Phase::kNoFolder: {
+        const std::string lead = "Cannot open folder: ";
+        return {lead + p.folder, lead.size()};
     }
-    return {};
+    default: {
+        std::string text = ended_text(p);
+        const size_t whole = text.size();
+        return {std::move(text), whole};
+    }
+    }
 }

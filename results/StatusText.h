@@ -12,3 +12,11 @@ std::string group_thousands(int64_t value);
 // The status line for `progress`. A running search shows its counts and the folder being
 // searched; a finished one how it ended; before any search the line is empty.
 std::string status_text(const trovex::run::SearchProgress& progress);
+
+// The status line with where it may be cut: the first `whole` bytes (the counts, and what a
+// folder's path follows) always show whole; only a folder's path after them may be shortened.
+struct StatusLine {
+    std::string text;
+    size_t whole = 0;
+};
+StatusLine status_line(const trovex::run::SearchProgress& progress);

@@ -514,6 +514,7 @@ std::unique_ptr<kit_internal::ViewMirror> BOutlineListView::MakeMirror() const
     snapshot.quiet_prefix = quiet_prefix_;
     snapshot.check_marks = check_marks_;
     snapshot.rewrite = rewrite_;
+    snapshot.speech = speech_;
     arena_sent_ = nullptr;
     for (const BListItem* item : rows_) {
         const RowText* text = TextOf(item);
@@ -692,5 +693,15 @@ void BOutlineListView::SetRowRewrite(std::shared_ptr<const RowRewrite> rewrite)
         *this, [rewrite = std::move(rewrite)](kit_internal::OutlineListMirror& m) mutable {
             if (kit_internal::OutlineView* view = m.View())
                 view->SetRowRewrite(std::move(rewrite));
+        });
+}
+
+void BOutlineListView::SetRowSpeech(std::shared_ptr<const RowSpeech> speech)
+{
+    speech_ = speech;
+    kit_internal::PostToMirror<kit_internal::OutlineListMirror>(
+        *this, [speech = std::move(speech)](kit_internal::OutlineListMirror& m) mutable {
+            if (kit_internal::OutlineView* view = m.View())
+                view->SetRowSpeech(std::move(speech));
         });
 }

@@ -29,6 +29,7 @@
 #include "platform/interface/BListItem.h"
 #include "platform/interface/BView.h"
 #include "platform/interface/RowRewrite.h"
+#include "platform/interface/RowSpeech.h"
 
 class TextArena;
 
@@ -99,6 +100,8 @@ class BOutlineListView : public BView, public BInvoker {
     void SetCheckMessage(BMessage* message);
     // What checked marked rows preview in place of their marks; null for no preview.
     void SetRowRewrite(std::shared_ptr<const RowRewrite> rewrite);
+    // How rows read aloud to assistive tools; null: each row's text as it is.
+    void SetRowSpeech(std::shared_ptr<const RowSpeech> speech);
 
     std::unique_ptr<kit_internal::ViewMirror> MakeMirror() const override;
 
@@ -160,6 +163,7 @@ class BOutlineListView : public BView, public BInvoker {
     std::unordered_set<const BListItem*> unchecked_;  // items in this list (this epoch) only
     std::unique_ptr<BMessage> check_message_;
     std::shared_ptr<const RowRewrite> rewrite_;
+    std::shared_ptr<const RowSpeech> speech_;
     void QueueChecked(int32 row, bool checked);
     // A row with rows under it: checked while any of them is.
     void UpdateParentCheck(BListItem* item);

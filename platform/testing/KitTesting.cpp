@@ -124,6 +124,10 @@ Qt::Key qt_key(Key key)
         return Qt::Key_PageDown;
     case Key::Space:
         return Qt::Key_Space;
+    case Key::F10:
+        return Qt::Key_F10;
+    case Key::Menu:
+        return Qt::Key_Menu;
     }
     return Qt::Key_unknown;
 }
@@ -284,6 +288,17 @@ bool PressKey(BWindow* window, const char* view_name, Key key)
         return false;
     focus_field(widget);
     QTest::keyClick(widget, qt_key(key));
+    settle(window);
+    return true;
+}
+
+bool PressShiftKey(BWindow* window, const char* view_name, Key key)
+{
+    QWidget* widget = input_widget(window, view_name);
+    if (widget == nullptr)
+        return false;
+    focus_field(widget);
+    QTest::keyClick(widget, qt_key(key), Qt::ShiftModifier);
     settle(window);
     return true;
 }

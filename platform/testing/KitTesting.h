@@ -78,9 +78,13 @@ enum class Key {
     End,
     PageUp,
     PageDown,
-    Space
+    Space,
+    F10,
+    Menu  // the context menu key
 };
 bool PressKey(BWindow* window, const char* view_name, Key key);
+// The same with Shift held (Shift+F10).
+bool PressShiftKey(BWindow* window, const char* view_name, Key key);
 // Selects all text of a field and deletes it, as a user would.
 bool ClearText(BWindow* window, const char* view_name);
 
@@ -93,6 +97,50 @@ bool PressShortcut(BWindow* window, const char* view_name, uint32 key, uint32 mo
 bool OpenRowContextMenu(BWindow* window, const char* list_view_name, int shown_row);
 std::vector<std::string> OpenContextMenuLabels();  // labels, each with "\t" and its shortcut if any
 bool PickContextMenuItem(BWindow* window, int item_index);  // returns as Click does
+// Where the open context menu is, in screen pixels; false when none is open. Waits a little for
+// one to open (a key that opens it returns before the menu shows).
+bool OpenContextMenuPosition(int* x, int* y);
+// Closes the open context menu, if any, as Escape does.
+void CloseContextMenu();
+// The rectangle of a shown row of an outline list, in screen pixels; false for no such row.
+bool ShownRowScreenRect(BWindow* window, const char* list_view_name, int shown_row, int* x, int* y,
+                        int* width, int* height);
+
+// Accessibility, as assistive tools (a screen reader) see it through Qt's accessible interfaces.
+// EnableAccessibility records the events the kit's widgets send from then on (as a tool would get
+// them); TakeAccessibleEvents hands over (and forgets) what was recorded.
+void EnableAccessibility();
+struct AccessibleInfo {
+    bool exists = false;
+    std::string role;  // Qt's name of the role: "Tree", "TreeItem", "StaticText", ...
+    std::string name;
+    int child_count = 0;
+    bool focusable = false, focused = false, selected = false;
+    bool expandable = false, expanded = false, collapsed = false;
+};
+// The accessible object of a view's widget, and its child at `index` (its children's order).
+AccessibleInfo AccessibleOf(BWindow* window, const char* view_name);
+AccessibleInfo AccessibleChild(BWindow* window, const char* view_name, int index);
+// Which child of the view's object its focus is on, as a tool asks: -1 for none.
+int AccessibleFocusChild(BWindow* window, const char* view_name);
+struct AccessibleEventInfo {
+    std::string event;  // Qt's name of the event: "Focus", "Selection", "NameChanged", "Alert", ...
+    std::string role;   // of the object it is about
+    std::string name;   // that object's name when the event was sent
+    bool expanded = false;  // that object's state then
+};
+std::vector<AccessibleEventInfo> TakeAccessibleEvents();
+
+// Palettes: the desktop's colours as a light or a dark desktop theme gives them, set for the whole
+// application (every window follows).
+void UseDarkPalette(bool dark);
+// The contrast (WCAG) of what a view's widget draws against its fill: its widget is drawn, the
+// colour that covers most of it taken as the fill, and the pixel that stands out most against it
+// as the text. 1 when nothing is drawn on the fill.
+double DrawnTextContrast(BWindow* window, const char* view_name);
+// The least contrast (WCAG) of any text colour an outline list's rows use (plain, quieter,
+// symbols) against the row's fill, on unselected and on selected rows, under the present palette.
+double LeastRowTextContrast(BWindow* window, const char* list_view_name);
 
 // The text on the desktop's clipboard.
 std::string ClipboardText();

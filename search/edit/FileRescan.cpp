@@ -52,4 +52,24 @@ bool RescanFile(match::FileSearcher& searcher, const std::string& path, FileEdit
     return !sink.failed && result.read_error == 0;
 }
 
+bool RescanHitsAt(match::FileSearcher& searcher, const std::string& path,
+                  const source::FileStamp& stamp, const std::vector<size_t>& indexes,
+                  std::vector<ChosenHit>* out)
+{
+    FileEdit all;
+    if (!RescanFile(searcher, path, &all) || !(all.stamp == stamp)) {
+        return false;
+    }
+    std::vector<ChosenHit> chosen;
+    chosen.reserve(indexes.size());
+    for (const size_t index : indexes) {
+        if (index >= all.hits.size()) {
+            return false;
+        }
+        chosen.push_back(std::move(all.hits[index]));
+    }
+    *out = std::move(chosen);
+    return true;
+}
+
 }  // namespace trovex::edit

@@ -171,33 +171,28 @@ void Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& fol
         walk::append_component(&full, file.name);
         file.name = full.c_str();
     }
-    uint64_t size = 0;
-    const int fd = walk::open_regular_file(file, &size);
+    struct stat before;
+    const int fd = walk::open_regular_file(file, &before);
     if (fd < 0)
         return;  // no file to read, or unreadable: left out, a scan looks at it
-    struct stat before;
-    if (fstat(fd, &before) != 0) {
-        close(fd);
-        return;
-    }
+    const auto size = static_cast<uint64_t>(before.st_size);
     const auto number = static_cast<uint32_t>(index_->files.size());
     IndexedFile indexed;
     indexed.path = path;
     indexed.identity = FileIdentity::Of(before);
     indexed.first_block = static_cast<uint32_t>(index_->blocks.size());
     source::FdSource raw(fd, size > 0 ? size : source::FdSource::kUnknownSize);
-    std::optional<source::TextFileSource> text;
-    if (options_.skip_filtered)
-        text.emplace(raw);
-    bool covered = ReadBlocks(text ? static_cast<source::ByteSource&>(*text) : raw, number);
+    // Read as the scanner reads it, so that the index holds the text a search sees.
+    source::TextFileSource text(raw, options_.skip_filtered);
+    bool covered = ReadBlocks(text, number);
     struct stat after;
     covered = covered && fstat(fd, &after) == 0 && FileIdentity::Of(after) == indexed.identity;
     close(fd);
     // A late NUL ends the text where the searcher's reads put their block edge: the index cannot
     // tell where that is, so such a file is scanned.
-    if (text && text->binary() && !text->skipped_whole())
+    if (text.binary() && !text.skipped_whole())
         covered = false;
-    indexed.skipped_binary = text && text->skipped_whole();
+    indexed.skipped_binary = text.skipped_whole();
     indexed.block_count = static_cast<uint32_t>(index_->blocks.size()) - indexed.first_block;
     indexed.covered = covered;
     indexed.via_link = item.type == DT_LNK;

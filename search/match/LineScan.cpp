@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #if TROVEX_X86_SIMD
 #include <immintrin.h>
+#endif
 
 namespace trovex::match {
-
-#endif
 
 namespace line_scan {
 namespace {
@@ -72,36 +72,6 @@ __attribute__((target("avx2"))) size_t CountNewlinesAvx2(const char* p, size_t n
 
 #endif
 
-size_t FindLineStopScalar(const char* p, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        if (p[i] == '\n' || p[i] == '\0') {
-            return i;
-        }
-    }
-    return n;
-}
-
-#if TROVEX_X86_SIMD
-
-size_t FindLineStopSse2(const char* p, size_t n)
-{
-    const __m128i newline = _mm_set1_epi8('\n');
-    const __m128i zero = _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, zero))));
-        if (mask != 0) {
-            return i + static_cast<size_t>(__builtin_ctz(mask));
-        }
-    }
-    return i + FindLineStopScalar(p + i, n - i);
-}
-
-#endif
-
 }  // namespace
 
 size_t CountNewlines(const char* p, size_t n) noexcept
@@ -110,10 +80,11 @@ size_t CountNewlines(const char* p, size_t n) noexcept
     return CountNewlines(p, n, level);
 }
 
-size_t FindLineStop(const char* p, size_t n) noexcept
+size_t FindNewline(const char* p, size_t n) noexcept
 {
-    static const SimdLevel level = BestSimdLevel();
-    return FindLineStop(p, n, level);
+    // The C library's memchr is vectorised already.
+    const void* newline = std::memchr(p, '\n', n);
+    return newline == nullptr ? n : static_cast<size_t>(static_cast<const char*>(newline) - p);
 }
 
 size_t CountNewlines(const char* p, size_t n, SimdLevel level) noexcept
@@ -130,17 +101,6 @@ size_t CountNewlines(const char* p, size_t n, SimdLevel level) noexcept
 #endif
     (void)level;
     return CountNewlinesScalar(p, n);
-}
-
-size_t FindLineStop(const char* p, size_t n, SimdLevel level) noexcept
-{
-#if TROVEX_X86_SIMD
-    if (level != SimdLevel::kScalar) {
-        return FindLineStopSse2(p, n);
-    }
-#endif
-    (void)level;
-    return FindLineStopScalar(p, n);
 }
 
 }  // namespace line_scan

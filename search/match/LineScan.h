@@ -13,13 +13,12 @@ namespace line_scan {
 // Number of '\n' bytes in [p, p + n).
 size_t CountNewlines(const char* p, size_t n) noexcept;
 
-// Offset of the first '\n' or NUL in [p, p + n), or n when there is none.
-size_t FindLineStop(const char* p, size_t n) noexcept;
+// Offset of the first '\n' in [p, p + n), or n when there is none. A line's text runs to its
+// newline: a NUL or any other byte is part of it.
+size_t FindNewline(const char* p, size_t n) noexcept;
 
 // The same with the kernels of one level, which must be supported (SimdLevelSupported).
-// FindLineStop has no AVX2 kernel: at kAvx2 it runs the SSE2 one.
 size_t CountNewlines(const char* p, size_t n, SimdLevel level) noexcept;
-size_t FindLineStop(const char* p, size_t n, SimdLevel level) noexcept;
 
 }  // namespace line_scan
 

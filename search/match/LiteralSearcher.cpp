@@ -16,8 +16,7 @@ LiteralSearcher::LiteralSearcher(std::string_view needle, bool ignore_case, size
     : matcher_(needle, ignore_case), whole_word_(whole_word),
       block_size_(std::max<size_t>(block_size, 1))
 {
-    searchable_ = matcher_.valid() && needle.find('\n') == std::string_view::npos &&
-                  needle.find('\0') == std::string_view::npos;
+    searchable_ = matcher_.valid() && needle.find('\n') == std::string_view::npos;
     if (!searchable_) {
         return;
     }
@@ -48,7 +47,6 @@ void LiteralSearcher::Reset()
     line_number_ = 1;
     line_start_ = 0;
     counted_ = 0;
-    line_has_nul_ = false;
     search_from_ = 0;
     pending_ = false;
     pending_at_ = 0;
@@ -97,17 +95,6 @@ bool LiteralSearcher::ScanBuffer(HitSink& sink, const StopToken* stop)
         }
         const Offset at = search_from_ + offset;
         CountTo(at);
-        if (line_has_nul_) {
-            // The rest of this line is not text: resume after its newline.
-            const void* newline = std::memchr(At(at), '\n', end - at);
-            Offset resume =
-                newline == nullptr
-                    ? end
-                    : at + static_cast<size_t>(static_cast<const char*>(newline) - At(at)) + 1;
-            CountTo(resume);
-            search_from_ = resume;
-            continue;
-        }
         if (whole_word_ && at > line_start_ && IsAsciiWordByte(*At(at - 1))) {
             search_from_ = at + 1;  // a later start may still stand alone
             continue;
@@ -132,7 +119,7 @@ bool LiteralSearcher::ScanForStop(Offset scan_end, Offset* stop)
     if (stop_scan_from_ >= scan_end) {
         return false;
     }
-    size_t at = line_scan::FindLineStop(At(stop_scan_from_), scan_end - stop_scan_from_);
+    size_t at = line_scan::FindNewline(At(stop_scan_from_), scan_end - stop_scan_from_);
     if (at < scan_end - stop_scan_from_) {
         *stop = stop_scan_from_ + at;
         return true;
@@ -235,9 +222,6 @@ void LiteralSearcher::CountTo(Offset target)
         line_number_ += static_cast<int64_t>(newlines);
         const char* last = static_cast<const char*>(memrchr(from, '\n', size));
         line_start_ = counted_ + static_cast<size_t>(last - from) + 1;
-        line_has_nul_ = std::memchr(At(line_start_), '\0', target - line_start_) != nullptr;
-    } else if (!line_has_nul_) {
-        line_has_nul_ = std::memchr(from, '\0', size) != nullptr;
     }
     counted_ = target;
 }
@@ -258,8 +242,7 @@ LiteralSearcher::Offset LiteralSearcher::KeepFrom() const
                               pending_at_ >= kExcerptContext ? pending_at_ - kExcerptContext : 0)
                    : line_start_;
     }
-    const bool long_line =
-        line_has_nul_ || long_line_ == line_number_ || search_from_ - line_start_ > kMaxShownLine;
+    const bool long_line = long_line_ == line_number_ || search_from_ - line_start_ > kMaxShownLine;
     const Offset context = search_from_ >= kExcerptContext ? search_from_ - kExcerptContext : 0;
     return long_line ? std::max(line_start_, context) : line_start_;
 }

@@ -18,9 +18,8 @@ namespace trovex::match {
 
 // Finds every occurrence of a literal in a byte stream and reports it with its line.
 //
-// Lines end at '\n'; a carriage return is an ordinary byte of its line. The first NUL of
-// a line ends that line's text: the bytes after it, up to the newline, are neither
-// searched nor shown. Occurrences never span lines, so a needle holding '\n' or NUL
+// Lines end at '\n'; a carriage return or a NUL is an ordinary byte of its line, searched
+// and shown with the rest of it. Occurrences never span lines, so a needle holding '\n'
 // matches nothing. Within a line the occurrences are the leftmost non-overlapping ones.
 //
 // A line of at most kMaxShownLine bytes is shown whole. A longer line is shown as an
@@ -76,7 +75,7 @@ class LiteralSearcher : public FileSearcher {
     bool ScanForStop(Offset scan_end, Offset* stop);
     void ReportWhole(HitSink& sink, Offset stop);
     void ReportExcerpt(HitSink& sink, Offset stop, bool cut_end);
-    // Counts the lines up to target and notes whether the current line has a NUL.
+    // Counts the lines up to target.
     void CountTo(Offset target);
     // Drops the bytes nothing needs any more and reads the next block.
     void Refill(source::ByteSource& src);
@@ -90,7 +89,7 @@ class LiteralSearcher : public FileSearcher {
 
     LiteralFinder matcher_;
     bool whole_word_;
-    bool searchable_ = false;  // the needle is non-empty and holds no '\n' or NUL
+    bool searchable_ = false;  // the needle is non-empty and holds no '\n'
     size_t block_size_;
     size_t keep_max_ = 0;  // most bytes a refill carries over
     source::StreamWindow window_;
@@ -102,15 +101,14 @@ class LiteralSearcher : public FileSearcher {
 
     int64_t line_number_ = 1;  // line that holds counted_
     Offset line_start_ = 0;
-    Offset counted_ = 0;         // lines are counted up to here
-    bool line_has_nul_ = false;  // a NUL lies in [line_start_, counted_)
+    Offset counted_ = 0;  // lines are counted up to here
     Offset search_from_ = 0;
 
     // An occurrence found but not reported until the end of its line is known.
     bool pending_ = false;
     Offset pending_at_ = 0;
     bool pending_long_ = false;  // its line is longer than kMaxShownLine
-    Offset stop_scan_from_ = 0;  // no '\n' or NUL in [pending_at_ + size, stop_scan_from_)
+    Offset stop_scan_from_ = 0;  // no '\n' in [pending_at_ + size, stop_scan_from_)
 
     // What is known about lines met so far, so that many hits on one line scan it once.
     int64_t stop_known_line_ = 0;  // line whose text ends at known_stop_

@@ -30,13 +30,6 @@ size_t AfterLastNewline(const char* from, size_t n)
                               : static_cast<size_t>(static_cast<const char*>(newline) - from) + 1;
 }
 
-// Offset of the first '\n' in [from, from + n), or n.
-size_t FindNewline(const char* from, size_t n)
-{
-    const void* newline = std::memchr(from, '\n', n);
-    return newline == nullptr ? n : static_cast<size_t>(static_cast<const char*>(newline) - from);
-}
-
 }  // namespace
 
 void RegexSearcher::FreeMatchData::operator()(pcre2_real_match_data_8* data) const noexcept
@@ -174,7 +167,7 @@ bool RegexSearcher::ProcessLines(Offset to)
                 break;
             }
         }
-        if (!MatchLineAt(pos_ + FindNewline(At(pos_), to - pos_))) {
+        if (!MatchLineAt(pos_ + line_scan::FindNewline(At(pos_), to - pos_))) {
             return false;
         }
     }
@@ -186,10 +179,9 @@ size_t RegexSearcher::FilterableBytes(const char* from, size_t n) const
     if (matcher_.literal() != nullptr) {
         return n;  // a line without the literal holds no match, whatever its bytes
     }
-    // The engine's scan of a block would see neither a NUL end a line's text (where $ matches)
-    // nor a line's invalid bytes as the line's own search sees them (an invalid byte at a line's
-    // start lets .* start after it).
-    return utf8_scan::FindInvalidOrNul(from, n);
+    // The engine's scan of a block would not see a line's invalid bytes as the line's own search
+    // sees them (an invalid byte at a line's start lets .* start after it).
+    return utf8_scan::FindInvalid(from, n);
 }
 
 size_t RegexSearcher::FindCandidate(Offset to)
@@ -217,7 +209,7 @@ bool RegexSearcher::ProcessFiltered(Offset to)
         const size_t candidate = FindCandidate(to);
         if (candidate == kFilterFailed) {
             while (pos_ < to) {
-                if (!MatchLineAt(pos_ + FindNewline(At(pos_), to - pos_)) || Stopped()) {
+                if (!MatchLineAt(pos_ + line_scan::FindNewline(At(pos_), to - pos_)) || Stopped()) {
                     return false;
                 }
             }
@@ -235,7 +227,7 @@ bool RegexSearcher::ProcessFiltered(Offset to)
         line_number_ += static_cast<int64_t>(line_scan::CountNewlines(At(pos_), line_start));
         const Offset at = pos_ + candidate;
         pos_ += line_start;
-        if (!MatchLineAt(at + FindNewline(At(at), to - at)) || Stopped()) {
+        if (!MatchLineAt(at + line_scan::FindNewline(At(at), to - at)) || Stopped()) {
             return false;
         }
     }
@@ -244,8 +236,7 @@ bool RegexSearcher::ProcessFiltered(Offset to)
 
 bool RegexSearcher::MatchLineAt(Offset line_end)
 {
-    const Offset text_end = pos_ + line_scan::FindLineStop(At(pos_), line_end - pos_);
-    if (!MatchLine(pos_, text_end)) {
+    if (!MatchLine(pos_, line_end)) {
         return false;
     }
     pos_ = line_end < End() ? line_end + 1 : line_end;
@@ -375,7 +366,7 @@ bool RegexSearcher::ProcessLongLine()
         return true;
     }
     const Offset end = End();
-    const size_t scanned = line_scan::FindLineStop(At(long_scan_), end - long_scan_);
+    const size_t scanned = line_scan::FindNewline(At(long_scan_), end - long_scan_);
     const bool stop_found = scanned < end - long_scan_;
     long_scan_ += scanned;
     const bool final = stop_found || at_end_;
@@ -390,11 +381,6 @@ bool RegexSearcher::ProcessLongLine()
         return true;
     }
     if (!final) {
-        return true;
-    }
-    if (stop_found && *At(long_scan_) == '\0') {
-        skipping_ = true;  // a NUL ended the text; the rest of the line is not searched
-        SkipToNewline();
         return true;
     }
     pos_ = stop_found ? long_scan_ + 1 : end;
@@ -467,7 +453,7 @@ void RegexSearcher::SkipToNewline()
 {
     const Offset end = End();
     const Offset from = std::max(long_scan_, window_.Base());
-    const size_t newline = FindNewline(At(from), end - from);
+    const size_t newline = line_scan::FindNewline(At(from), end - from);
     if (newline == end - from && !at_end_) {
         long_scan_ = end;
         return;

@@ -22,8 +22,8 @@ namespace trovex::match {
 class RegexMatcher;
 
 // Finds the matches of a RegexMatcher in a byte stream, line by line, and reports them as
-// LiteralSearcher reports a literal's: same line rules (a NUL ends a line's text, '\r' is a byte of
-// it), whole lines up to kMaxShownLine and excerpts of longer ones.
+// LiteralSearcher reports a literal's: same line rules ('\r' and NUL are bytes of the line like any
+// other), whole lines up to kMaxShownLine and excerpts of longer ones.
 //
 // Each line gives every non-overlapping match, leftmost first, as grep -o -P lists them: after a
 // match the search goes on at its end; an empty match gives no row and the search goes on one
@@ -33,8 +33,8 @@ class RegexMatcher;
 // Complete lines are buffered block by block. Where the pattern allows it (RegexMatcher), a
 // prefilter picks the lines the engine runs on: a literal every match contains, or else the engine
 // itself, in multi-line mode over the block's lines from the last one matched, which finds the
-// line where the next match starts (lines holding a NUL or bytes that are not UTF-8 are then
-// matched one by one). A line longer than
+// line where the next match starts (lines holding bytes that are not UTF-8 are then matched
+// one by one). A line longer than
 // RegexLimits::long_line is matched window by window through a buffer of bounded size: each
 // window sees kLookBack bytes before its first start (lookbehind, \b), and a match the window's
 // end cuts off (PCRE2's partial matching tells) is matched again at the start of the next window.
@@ -176,7 +176,7 @@ class RegexSearcher : public FileSearcher {
     bool long_mode_ = false;  // matching the line from long_start_ window by window
     Offset long_start_ = 0;
     Offset long_from_ = 0;   // where the next match may start
-    Offset long_scan_ = 0;   // no '\n' or NUL in [long_start_, long_scan_)
+    Offset long_scan_ = 0;   // no '\n' in [long_start_, long_scan_)
     bool skipping_ = false;  // the rest of the line is not searched
 };
 

@@ -149,9 +149,9 @@ Element ReadElement(std::string_view pattern, size_t at, size_t depth, bool igno
     }
     element.next = std::min(element.next, pattern.size());
     const char first = element.bytes[0];
-    // A line's text holds neither a newline nor a NUL, so such a pattern matches nothing anyway.
-    element.literal = element.literal && depth == 0 && !IsQuantifierStart(pattern, element.next) &&
-                      first != '\n' && first != '\0';
+    // A line's text holds no newline, so such a pattern matches nothing anyway.
+    element.literal =
+        element.literal && depth == 0 && !IsQuantifierStart(pattern, element.next) && first != '\n';
     if (ignore_case) {
         element.literal = element.literal && static_cast<unsigned char>(first) < 0x80 &&
                           first != 'k' && first != 'K' && first != 's' && first != 'S';

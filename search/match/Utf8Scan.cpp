@@ -47,25 +47,21 @@ size_t ValidSequenceLength(const unsigned char* p, size_t left)
 
 }  // namespace
 
-size_t FindInvalidOrNul(const char* text, size_t n) noexcept
+size_t FindInvalid(const char* text, size_t n) noexcept
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
-    const __m128i zero = _mm_setzero_si128();
     while (i < n) {
-        // Sixteen ASCII bytes without a NUL at a time: source text is mostly that.
+        // Sixteen ASCII bytes at a time: source text is mostly that.
         while (i + 16 <= n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            if ((_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) != 0) {
+            if (_mm_movemask_epi8(v) != 0) {
                 break;
             }
             i += 16;
         }
         if (i >= n) {
             break;
-        }
-        if (p[i] == 0) {
-            return i;
         }
         if (p[i] < 0x80) {
             ++i;

@@ -1,8 +1,5 @@
 #include "search/run/OrderedDelivery.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <thread>
 #include <vector>
 
@@ -61,6 +58,8 @@ class OrderedDelivery::ClaimedHits : public match::HitSink, public walk::ReadHoo
         delivery_.StopIfCancelledOrFull();
     }
 
+    void Opened(const source::FileStamp& stamp) override { stamp_ = stamp; }
+
     void BeforeRead() override
     {
         if (!live_ && Clock::now() - started_ >= kLiveAfter)
@@ -83,6 +82,7 @@ class OrderedDelivery::ClaimedHits : public match::HitSink, public walk::ReadHoo
     bool live() const { return live_; }
     bool begun() const { return begun_; }
     const walk::FileHits& gathered() const { return gathered_; }
+    const source::FileStamp& stamp() const { return stamp_; }
 
   private:
     OrderedDelivery& delivery_;
@@ -90,11 +90,12 @@ class OrderedDelivery::ClaimedHits : public match::HitSink, public walk::ReadHoo
     bool live_;
     bool begun_;
     walk::FileHits gathered_;
+    source::FileStamp stamp_;
 };
 
 OrderedDelivery::OrderedDelivery(SearchPool& pool, const SearchJob& job)
     : pool_(pool), job_(job), report_(job.report()), counters_(&job.counters()),
-      searcher_(job.matcher().NewSearcher()), packer_(pool.blocks()), last_flush_(Clock::now())
+      last_flush_(Clock::now())
 {
     TellRowsLeft();
 }
@@ -106,31 +107,29 @@ void OrderedDelivery::Add(int64_t line_number, std::string_view text, size_t mar
         counters_->hits.fetch_add(1, std::memory_order_relaxed);
 }
 
-void OrderedDelivery::EndFile(bool keep)
+void OrderedDelivery::EndFile(bool keep, const source::FileStamp& stamp)
 {
-    if (keep)
+    if (keep) {
         counters_->files_with_hits.fetch_add(1, std::memory_order_relaxed);
+        report_.StampFile(stamp);
+    }
     report_.EndFile(keep);
 }
 
 void OrderedDelivery::HandedOn(const walk::FileHits& hits)
 {
-    pool_.HandedOn(hits.Bytes(), static_cast<int64_t>(hits.hits.size()));
-    TellRowsLeft();
+    pool_.HandedOn(hits.Bytes(), static_cast<int64_t>(hits.hits.size()), report_.RowsLeft());
 }
 
 void OrderedDelivery::HandedOn(walk::PackedHits& hits)
 {
-    pool_.HandedOn(hits.bytes, static_cast<int64_t>(hits.count));
+    pool_.HandedOn(hits.bytes, static_cast<int64_t>(hits.count), report_.RowsLeft());
     hits.Reset();
-    TellRowsLeft();
 }
 
 void OrderedDelivery::TellRowsLeft()
 {
-    const int64_t left = report_.RowsLeft();
-    if (left >= 0)
-        pool_.SetRowRoom(left);
+    pool_.SetRowRoom(report_.RowsLeft());
 }
 
 bool OrderedDelivery::StopIfCancelledOrFull()
@@ -155,11 +154,6 @@ void OrderedDelivery::MaybeFlush()
 
 bool OrderedDelivery::Run(walk::WalkFolder* start)
 {
-    struct Frame {
-        walk::WalkFolder* folder;
-        size_t next;
-        size_t path_length;  // of path_ before this folder's name was added
-    };
     std::vector<Frame> frames;
     path_ = start->start_path;
     frames.push_back({start, 0, path_.size()});
@@ -169,17 +163,7 @@ bool OrderedDelivery::Run(walk::WalkFolder* start)
     while (!frames.empty() && StopIfCancelledOrFull()) {
         Frame& frame = frames.back();
         if (frame.next == frame.folder->count) {
-            path_.resize(frame.path_length);
-            if (frame.folder->item != nullptr) {
-                // Walked to its end: every task in it is done, so it can go (the start folder
-                // stays with the caller).
-                auto* item = const_cast<walk::WalkItem*>(frame.folder->item);
-                pool_.Retire(std::move(item->folder));
-            }
-            help_folder_ = nullptr;
-            frames.pop_back();
-            if (!frames.empty())
-                counters_->SetFolder(path_.c_str());
+            LeaveFolder(&frames);
             continue;
         }
         walk::WalkItem& item = frame.folder->items[frame.next++];
@@ -192,21 +176,43 @@ bool OrderedDelivery::Run(walk::WalkFolder* start)
         }
         if (!AwaitListing(item))
             break;
-        const size_t length = path_.size();
-        walk::append_component(&path_, name);
-        if (!item.folder->opened) {
-            if (item.folder->unreadable)
-                counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
-            path_.resize(length);
-            pool_.Retire(std::move(item.folder));
-            continue;
-        }
-        counters_->SetFolder(path_.c_str());
-        CountSkipped(*item.folder);
-        frames.push_back({item.folder.get(), 0, length});
+        EnterFolder(item, name, &frames);
     }
     report_.Flush();
     return full_;
+}
+
+void OrderedDelivery::LeaveFolder(std::vector<Frame>* frames)
+{
+    const Frame& frame = frames->back();
+    path_.resize(frame.path_length);
+    if (frame.folder->item != nullptr) {
+        // Walked to its end: every task in it is done, so it can go (the start folder stays with
+        // the caller).
+        auto* item = const_cast<walk::WalkItem*>(frame.folder->item);
+        pool_.Retire(std::move(item->folder));
+    }
+    help_folder_ = nullptr;
+    frames->pop_back();
+    if (!frames->empty())
+        counters_->SetFolder(path_.c_str());
+}
+
+void OrderedDelivery::EnterFolder(walk::WalkItem& item, const char* name,
+                                  std::vector<Frame>* frames)
+{
+    const size_t length = path_.size();
+    walk::append_component(&path_, name);
+    if (!item.folder->opened) {
+        if (item.folder->unreadable)
+            counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
+        path_.resize(length);
+        pool_.Retire(std::move(item.folder));
+        return;
+    }
+    counters_->SetFolder(path_.c_str());
+    CountSkipped(*item.folder);
+    frames->push_back({item.folder.get(), 0, length});
 }
 
 void OrderedDelivery::HandOnFile(walk::WalkItem& item, const char* name)
@@ -258,11 +264,7 @@ bool OrderedDelivery::AwaitDone(const walk::WalkItem& item, Clock::time_point de
 
 void OrderedDelivery::Skip(walk::WalkItem& item)
 {
-    if (SearchPool::Claim(item)) {
-        pool_.SkipClaimed(item);
-        return;
-    }
-    pool_.WaitOut(item);  // its folder may go only once no worker uses it
+    pool_.Drop(item);
     if (!item.packed.empty())
         HandedOn(item.packed);
     if (item.hits) {
@@ -274,7 +276,7 @@ void OrderedDelivery::Skip(walk::WalkItem& item)
 bool OrderedDelivery::AwaitListing(walk::WalkItem& item)
 {
     if (SearchPool::Claim(item)) {
-        pool_.ListClaimed(item);
+        pool_.ListHere(item);
         return true;
     }
     while (!AwaitDone(item, Clock::now() + kPollInterval)) {
@@ -310,23 +312,7 @@ void OrderedDelivery::HelpWhileWaiting(const walk::WalkItem& item)
         help_folder_ = folder;
         help_next_ = folder->count;
     }
-    const size_t current = static_cast<size_t>(&item - folder->items.get());
-    while (help_next_ > current + 1 &&
-           item.state.load(std::memory_order_acquire) != walk::TaskState::kDone &&
-           pool_.Running() && !pool_.OverCap()) {
-        walk::WalkItem& other = folder->items[--help_next_];
-        if (other.is_folder ||
-            other.state.load(std::memory_order_relaxed) != walk::TaskState::kPending)
-            continue;
-        // Only a small file: the search thread must be back soon for the file in turn.
-        struct stat st;
-        const int fd = pool_.search_folders().Descriptor(*folder);
-        if (fd < 0 || fstatat(fd, folder->NameOf(other), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kHelpMaxBytes)
-            continue;
-        if (SearchPool::Claim(other))
-            pool_.ScanAhead(other, searcher_.get(), packer_);
-    }
+    pool_.SearchAhead(item, &help_next_, kHelpMaxBytes);
 }
 
 bool OrderedDelivery::Begin(bool live)
@@ -366,7 +352,7 @@ void OrderedDelivery::DeliverFinished(walk::WalkItem& item)
     if (!item.packed.empty()) {
         if (Begin(false)) {
             ReportHits(item.packed);
-            EndFile(true);
+            EndFile(true, item.packed.stamp());
         }
         HandedOn(item.packed);
         return;
@@ -375,7 +361,7 @@ void OrderedDelivery::DeliverFinished(walk::WalkItem& item)
         return;
     if (Begin(false)) {
         ReportHits(*item.hits);
-        EndFile(true);
+        EndFile(true, item.hits->stamp);
     }
     HandedOn(*item.hits);
     item.hits.reset();
@@ -385,6 +371,7 @@ void OrderedDelivery::DeliverLive(walk::WalkItem& item)
 {
     const bool begun = Begin(true);
     pool_.GoLive(item);
+    source::FileStamp stamp;  // comes with the hits
     for (;;) {
         if (SearchPool::Claim(item)) {
             // Given back by its worker before it started: the search thread scans it, its row
@@ -403,6 +390,7 @@ void OrderedDelivery::DeliverLive(walk::WalkItem& item)
         walk::FileHits taken;
         pool_.TakeLiveHits(item, &taken);
         if (!taken.hits.empty()) {
+            stamp = taken.stamp;
             // Hits found before a stop are shown too: a file keeps its row only with them.
             if (begun)
                 ReportHits(taken);
@@ -413,6 +401,7 @@ void OrderedDelivery::DeliverLive(walk::WalkItem& item)
             // What its worker found after it last handed hits over, had it not seen the file
             // go live.
             if (!item.packed.empty()) {
+                stamp = item.packed.stamp();
                 if (begun)
                     ReportHits(item.packed);
                 HandedOn(item.packed);
@@ -422,21 +411,21 @@ void OrderedDelivery::DeliverLive(walk::WalkItem& item)
         }
     }
     if (begun)
-        EndFile(item.found);
+        EndFile(item.found, stamp);
 }
 
 void OrderedDelivery::ScanHere(walk::WalkItem& item, bool begun_live)
 {
     ClaimedHits hits(*this, begun_live);
-    const bool found = pool_.ScanClaimed(item, searcher_.get(), hits, &hits);
+    const bool found = pool_.SearchHere(item, hits, &hits);
     if (hits.live()) {
         if (hits.begun())
-            EndFile(found);
+            EndFile(found, hits.stamp());
         return;
     }
     if (found && Begin(false)) {
         ReportHits(hits.gathered());
-        EndFile(true);
+        EndFile(true, hits.stamp());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "search/match/FileSearcher.h"
 #include "search/run/SearchCounters.h"
@@ -34,6 +35,18 @@ class OrderedDelivery {
 
   private:
     class ClaimedHits;
+    // A folder the walk is in: its next entry to hand on.
+    struct Frame {
+        walk::WalkFolder* folder;
+        size_t next;
+        size_t path_length;  // of path_ before this folder's name was added
+    };
+
+    // The walk is through the innermost folder: it may go, and path_ is its parent's again.
+    void LeaveFolder(std::vector<Frame>* frames);
+    // Enters the listed folder `name` of the folder being walked, or passes it when it could not
+    // be opened (counted as unreadable when it could not be read).
+    void EnterFolder(walk::WalkItem& item, const char* name, std::vector<Frame>* frames);
 
     // Hands on the file `name` of the folder being walked, and counts it.
     void HandOnFile(walk::WalkItem& item, const char* name);
@@ -68,8 +81,9 @@ class OrderedDelivery {
     void ReportHits(const walk::PackedHits& hits);
     // One hit row of the file begun last.
     void Add(int64_t line_number, std::string_view text, size_t mark_offset, size_t mark_length);
-    // Ends the file begun last, counted as a file with hits when it stays.
-    void EndFile(bool keep);
+    // Ends the file begun last, counted as a file with hits when it stays; one that stays gets
+    // `stamp`, the version its hits were found in.
+    void EndFile(bool keep, const source::FileStamp& stamp);
     // The hits a worker held ahead are handed on or dropped: the pool no longer counts them.
     void HandedOn(const walk::FileHits& hits);
     void HandedOn(walk::PackedHits& hits);  // and lets them go
@@ -86,10 +100,7 @@ class OrderedDelivery {
     const SearchJob& job_;
     SearchReport& report_;      // the job's
     SearchCounters* counters_;  // the job's
-    // Null when memory is short: the files the search thread would scan then yield no hit.
-    std::unique_ptr<match::FileSearcher> searcher_;
-    walk::HitBlocks::Packer packer_;  // for the files scanned ahead while waiting
-    std::string path_;                // the folder being walked, then the file being handed on
+    std::string path_;          // the folder being walked, then the file being handed on
     bool full_ = false;
     // The folder HelpWhileWaiting works in, and the index below which it looks next. Reset
     // whenever the walk leaves a folder, so no freed folder is looked at.

@@ -1,160 +1,56 @@
 #include "search/run/SearchPool.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <exception>
-#include <new>
-#include <string_view>
 
 #include "search/index/IndexService.h"
 #include "search/match/FileSearcher.h"
 #include "search/run/SearchCounters.h"
-#include "search/run/SearchJob.h"
-#include "search/walk/LongPath.h"
-#include "search/walk/Scanner.h"
 
 namespace trovex::run {
 
-// A worker's hits of the file it scans: kept to itself until the file is done, or handed over as
-// they come while the search thread shows the file live. Waits while the look-ahead cap is
-// reached and the file is not live yet.
-class SearchPool::WorkerHits : public match::HitSink, public walk::ReadHook {
-  public:
-    // Without `may_wait` the scan never waits for room under the cap (the search thread runs it).
-    // `batch` holds the tasks its worker took after this one, or is null.
-    WorkerHits(SearchPool& pool, walk::WalkItem& item, bool may_wait, Batch* batch)
-        : pool_(pool), item_(item), may_wait_(may_wait), batch_(batch)
+namespace {
+
+// The job's index's view of its search, or null when it is to read every file; the counters say
+// which.
+std::unique_ptr<index::IndexedSearch> prepare_index(const SearchJob& job)
+{
+    if (job.index_service() == nullptr)
+        return nullptr;
+    std::unique_ptr<index::IndexedSearch> indexed;
+    try {
+        indexed =
+            job.index_service()->Prepare(job.start_path(), job.skip_filtered(), job.index_plan());
+    } catch (const std::exception&) {
+        indexed.reset();  // short of memory: a scan needs none of it
+    }
+    job.counters().indexed.store(indexed != nullptr, std::memory_order_relaxed);
+    return indexed;
+}
+
+}  // namespace
+
+struct SearchPool::Worker {
+    explicit Worker(SearchPool& pool)
+        : searcher(pool.job_.matcher().NewSearcher()), folders(pool.FoldersPerThread()),
+          packer(pool.blocks_)
     {
     }
 
-    void OnHit(const match::TextHit& hit) override
-    {
-        const size_t before = local_.Bytes();
-        local_.Add(hit.line_number, hit.text, hit.text_column, hit.length);
-        // Booked only when a buffer grew: the count is shared by every worker.
-        if (local_.Bytes() != before)
-            pool_.ahead_.Add(local_.Bytes() - before);
-        ++unbooked_rows_;
-        if (!item_.live.load(std::memory_order_acquire) &&
-            (!may_wait_ || !pool_.OverCap() || pool_.awaited_.load() == &item_))
-            return;
-        std::unique_lock<std::mutex> guard(pool_.lock_);
-        if (may_wait_ && !item_.live.load(std::memory_order_relaxed) && pool_.OverCap() &&
-            pool_.awaited_.load() != &item_)
-            WaitForRoom(guard);
-        if (item_.live.load(std::memory_order_relaxed)) {
-            // The search thread takes what was handed over and wakes this worker; a stop wakes
-            // it too.
-            pool_.work_.wait(guard, [&] {
-                return !pool_.Running() || !item_.hits ||
-                       item_.hits->Bytes() < pool_.ahead_.LiveCap();
-            });
-            HandOver();
-            pool_.delivery_.notify_one();
-        }
-    }
-
-    // Hits found before the file went live are handed over at the next read at the latest.
-    void BeforeRead() override
-    {
-        BookRows();
-        if (may_wait_ && !item_.live.load(std::memory_order_acquire) && pool_.ahead_.RowsFull() &&
-            pool_.awaited_.load() != &item_) {
-            std::unique_lock<std::mutex> guard(pool_.lock_);
-            if (!item_.live.load(std::memory_order_relaxed) && pool_.awaited_.load() != &item_ &&
-                !pool_.ahead_.HasRoomElseNoteWait())
-                WaitForRoom(guard);
-        }
-        if (local_.hits.empty() || !item_.live.load(std::memory_order_acquire))
-            return;
-        std::lock_guard<std::mutex> guard(pool_.lock_);
-        HandOver();
-        pool_.delivery_.notify_one();
-    }
-
-    // Waits until there is room ahead again, the file goes live, the search thread waits for
-    // it, or the search stops. Pool lock held.
-    void WaitForRoom(std::unique_lock<std::mutex>& guard)
-    {
-        // The files taken after this one go back to the stack before the wait, so the search
-        // thread is never left waiting for a file no one will start.
-        if (batch_ != nullptr)
-            pool_.GiveBack(batch_);
-        // The search thread waiting for this very file gets it scanned whatever the cap: the
-        // rows ahead of it cannot be taken before it.
-        item_.held_for_room = true;
-        pool_.work_.wait(guard, [&] {
-            return !pool_.Running() || item_.live.load(std::memory_order_relaxed) ||
-                   pool_.awaited_.load() == &item_ || pool_.ahead_.HasRoomElseNoteWait();
-        });
-        item_.held_for_room = false;
-    }
-
-    // The hits found since the last booking count as rows held ahead.
-    void BookRows()
-    {
-        if (unbooked_rows_ > 0)
-            pool_.ahead_.BookRows(unbooked_rows_);
-        unbooked_rows_ = 0;
-    }
-
-    // The scan is over: its hits are packed for the search thread, or handed over if the file
-    // went live (or no block could be had).
-    void Finish(walk::HitBlocks::Packer& packer)
-    {
-        BookRows();
-        if (local_.hits.empty())
-            return;
-        if (!item_.live.load(std::memory_order_acquire)) {
-            // A file that goes live from now on is shown once done, packed hits included.
-            walk::PackedHits packed = packer.Pack(local_);
-            if (!packed.empty()) {
-                pool_.ahead_.Add(packed.bytes);
-                item_.packed = std::move(packed);
-                return;
-            }
-        }
-        std::lock_guard<std::mutex> guard(pool_.lock_);
-        HandOver();
-    }
-
-    // The hits not handed over yet go to the item. Pool lock held.
-    void HandOver()
-    {
-        BookRows();  // before the search thread can take them
-        if (local_.hits.empty())
-            return;
-        if (!item_.hits)
-            item_.hits = std::make_unique<walk::FileHits>();
-        // Appending may grow the item's buffers while the cleared local ones keep theirs.
-        const size_t before = local_.Bytes() + item_.hits->Bytes();
-        item_.hits->Append(local_);
-        pool_.ChangeAhead(before, local_.Bytes() + item_.hits->Bytes());
-    }
-
-    // What the local buffers still hold leaves the count with them.
-    ~WorkerHits() override { pool_.TakeAhead(local_.Bytes()); }
-
-  private:
-    SearchPool& pool_;
-    walk::WalkItem& item_;
-    const bool may_wait_;
-    Batch* batch_;  // not owned; may be null
-    walk::FileHits local_;
-    int64_t unbooked_rows_ = 0;
+    std::unique_ptr<match::FileSearcher> searcher;  // null when memory is short
+    walk::FolderOpener folders;                     // this thread's own
+    walk::HitBlocks::Packer packer;
 };
 
-SearchPool::SearchPool(const SearchJob& job)
-    : job_(job), ahead_(job.limits().ahead_cap), walker_(job.walk(), job.stop()),
+SearchPool::SearchPool(const SearchJob& job, const SearchServices& services)
+    : job_(job), starter_(services.starter()), blocks_(services.free_later),
+      sync_(job.stop(), job.limits().ahead_cap), walker_(job.walk(), job.stop()),
+      indexed_(prepare_index(job)), tasks_{walker_, job.counters(), sync_, indexed_.get()},
       reader_mode_(walk::reader_mode_from_environment()), search_folders_(FoldersPerThread()),
+      search_searcher_(job.matcher().NewSearcher()), search_packer_(blocks_),
       gate_(job.limits().workers, job.limits().adapt_workers)
 {
 }
@@ -178,10 +74,8 @@ void SearchPool::Finish()
 {
     Stop();
     blocks_.KeepAll();  // what the workers give back as they end is unmapped with the pool
-    for (thread_id worker : workers_) {
-        status_t ignored;
-        wait_for_thread(worker, &ignored);
-    }
+    for (std::unique_ptr<ThreadStarter::Thread>& worker : workers_)
+        worker->Join();
     workers_.clear();
     search_folders_.CloseAll();
     // What is left in the stack is never run: let go of the folders only it still holds.
@@ -198,29 +92,18 @@ void SearchPool::Finish()
 
 void SearchPool::Stop()
 {
-    if (!job_.stop().Stop())
+    if (!sync_.Stop())
         return;
-    std::lock_guard<std::mutex> guard(lock_);
-    work_.notify_all();
-    delivery_.notify_all();
+    std::lock_guard<std::mutex> guard(sync_.lock);
     gate_.WakeAll();
 }
 
 std::unique_ptr<walk::WalkFolder> SearchPool::Begin()
 {
-    if (job_.index_service() != nullptr) {
-        try {
-            indexed_ = job_.index_service()->Prepare(job_.start_path(), job_.skip_filtered(),
-                                                     job_.index_plan());
-        } catch (const std::exception&) {
-            indexed_.reset();  // short of memory: a scan needs none of it
-        }
-        job_.counters().indexed.store(indexed_ != nullptr, std::memory_order_relaxed);
-    }
     std::unique_ptr<walk::WalkFolder> folder = walker_.ListStart(search_folders_);
     if (!folder)
         return nullptr;
-    ahead_.Add(folder->Bytes());
+    sync_.ahead.Add(folder->Bytes());
     PushTasks(folder.get());
     return folder;
 }
@@ -229,79 +112,86 @@ bool SearchPool::Start()
 {
     for (int i = 0; i < job_.limits().workers; ++i) {
         // Below the windows' priority, so a search on every core never starves the interface.
-        thread_id worker =
-            spawn_thread(WorkerEntry, "Trovex Search Worker", B_NORMAL_PRIORITY - 1, this);
-        if (worker < 0)
+        std::unique_ptr<ThreadStarter::Thread> worker =
+            starter_.Start("Trovex Search Worker", ThreadStarter::Priority::kBelowWindows,
+                           [this] { WorkerLoop(); });
+        if (!worker)
             break;
-        workers_.push_back(worker);
-        resume_thread(worker);
+        workers_.push_back(std::move(worker));
     }
     return !workers_.empty();
 }
 
-int32 SearchPool::WorkerEntry(void* pool)
-{
-    static_cast<SearchPool*>(pool)->WorkerLoop();
-    return 0;
-}
-
 void SearchPool::WorkerLoop()
 {
-    std::unique_ptr<match::FileSearcher> searcher = job_.matcher().NewSearcher();
-    if (!searcher)
-        return;  // short of memory: the others, and the search thread, do its part
     // Before this thread opens anything: from here on it opens and closes without waiting for
     // the others. Whether or not it got a table of its own, it uses only what it opened.
     walk::take_private_files(reader_mode_);
-    walk::FolderOpener folders(FoldersPerThread());
-    walk::HitBlocks::Packer packer(blocks_);
+    Worker worker(*this);
+    if (!worker.searcher)
+        return;  // short of memory: the others, and the search thread, do its part
     Batch batch;
-    std::unique_lock<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> guard(sync_.lock);
     const int index = gate_.Enter();
     for (;;) {
         gate_.WaitTurn(guard, index, job_.stop());
-        ++idle_workers_;
-        work_.wait(guard,
-                   [&] { return !Running() || (!stack_.empty() && ahead_.HasRoomElseNoteWait()); });
-        --idle_workers_;
-        if (!Running()) {
-            // Its buffer goes with the pool, after the search's end is posted: unmapping it
-            // here, as every worker ends at once, held the end up by milliseconds.
-            spent_searchers_.push_back(std::move(searcher));
+        if (!TakeBatch(guard, &batch)) {
+            // Its buffer goes with the pool, after the search's end is told: unmapping it here,
+            // as every worker ends at once, held the end up by milliseconds.
+            spent_searchers_.push_back(std::move(worker.searcher));
             return;
         }
-        // A few files at a time, so a tree of small files is not a queue on the pool lock; a
-        // folder alone, so its listing is not held up behind them.
-        batch.count = 0;
-        batch.next = 0;
-        while (batch.count < kTasksPerTake && !stack_.empty() &&
-               (batch.count == 0 || !stack_.back()->is_folder)) {
-            walk::WalkItem* item = stack_.back();
-            stack_.pop_back();
-            walk::WalkFolder* folder = item->parent;
-            --folder->in_stack;
-            walk::TaskState expected = walk::TaskState::kPending;
-            if (item->state.compare_exchange_strong(expected, walk::TaskState::kRunning)) {
-                batch.items[batch.count++] = item;
-                if (item->is_folder)
-                    break;
-            } else if (folder->orphan && folder->in_stack == 0) {
-                // The search thread ran it already, and the folder waited only for this pop.
-                guard.unlock();
-                delete folder;
-                guard.lock();
-            }
-        }
         guard.unlock();
-        while (batch.next < batch.count) {
-            walk::WalkItem* item = batch.items[batch.next++];
-            if (item->is_folder)
-                ListFolder(*item, folders);
-            else
-                RunScan(*item, folders, searcher.get(), packer, true, &batch);
-        }
+        RunBatch(worker, &batch);
         guard.lock();
         gate_.Done(batch.count, Clock::now());
+    }
+}
+
+bool SearchPool::TakeBatch(std::unique_lock<std::mutex>& guard, Batch* batch)
+{
+    ++idle_workers_;
+    sync_.work.wait(guard, [&] {
+        return !Running() || (!stack_.empty() && sync_.ahead.HasRoomElseNoteWait());
+    });
+    --idle_workers_;
+    if (!Running())
+        return false;
+    // A few files at a time, so a tree of small files is not a queue on the pool lock; a
+    // folder alone, so its listing is not held up behind them.
+    batch->count = 0;
+    batch->next = 0;
+    while (batch->count < kTasksPerTake && !stack_.empty() &&
+           (batch->count == 0 || !stack_.back()->is_folder)) {
+        walk::WalkItem* item = stack_.back();
+        stack_.pop_back();
+        walk::WalkFolder* folder = item->parent;
+        --folder->in_stack;
+        walk::TaskState expected = walk::TaskState::kPending;
+        if (item->state.compare_exchange_strong(expected, walk::TaskState::kRunning)) {
+            batch->items[batch->count++] = item;
+            if (item->is_folder)
+                break;
+        } else if (folder->orphan && folder->in_stack == 0) {
+            // The search thread ran it already, and the folder waited only for this pop.
+            guard.unlock();
+            delete folder;
+            guard.lock();
+        }
+    }
+    return true;
+}
+
+void SearchPool::RunBatch(Worker& worker, Batch* batch)
+{
+    while (batch->next < batch->count) {
+        walk::WalkItem* item = batch->items[batch->next++];
+        if (item->is_folder) {
+            ListFolder(*item, worker.folders);
+            continue;
+        }
+        FileTask task(tasks_, *item, true, [this, batch] { GiveBack(batch); });
+        task.Run(worker.folders, worker.searcher.get(), worker.packer);
     }
 }
 
@@ -314,25 +204,14 @@ void SearchPool::GiveBack(Batch* batch)
         stack_.push_back(item);
     }
     batch->count = batch->next;
-    work_.notify_all();
-}
-
-void SearchPool::RunScan(walk::WalkItem& item, walk::FolderOpener& folders,
-                         match::FileSearcher* searcher, walk::HitBlocks::Packer& packer,
-                         bool may_wait, Batch* batch)
-{
-    WorkerHits hits(*this, item, may_wait, batch);
-    const bool found = ScanFile(item, folders, searcher, hits, &hits);
-    hits.Finish(packer);
-    item.found = found;
-    Publish(item);
+    sync_.work.notify_all();
 }
 
 void SearchPool::PushTasks(walk::WalkFolder* folder)
 {
     if (folder->count == 0)
         return;
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(sync_.lock);
     // Files above subfolders: a folder's files are then done soon after it is listed and its
     // descriptor goes early; the first entry of each kind lies on top.
     for (size_t i = folder->count; i-- > 0;) {
@@ -347,7 +226,7 @@ void SearchPool::PushTasks(walk::WalkFolder* folder)
     // Wakes no more idle workers than there are tasks for.
     for (size_t woken = 0; woken < folder->count && static_cast<int>(woken) < idle_workers_;
          ++woken)
-        work_.notify_one();
+        sync_.work.notify_one();
 }
 
 void SearchPool::ListFolder(walk::WalkItem& item, walk::FolderOpener& folders)
@@ -356,50 +235,10 @@ void SearchPool::ListFolder(walk::WalkItem& item, walk::FolderOpener& folders)
     walk::WalkFolder* listed = folder.get();
     item.folder = std::move(folder);
     if (listed->opened) {
-        ahead_.Add(listed->Bytes());
+        sync_.ahead.Add(listed->Bytes());
         PushTasks(listed);
     }
-    Publish(item);
-}
-
-bool SearchPool::ScanFile(walk::WalkItem& item, walk::FolderOpener& folders,
-                          match::FileSearcher* searcher, match::HitSink& sink, walk::ReadHook* hook)
-{
-    if (searcher == nullptr || SettledByIndex(item, folders))
-        return false;
-    const uint64_t too_complex = searcher->counters().lines_too_complex;
-    const walk::FileScan scan = walker_.ScanFile(item, folders, *searcher, sink, hook);
-    // Counted as the file's hits are, so the status line shows them while the search runs.
-    if (const uint64_t more = searcher->counters().lines_too_complex - too_complex)
-        job_.counters().too_complex.fetch_add(static_cast<int64_t>(more),
-                                              std::memory_order_relaxed);
-    item.skipped = scan.skipped_as_binary;
-    item.read = scan.read && !item.skipped;
-    item.unreadable = scan.unreadable;
-    return scan.found;
-}
-
-bool SearchPool::SettledByIndex(walk::WalkItem& item, walk::FolderOpener& folders) const
-{
-    if (!indexed_)
-        return false;
-    const walk::WalkFolder& folder = *item.parent;
-    const char* name = folder.NameOf(item);
-    std::string path = folder_path(folder);
-    walk::append_component(&path, name);
-    using Verdict = index::IndexedSearch::Verdict;
-    switch (indexed_->Check(path, folders.Descriptor(folder), name)) {
-    case Verdict::kNoMatch:
-        item.read = true;  // counted searched, as the scan that finds nothing
-        return true;
-    case Verdict::kSkippedBinary:
-        item.skipped = true;
-        return true;
-    case Verdict::kScan:
-    case Verdict::kCandidate:
-        break;
-    }
-    return false;
+    sync_.Publish(item);
 }
 
 bool SearchPool::Claim(walk::WalkItem& item)
@@ -408,34 +247,64 @@ bool SearchPool::Claim(walk::WalkItem& item)
     return item.state.compare_exchange_strong(expected, walk::TaskState::kClaimed);
 }
 
-bool SearchPool::ScanClaimed(walk::WalkItem& item, match::FileSearcher* searcher,
-                             match::HitSink& sink, walk::ReadHook* hook)
+bool SearchPool::SearchHere(walk::WalkItem& item, match::HitSink& sink, walk::ReadHook* hook)
 {
-    const bool found = ScanFile(item, search_folders_, searcher, sink, hook);
+    const bool found =
+        FileTask::Scan(tasks_, item, search_folders_, search_searcher_.get(), sink, hook);
     item.found = found;
-    Publish(item);
+    sync_.Publish(item);
     return found;
 }
 
-void SearchPool::SkipClaimed(walk::WalkItem& item)
+bool SearchPool::IsSmallFile(const walk::WalkItem& item, size_t max_bytes)
 {
-    Publish(item);
+    struct stat st;
+    const int fd = search_folders_.Descriptor(*item.parent);
+    return fd >= 0 && fstatat(fd, item.parent->NameOf(item), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= max_bytes;
+}
+
+void SearchPool::SearchAhead(const walk::WalkItem& awaited, size_t* next, size_t max_bytes)
+{
+    walk::WalkFolder* folder = awaited.parent;
+    const size_t current = static_cast<size_t>(&awaited - folder->items.get());
+    while (*next > current + 1 &&
+           awaited.state.load(std::memory_order_acquire) != walk::TaskState::kDone && Running() &&
+           !sync_.ahead.OverCap()) {
+        walk::WalkItem& other = folder->items[--*next];
+        if (other.is_folder ||
+            other.state.load(std::memory_order_relaxed) != walk::TaskState::kPending)
+            continue;
+        // Only a small file: the search thread must be back soon for the file in turn.
+        if (!IsSmallFile(other, max_bytes) || !Claim(other))
+            continue;
+        FileTask task(tasks_, other, false);
+        task.Run(search_folders_, search_searcher_.get(), search_packer_);
+    }
+}
+
+void SearchPool::Drop(walk::WalkItem& item)
+{
+    if (Claim(item))
+        sync_.Publish(item);
+    else
+        WaitOut(item);
 }
 
 bool SearchPool::AwaitDone(const walk::WalkItem& item, Clock::time_point deadline,
                            const std::function<bool()>& still_going)
 {
-    std::unique_lock<std::mutex> guard(lock_);
-    awaited_.store(&item);
+    std::unique_lock<std::mutex> guard(sync_.lock);
+    sync_.awaited.store(&item);
     if (item.held_for_room)
-        work_.notify_all();  // its worker waits for room under the cap
+        sync_.work.notify_all();  // its worker waits for room under the cap
     bool done = false;
     for (;;) {
         done = item.state.load() == walk::TaskState::kDone;
         // A live file's hits are taken at half the most its worker hands over, so the worker goes
         // on scanning while they are shown instead of waiting for them.
         const bool hits_waiting = item.live.load(std::memory_order_relaxed) && item.hits &&
-                                  item.hits->Bytes() >= ahead_.LiveCap() / 2;
+                                  item.hits->Bytes() >= sync_.ahead.LiveCap() / 2;
         if (done || hits_waiting || Clock::now() >= deadline)
             break;
         guard.unlock();
@@ -443,69 +312,49 @@ bool SearchPool::AwaitDone(const walk::WalkItem& item, Clock::time_point deadlin
         guard.lock();
         if (!going)
             break;
-        delivery_.wait_until(guard, std::min(deadline, Clock::now() + kPollInterval));
+        sync_.delivery.wait_until(guard, std::min(deadline, Clock::now() + kPollInterval));
     }
-    awaited_.store(nullptr);
+    sync_.awaited.store(nullptr);
     return done;
 }
 
 void SearchPool::WaitOut(const walk::WalkItem& item)
 {
-    std::unique_lock<std::mutex> guard(lock_);
-    awaited_.store(&item);
+    std::unique_lock<std::mutex> guard(sync_.lock);
+    sync_.awaited.store(&item);
     while (item.state.load() != walk::TaskState::kDone)
-        delivery_.wait_for(guard, kPollInterval);
-    awaited_.store(nullptr);
+        sync_.delivery.wait_for(guard, kPollInterval);
+    sync_.awaited.store(nullptr);
 }
 
 void SearchPool::GoLive(walk::WalkItem& item)
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(sync_.lock);
     item.live.store(true, std::memory_order_release);
-    work_.notify_all();  // its worker may wait for room under the cap
+    sync_.work.notify_all();  // its worker may wait for room under the cap
 }
 
 void SearchPool::TakeLiveHits(walk::WalkItem& item, walk::FileHits* hits)
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(sync_.lock);
     if (!item.hits)
         return;
     hits->Append(*item.hits);
     item.hits.reset();
-    work_.notify_all();  // its worker may wait for them to be taken
+    sync_.work.notify_all();  // its worker may wait for them to be taken
 }
 
-void SearchPool::Publish(walk::WalkItem& item)
+void SearchPool::HandedOn(size_t bytes, int64_t rows, int64_t row_room)
 {
-    item.state.store(walk::TaskState::kDone);
-    if (awaited_.load() == &item) {
-        std::lock_guard<std::mutex> guard(lock_);
-        delivery_.notify_one();
-    }
-}
-
-void SearchPool::TakeAhead(size_t bytes)
-{
-    if (ahead_.Take(bytes))
-        WakeWorkers();
-}
-
-void SearchPool::ChangeAhead(size_t before, size_t after)
-{
-    if (ahead_.Change(before, after))
-        WakeWorkers();
-}
-
-void SearchPool::WakeWorkers()
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    work_.notify_all();
+    sync_.TakeAhead(bytes);
+    sync_.ahead.TakeRows(rows);
+    SetRowRoom(row_room);
 }
 
 void SearchPool::SetRowRoom(int64_t room)
 {
-    if (ahead_.SetRowRoom(room))
-        WakeWorkers();
+    if (room >= 0 && sync_.ahead.SetRowRoom(room))
+        sync_.WakeWorkers();
 }
 
 void SearchPool::Retire(std::unique_ptr<walk::WalkFolder> folder)
@@ -513,9 +362,9 @@ void SearchPool::Retire(std::unique_ptr<walk::WalkFolder> folder)
     if (!folder)
         return;
     if (folder->opened)
-        TakeAhead(folder->Bytes());
+        sync_.TakeAhead(folder->Bytes());
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::lock_guard<std::mutex> guard(sync_.lock);
         if (folder->in_stack > 0) {
             folder->orphan = true;
             folder.release();  // the worker that pops its last stacked item frees it

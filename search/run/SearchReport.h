@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "search/source/FileStamp.h"
+
 namespace trovex::run {
 
 // Paths this long or longer (in bytes, terminator included) get no row: no buffer of the window
@@ -22,11 +24,14 @@ class SearchReport {
     // once, as the last row; otherwise the rows wait for the next Flush. False when the file gets
     // no row (the list is full, or memory is short): it is then not reported further.
     virtual bool BeginFile(const char* path, bool live) = 0;
-    // One hit of the file begun last: its line number, the line as it is shown (no NUL in it) and
+    // One hit of the file begun last: its line number, the line as it is shown (NULs included) and
     // where in it the occurrence lies (`mark_length` bytes from `mark_offset`). True when it was
     // recorded.
     virtual bool AddHit(int64_t line_number, std::string_view text, size_t mark_offset,
                         size_t mark_length) = 0;
+    // The version of the file begun last that its hits were found in (what identifies it: device,
+    // inode, size, modification and change time), told once before EndFile(true).
+    virtual void StampFile(const source::FileStamp& stamp) { (void)stamp; }
     // Ends the file begun last. Without `keep` its row and its entries go again.
     virtual void EndFile(bool keep) = 0;
     // Shows every row recorded since the last Flush, in order.

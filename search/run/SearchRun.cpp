@@ -35,8 +35,10 @@ void index_after_search(const SearchJob& job)
     }
 }
 
-SearchRun::SearchRun(int64_t number, std::string start_text, EndCallback on_end)
-    : number_(number), start_text_(std::move(start_text)), on_end_(std::move(on_end))
+SearchRun::SearchRun(int64_t number, std::string start_text, EndCallback on_end,
+                     SearchServices services)
+    : number_(number), start_text_(std::move(start_text)), on_end_(std::move(on_end)),
+      services_(std::move(services))
 {
 }
 
@@ -52,25 +54,21 @@ bool SearchRun::Start(std::unique_ptr<SearchJob> job, int64_t row_limit, int32_t
     row_limit_ = row_limit;
     started_ns_ = now_ns();
     phase_ = static_cast<int>(SearchProgress::Phase::kRunning);
-    const thread_id thread = spawn_thread(entry != nullptr ? entry : RunEntry,
-                                          "Trovex Search Thread", B_NORMAL_PRIORITY, this);
-    if (thread < 0) {
+    // Held while the thread starts, so a Wait from another thread finds it.
+    std::lock_guard<std::mutex> guard(thread_lock_);
+    thread_ = services_.starter().Start("Trovex Search Thread", ThreadStarter::Priority::kNormal,
+                                        [this, entry] {
+                                            if (entry != nullptr)
+                                                entry(this);
+                                            else
+                                                RunHere();
+                                        });
+    if (!thread_) {
         ended_ns_ = now_ns();
         phase_ = static_cast<int>(SearchProgress::Phase::kCancelled);
         return false;
     }
-    {
-        std::lock_guard<std::mutex> guard(thread_lock_);
-        thread_ = thread;
-    }
-    resume_thread(thread);
     return true;
-}
-
-int32_t SearchRun::RunEntry(void* run)
-{
-    static_cast<SearchRun*>(run)->RunHere();
-    return 0;
 }
 
 void SearchRun::Cancel()
@@ -84,11 +82,10 @@ void SearchRun::Cancel()
 void SearchRun::Wait()
 {
     std::lock_guard<std::mutex> guard(thread_lock_);
-    if (thread_ <= 0)
+    if (!thread_)
         return;
-    status_t ignored;
-    wait_for_thread(thread_, &ignored);
-    thread_ = 0;
+    thread_->Join();
+    thread_.reset();
 }
 
 void SearchRun::RunHere()
@@ -97,7 +94,7 @@ void SearchRun::RunHere()
     // The tree, the pool and the delivery are freed once the end is told: what they give back
     // (listings, read buffers, hit blocks) took some milliseconds, and no one waits for it but
     // the next search, which waits for this thread's end anyway.
-    SearchPool pool(job);
+    SearchPool pool(job, services_);
     {
         std::lock_guard<std::mutex> guard(pool_lock_);
         pool_ = &pool;

@@ -16,9 +16,10 @@
 #include <mutex>
 #include <string>
 
-#include "platform/support/OS.h"
 #include "search/run/SearchCounters.h"
 #include "search/run/SearchProgress.h"
+#include "search/run/SearchServices.h"
+#include "search/run/ThreadStarter.h"
 
 namespace trovex::run {
 
@@ -43,8 +44,10 @@ class SearchRun {
     // before what they held is freed. Must not throw.
     using EndCallback = std::function<void(const SearchEnd&)>;
 
-    // `start_text` is the start folder as typed, for the report that it could not be opened.
-    SearchRun(int64_t number, std::string start_text, EndCallback on_end);
+    // `start_text` is the start folder as typed, for the report that it could not be opened. Its
+    // threads are started, and its spare memory freed, through `services`.
+    SearchRun(int64_t number, std::string start_text, EndCallback on_end,
+              SearchServices services = {});
     ~SearchRun();  // cancels the search and waits for its end
     SearchRun(const SearchRun&) = delete;
     SearchRun& operator=(const SearchRun&) = delete;
@@ -70,12 +73,12 @@ class SearchRun {
     void RunHere();
 
   private:
-    static int32_t RunEntry(void* run);
     void End(bool opened, bool truncated);
 
     const int64_t number_;
     const std::string start_text_;
     const EndCallback on_end_;
+    const SearchServices services_;
     SearchCounters counters_;
     std::unique_ptr<SearchJob> job_;  // set by Start before the thread starts
     std::atomic<int> phase_{static_cast<int>(SearchProgress::Phase::kIdle)};
@@ -88,7 +91,7 @@ class SearchRun {
     bool cancelled_ = false;      // Cancel came (pool_lock_)
 
     std::mutex thread_lock_;  // held by a waiter, so a second one returns only after the end
-    thread_id thread_ = 0;    // thread_lock_; 0 once joined, or before Start
+    std::unique_ptr<ThreadStarter::Thread> thread_;  // thread_lock_; null once joined
 };
 
 }  // namespace trovex::run

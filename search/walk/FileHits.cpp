@@ -11,6 +11,8 @@ void FileHits::Add(int64_t line_number, std::string_view line, size_t mark_offse
 
 void FileHits::Append(FileHits& more)
 {
+    if (more.stamp.taken())
+        stamp = more.stamp;
     if (hits.empty()) {
         hits.swap(more.hits);
         text.swap(more.text);

@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "search/source/FileStamp.h"
+
 namespace trovex::walk {
 
-// The hits of one file, in order, with the text each row shows.
+// The hits of one file, in order, with the text each row shows, and the version of the file they
+// were found in.
 struct FileHits {
     struct Hit {
         int64_t line_number;
@@ -20,6 +23,7 @@ struct FileHits {
     };
     std::vector<Hit> hits;
     std::string text;
+    source::FileStamp stamp;
 
     // What the hits hold in memory, as counted against the look-ahead cap: what is allocated, not
     // what is used, since both vectors grow by doubling and a cleared one keeps its block.
@@ -29,7 +33,8 @@ struct FileHits {
         return text.capacity() - std::string().capacity() + hits.capacity() * sizeof(Hit);
     }
     void Add(int64_t line_number, std::string_view line, size_t mark_offset, size_t mark_length);
-    void Append(FileHits& more);  // moves the hits of `more` after these; `more` is left empty
+    // Moves the hits of `more` after these, and takes its stamp; `more` is left without hits.
+    void Append(FileHits& more);
     std::string_view TextOf(const Hit& hit) const { return {text.data() + hit.offset, hit.length}; }
 };
 

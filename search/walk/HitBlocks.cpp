@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/memory/Discard.h"
 #include "search/walk/FileHits.h"
 #include "search/walk/PackedHits.h"
 
@@ -27,11 +26,11 @@ void unmap_all(HitBlocks::Block* block)
 
 HitBlocks::~HitBlocks()
 {
-    if (spare_count_ <= kMaxSpare) {
+    if (spare_count_ <= kMaxSpare || !free_later_) {
         unmap_all(spare_);
         return;
     }
-    DiscardLater([spare = spare_] { unmap_all(spare); });
+    free_later_([spare = spare_] { unmap_all(spare); });
 }
 
 void HitBlocks::KeepAll()
@@ -103,7 +102,7 @@ PackedHits HitBlocks::Packer::Pack(const FileHits& hits)
     PackedHits packed;
     if (hits.hits.empty())
         return packed;
-    size_t bytes = 0;
+    size_t bytes = PackedHits::kStampBytes;
     for (const FileHits::Hit& hit : hits.hits)
         bytes += PackedHits::RecordBytes(hit.length);
     if (block_ == nullptr || block_->size - block_->used < bytes) {
@@ -114,7 +113,8 @@ PackedHits HitBlocks::Packer::Pack(const FileHits& hits)
             return packed;
     }
     char* const begin = reinterpret_cast<char*>(block_) + block_->used;
-    char* at = begin;
+    memcpy(begin, &hits.stamp, sizeof hits.stamp);
+    char* at = begin + PackedHits::kStampBytes;
     for (const FileHits::Hit& hit : hits.hits) {
         const PackedHits::Record record{hit.line_number, static_cast<uint32_t>(hit.length),
                                         static_cast<uint32_t>(hit.mark_offset),

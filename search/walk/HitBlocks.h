@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 namespace trovex::walk {
 
@@ -51,9 +53,15 @@ class HitBlocks {
     // Most spare blocks kept for reuse.
     static constexpr size_t kMaxSpare = 16;
 
-    HitBlocks() = default;
-    // Every block must have been released. The spare ones are unmapped off this thread: one by
-    // one they take some milliseconds, which a search's end should not wait for.
+    // Runs its argument, which frees what it owns, later or at once; a search's end should not
+    // wait for unmapping many spare blocks one by one (some milliseconds), so the program hands
+    // them to a thread that frees in the background. Must not throw.
+    using FreeLater = std::function<void(std::function<void()>)>;
+
+    // Without `free_later` the spare blocks are unmapped at once with the store.
+    explicit HitBlocks(FreeLater free_later = {}) : free_later_(std::move(free_later)) {}
+    // Every block must have been released. Beyond the few spare blocks it unmaps itself, the
+    // spare ones are unmapped through `free_later`.
     ~HitBlocks();
     HitBlocks(const HitBlocks&) = delete;
     HitBlocks& operator=(const HitBlocks&) = delete;
@@ -73,6 +81,7 @@ class HitBlocks {
   private:
     void GiveBack(Block* block);
 
+    const FreeLater free_later_;
     std::mutex lock_;
     Block* spare_ = nullptr;  // lock_
     size_t spare_count_ = 0;  // lock_

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "search/source/FileStamp.h"
 #include "search/walk/HitBlocks.h"
 
 namespace trovex::walk {
 
 // The hits of a finished file, packed one after another in a block of the search's HitBlocks,
-// of which it holds one use while it has hits. Move-only.
+// of which it holds one use while it has hits, behind the file's stamp (one per file, in the
+// block rather than here, so that a walk item, which holds one of these, stays as small).
+// Move-only.
 struct PackedHits {
     struct Record {
         int64_t line_number;
@@ -22,7 +25,7 @@ struct PackedHits {
     };
     HitBlocks::Block* block = nullptr;
     const char* begin = nullptr;
-    size_t bytes = 0;  // the records and their texts
+    size_t bytes = 0;  // the stamp, the records and their texts
     size_t count = 0;  // hits
 
     PackedHits() = default;
@@ -38,12 +41,23 @@ struct PackedHits {
     {
         return sizeof(Record) + ((length + alignof(Record) - 1) & ~(alignof(Record) - 1));
     }
+    // What the stamp takes at the start of the packed bytes (a multiple of the record's alignment).
+    static constexpr size_t kStampBytes =
+        (sizeof(source::FileStamp) + alignof(Record) - 1) & ~(alignof(Record) - 1);
+    // The version of the file the hits were found in; not taken when there are none.
+    source::FileStamp stamp() const
+    {
+        source::FileStamp stamp;
+        if (count > 0)
+            memcpy(&stamp, begin, sizeof stamp);
+        return stamp;
+    }
     // Calls `visit(line_number, text, mark_offset, mark_length)` for each hit in order while it
     // returns true.
     template <class Visit>
     void ForEach(Visit visit) const
     {
-        const char* at = begin;
+        const char* at = begin + kStampBytes;
         for (size_t i = 0; i < count; ++i) {
             Record record;
             memcpy(&record, at, sizeof record);

@@ -78,7 +78,7 @@ class HookedSource : public source::ByteSource {
 
 }  // namespace
 
-int open_regular_file(const FileToScan& file, uint64_t* size)
+int open_regular_file(const FileToScan& file, struct stat* st)
 {
     const mode_t kind = file.known_kind;
     if (kind != 0 && kind != S_IFREG && kind != S_IFLNK) {
@@ -94,8 +94,8 @@ int open_regular_file(const FileToScan& file, uint64_t* size)
         const int node = open_entry(file, O_PATH | O_CLOEXEC);
         if (node < 0)
             return -1;
-        struct stat st;
-        if (fstat(node, &st) != 0 || !S_ISREG(st.st_mode)) {
+        struct stat node_st;
+        if (fstat(node, &node_st) != 0 || !S_ISREG(node_st.st_mode)) {
             close(node);
             errno = 0;
             return -1;
@@ -107,13 +107,11 @@ int open_regular_file(const FileToScan& file, uint64_t* size)
         return -1;
     // The descriptor is checked, not the name, so nothing swapped in after the walk looked at the
     // entry can make the search read a FIFO or a device.
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
         close(fd);
         errno = 0;
         return -1;
     }
-    *size = static_cast<uint64_t>(st.st_size);
     return fd;
 }
 
@@ -121,25 +119,27 @@ FileScan Sleuthex(const FileToScan& file, match::FileSearcher& searcher, match::
                   const ScanControl& control)
 {
     FileScan scan;
-    uint64_t size = 0;
-    const int fd = open_regular_file(file, &size);
+    struct stat st {};
+    const int fd = open_regular_file(file, &st);
     if (fd < 0) {
         scan.unreadable = errno != 0;
         return scan;
     }
+    scan.stamp = source::FileStamp::Of(st);
+    if (control.hook != nullptr)
+        control.hook->Opened(scan.stamp);
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
     // Files of the kernel's own file systems report a size of 0 whatever they hold.
     source::FdSource source(fd, size > 0 ? size : source::FdSource::kUnknownSize);
-    source::ByteSource* read = &source;
-    std::optional<source::TextFileSource> text;
-    if (control.as_text)
-        read = &text.emplace(*read);
+    source::TextFileSource text(source, control.skip_binary);
+    source::ByteSource* read = &text;
     std::optional<HookedSource> hooked;
     if (control.hook != nullptr)
         read = &hooked.emplace(*read, control);
     BoundedHits hits(sink);
     const match::SearchResult result = searcher.Search(*read, hits, control.stop);
     close(fd);
-    scan.skipped_as_binary = text && text->skipped_whole();
+    scan.skipped_as_binary = text.skipped_whole();
     scan.found = hits.found();
     scan.read_error = result.read_error;
     scan.read = result.read_error == 0;

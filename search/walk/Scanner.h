@@ -10,6 +10,7 @@
 #include "search/match/FileSearcher.h"
 #include "search/match/HitSink.h"
 #include "search/match/StopToken.h"
+#include "search/source/FileStamp.h"
 
 namespace trovex::walk {
 
@@ -23,14 +24,17 @@ class ReadHook {
   public:
     virtual ~ReadHook() = default;
     virtual void BeforeRead() = 0;
+    // Told once the file is open, before its first read: the version of it that the scan reads.
+    virtual void Opened(const source::FileStamp& stamp) { (void)stamp; }
 };
 
 // How one file is scanned, besides what is searched for.
 struct ScanControl {
     const match::StopToken* stop = nullptr;  // ends the scan once stopped; may be null
     ReadHook* hook = nullptr;                // may be null
-    // Read as text (TextFileSource): decoded from UTF-16, ended at a block that holds a NUL.
-    bool as_text = false;
+    // Every file is read as TextFileSource reads it (UTF-16 with a byte-order mark decoded); with
+    // this, a binary file's is ended at its first block that holds a NUL.
+    bool skip_binary = false;
 };
 
 // What scanning one file came to.
@@ -41,8 +45,11 @@ struct FileScan {
     // file that fails part way keeps the hits before the failure: they were handed on.
     bool unreadable = false;
     int read_error = 0;  // the errno of the read that failed, 0 when none did
-    // Read as text, it held a NUL in its first block: nothing of it was searched.
+    // Skipping binary files, it held a NUL in its first block: nothing of it was searched.
     bool skipped_as_binary = false;
+    // The version of the file that was read, from the descriptor it was read through; not taken
+    // when it was not opened.
+    source::FileStamp stamp;
 };
 
 // The entry to scan: `name` in the folder open as `folder_fd`, or with -1 the path `name`,
@@ -64,8 +71,9 @@ FileScan Sleuthex(const FileToScan& file, match::FileSearcher& searcher, match::
                   const ScanControl& control = {});
 
 // Opens `file` for reading the way the scanner does, checking the opened descriptor again
-// against a swap in between. The descriptor, or -1; `size` receives the file's size at open.
-// errno is 0 when the entry is no regular file (nothing failed), and says why otherwise.
-int open_regular_file(const FileToScan& file, uint64_t* size);
+// against a swap in between. The descriptor, or -1; `st` receives the opened file's status (its
+// size at open, and what its stamp is taken from). errno is 0 when the entry is no regular file
+// (nothing failed), and says why otherwise.
+int open_regular_file(const FileToScan& file, struct stat* st);
 
 }  // namespace trovex::walk

@@ -209,7 +209,7 @@ FileScan TreeWalker::ScanFile(const WalkItem& item, FolderOpener& folders,
     ScanControl control;
     control.stop = &stop_;
     control.hook = hook;
-    control.as_text = options_.skip_filtered;
+    control.skip_binary = options_.skip_filtered;
     return Sleuthex(file, searcher, sink, control);
 }
 

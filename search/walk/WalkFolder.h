@@ -7,7 +7,7 @@
 // Threads: an item's task is run by exactly one thread, the one that moved its state from
 // kPending (a worker, or the search thread itself when it reaches the item first). That thread
 // writes the item's results and then stores kDone (release); the search thread reads them after
-// loading kDone (acquire). Fields marked "pool lock" are guarded by SearchPool's mutex.
+// loading kDone (acquire). Fields marked "pool lock" are guarded by the pool lock (PoolSync).
 
 #include <sys/types.h>
 
@@ -38,8 +38,8 @@ struct WalkFolder;
 // |               | kRunning -> kPending | that worker       | GiveBack: the unstarted rest of  |
 // |               |                      |                   | its batch, before a wait for room|
 // |               | kPending -> kClaimed | the search thread | SearchPool::Claim (CAS)          |
-// |               | kRunning or kClaimed | the thread that   | Publish (release), once the      |
-// |               | -> kDone             | runs it           | results below are written        |
+// |               | kRunning or kClaimed | the thread that   | PoolSync::Publish (release), once|
+// |               | -> kDone             | runs it           | the results below are written    |
 // | found, read,  | written              | the thread that   | before kDone; the search thread  |
 // | unreadable,   |                      | runs it           | reads them after it              |
 // | skipped       |                      |                   |                                  |

@@ -12,8 +12,8 @@
 #include "platform/appkit/AppDefs.h"
 #include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 #include "tests/support/ScopedSearchGlobals.h"
 #include "tests/support/TempTree.h"
 

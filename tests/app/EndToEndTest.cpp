@@ -18,8 +18,8 @@
 #include "platform/text/TextArena.h"
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 #include "tests/support/ScopedSearchGlobals.h"
 #include "tests/support/TempTree.h"
 
@@ -388,6 +388,26 @@ TEST_F(EndToEndTest, EscapeInEitherWindowCancelsARunningSearch)
         ASSERT_TRUE(kit_testing::PressShortcut(window_, kSearchTextName, B_ESCAPE, 0));
         EXPECT_TRUE(ButtonReads("Begin"));
         EXPECT_TRUE(kit_testing::Inspect(window_, kSearchTextName).enabled);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EndToEndTest, CtrlFInTheResultWindowBringsBackTheSearchFieldSelected)
+{
+    Run([&] {
+        Type(kSearchTextName, "needle");
+        ASSERT_TRUE(kit_testing::Click(listwindow, kResultListName));
+        ASSERT_EQ(kit_testing::FocusedView(listwindow), kResultListName);
+        ASSERT_TRUE(kit_testing::PressShortcut(listwindow, kResultListName, 'F', B_COMMAND_KEY));
+        ASSERT_TRUE(kit_testing::WaitForLooper(window_));
+        EXPECT_TRUE(kit_testing::RunGuiUntil([&] {
+            const kit_testing::WidgetInfo field = kit_testing::Inspect(window_, kSearchTextName);
+            return field.focused && field.selected_text == "needle";
+        }));
+        EXPECT_EQ(kit_testing::FocusedView(window_), kSearchTextName);
     });
 }
 

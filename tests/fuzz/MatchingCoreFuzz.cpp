@@ -117,8 +117,8 @@ TROVEX_REFERENCE bool continuation(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// What is shown for an occurrence at `at` of the line text `line` (the line up to its first NUL
-// or newline): the whole line when it is short, otherwise up to kExcerptContext bytes on each
+// What is shown for an occurrence at `at` of the line text `line` (the line up to its newline, NULs
+// included): the whole line when it is short, otherwise up to kExcerptContext bytes on each
 // side, a cut mark for each cut end, cuts moved off UTF-8 continuation bytes.
 TROVEX_REFERENCE Hit shown(int64_t number, std::string_view line, size_t at, size_t needle_size)
 {
@@ -150,8 +150,7 @@ TROVEX_REFERENCE std::vector<Hit> reference(std::string_view input, std::string_
                                             bool ignore_case)
 {
     std::vector<Hit> hits;
-    if (needle.empty() || needle.find('\n') != std::string_view::npos ||
-        needle.find('\0') != std::string_view::npos)
+    if (needle.empty() || needle.find('\n') != std::string_view::npos)
         return hits;
     int64_t number = 0;
     for (size_t start = 0; start < input.size() && hits.size() < kMaxHits;) {
@@ -159,7 +158,6 @@ TROVEX_REFERENCE std::vector<Hit> reference(std::string_view input, std::string_
         const size_t newline = input.find('\n', start);
         const size_t end = newline == std::string_view::npos ? input.size() : newline;
         std::string_view line = input.substr(start, end - start);
-        line = line.substr(0, line.find('\0'));
         for (size_t at = 0; at + needle.size() <= line.size() && hits.size() < kMaxHits;) {
             if (same_at(line, at, needle, ignore_case)) {
                 hits.push_back(shown(number, line, at, needle.size()));

@@ -18,8 +18,8 @@
 #include "options/HWindowControl.h"
 #include "options/OptionsMessages.h"
 #include "platform/testing/KitTesting.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 #include "tests/support/OptionsWindowFixture.h"
 
 namespace {

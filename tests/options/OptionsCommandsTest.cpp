@@ -12,7 +12,7 @@
 #include "options/OptionsMessages.h"
 #include "platform/interface/BMenuItem.h"
 #include "platform/testing/KitTesting.h"
-#include "search/run/SearchState.h"
+#include "search/state/SearchState.h"
 #include "tests/support/OptionsWindowFixture.h"
 
 using namespace trovex::run;

@@ -14,8 +14,8 @@
 #include "platform/interface/BMenuItem.h"
 #include "platform/testing/KitTesting.h"
 #include "results/HListWindow.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 #include "tests/support/SearchHarness.h"
 
 namespace {

@@ -140,6 +140,7 @@ TEST(RowTextLayoutTest, BytesThatAreNotTextShowAsEscapes)
         {"\xed\xa0\x80", "{\\xED\\xA0\\x80}"},  // a surrogate
         {"two\nlines", "two{↵}lines"},
         {"esc\x1b[0m", "esc{\\x1B}[0m"},
+        {std::string("nul\0at\0", 7), "nul{\\x00}at{\\x00}"},
         {"/tmp/a\xfe\nb.c", "/tmp/a{\\xFE↵}b.c"},
         {"a\rb", "a{\\x0D}b"},
         {"name.c\r", "name.c{\\x0D}"},  // only a line loses its carriage return

@@ -190,11 +190,13 @@ TEST_F(HListWindowTest, TheContextMenuActsOnTheRowClicked)
     const int row = RowOf("\t   2   hit two");
     ASSERT_TRUE(kit_testing::OpenRowContextMenu(listwindow, kResultListName, row));
     std::vector<std::string> labels = kit_testing::OpenContextMenuLabels();
-    ASSERT_EQ(labels.size(), 6u);
+    ASSERT_EQ(labels.size(), 8u);
     const char* expected[] = {"Open\t",
                               "Open at Line\tCtrl+",
                               "Copy\tCtrl+C",
                               "Copy Path\tCtrl+Shift+C",
+                              "Copy All",
+                              "Save Results\u2026\tCtrl+S",
                               "Replace\u2026\tCtrl+H",
                               "Undo Replace\tCtrl+Z"};
     for (size_t i = 0; i < labels.size(); ++i)
@@ -249,6 +251,24 @@ TEST_F(HListWindowTest, CopiesAHitWithoutItsWindowsLineEnd)
         Shortcut('C', B_COMMAND_KEY);
         EXPECT_EQ(kit_testing::ClipboardText(), c.copied) << c.row;
     }
+}
+
+// A hit after a NUL is found, its row keeps the whole line, and Copy gives the line's bytes as
+// grep -a prints them, NULs included (the clipboard takes the text length-delimited).
+TEST_F(HListWindowTest, CopiesAHitAfterANulWithTheWholeLine)
+{
+    using namespace std::string_literals;
+    const std::string line = "\x7f"
+                             "ELF\0\0hit nine\0tail"s;
+    const std::string object = tree_.file("nine.o", line + "\n");
+    ASSERT_TRUE(harness_.Run("hit nine", tree_.root()));
+    rows_ = harness_.KitRows();
+    kit_testing::FlushGui();
+    ASSERT_GE(RowOf("\t   1   " + line), 0);
+    EXPECT_EQ(harness_.GuiRows(), rows_);
+    Select(RowOf("\t   1   " + line));
+    Shortcut('C', B_COMMAND_KEY);
+    EXPECT_EQ(kit_testing::ClipboardText(), object + ":1:" + line);
 }
 
 TEST_F(HListWindowTest, OpenAtLineUsesTheUsersEditorOrAnEditorThatTakesALine)

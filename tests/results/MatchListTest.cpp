@@ -102,6 +102,22 @@ TEST_F(MatchListTest, EntriesReadTheirFieldsBackFromTheirRows)
     }
 }
 
+// A hit's line is kept whole, length-delimited: a NUL in it ends nothing, its mark stays put. A
+// path cannot hold a NUL.
+TEST_F(MatchListTest, AHitKeepsItsWholeLineNulsIncluded)
+{
+    const std::string line("\0ab\0hit\0", 9);
+    ASSERT_TRUE(add_to_list(line, 4, false, 4, 3));
+    const MatchEntry* hit = match_list[num_items_in_list - 1];
+    EXPECT_EQ(hit->text_view(), line);
+    EXPECT_EQ(hit->line_number(), 4);
+    const RowText* stored = hit->item.StoredText();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->View(), "   4   " + line);
+    EXPECT_EQ(stored->View().substr(stored->mark_offset, stored->mark_length), "hit");
+    EXPECT_FALSE(add_to_list(std::string_view("/src/a\0b", 8), 0, true, 0, 0));
+}
+
 TEST_F(MatchListTest, AFullListAppendsNothing)
 {
     set_match_list_limit(3);

@@ -50,6 +50,21 @@ class RowPaintingTest : public testing::Test {
     TempTree tree_;
 };
 
+TEST_F(RowPaintingTest, ANulShowsAsAnEscapeAndEndsNothing)
+{
+    tree_.file("a.o", std::string("\x7f"
+                                  "ELF\0needle\0needle\n",
+                                  19));
+    ASSERT_TRUE(harness_.Run("needle", tree_.root()));
+    const std::vector<std::vector<RowRun>> rows = Layouts();
+    ASSERT_EQ(rows.size(), 3u);  // the file and both hits of its one line
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(joined_runs(rows[i]), "   1   \\x7FELF\\x00needle\\x00needle");
+    EXPECT_NE(rows[1], rows[2]);  // each marks its own occurrence
+    EXPECT_EQ(rows[2].back(), (RowRun{Style::kMark, "needle"}));
+    EXPECT_EQ(rows[1][rows[1].size() - 3], (RowRun{Style::kMark, "needle"}));
+}
+
 TEST_F(RowPaintingTest, EachHitRowShowsItsOwnOccurrence)
 {
     const std::string far =

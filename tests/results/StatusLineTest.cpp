@@ -8,7 +8,7 @@
 
 #include "platform/testing/KitTesting.h"
 #include "search/index/IndexService.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchThread.h"
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"
 

@@ -120,3 +120,30 @@ TEST(StatusTextTest, SaysHowASearchStandsAndHowItEnded)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StatusTextTest, OnlyAFoldersPathMayBeCut)
+{
+    struct Case {
+        SearchProgress progress;
+        std::string whole;  // what always shows whole
+    } cases[] = {
+        {with(progress(Phase::kRunning, 78317, 5, 2, 0, 0.3, "/usr/src/linux"), 12, 14),
+         "78,317 files searched, 12 skipped, 5 hits so far, 14 lines too complex for the "
+         "pattern: "},
+        {progress(Phase::kRunning, 1, 0, 0, 0, 0.3), "1 file searched, 0 hits so far"},
+        {progress(Phase::kNoFolder, 0, 0, 0, 0, 0, "/no/such dir"), "Cannot open folder: "},
+        {with(progress(Phase::kDone, 78317, 12, 3, 0, 0.02), 1204, 14),
+         "12 hits in 3 files (78,317 files searched, 1,204 skipped, 14 lines too complex for the "
+         "pattern, 0.02 s)"},
+        {progress(Phase::kIdle, 0, 0, 0, 0, 0), ""},
+    };
+    for (const Case& c : cases) {
+        const StatusLine line = status_line(c.progress);
+        EXPECT_EQ(line.text, status_text(c.progress));
+        EXPECT_EQ(line.text.substr(0, line.whole), c.whole);
+    }
+}
+
+}  // namespace

@@ -4,8 +4,6 @@
 // in memory as the result list would show them. Used from the test's thread, one search at a
 // time.
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,15 +25,17 @@
 #include "search/match/RegexMatcher.h"
 #include "search/run/OrderedDelivery.h"
 #include "search/run/SearchCounters.h"
+#include "search/run/SearchDefaults.h"
 #include "search/run/SearchJob.h"
 #include "search/run/SearchPool.h"
 #include "search/run/SearchReport.h"
 #include "search/run/SearchRun.h"
-#include "search/run/UsableProcessors.h"
+#include "search/run/SearchServices.h"
+#include "search/run/ThreadStarter.h"
 #include "search/walk/ExtensionFilter.h"
 
 // The rows as the result list shows them: a file row as its path, a hit row as a TAB, the line
-// number as "%4d" and three blanks, and the line up to its first NUL. With a limit it takes no
+// number as "%4d" and three blanks, and the whole line, NULs included. With a limit it takes no
 // more rows than that, as a full list. Written by the search thread; Rows() and Clear() may be
 // called from any thread, and the lock guards the rows.
 class ListRowsReport : public trovex::run::SearchReport {
@@ -57,7 +58,7 @@ class ListRowsReport : public trovex::run::SearchReport {
             return false;
         char number[32];
         snprintf(number, sizeof number, "\t%4lld   ", static_cast<long long>(line_number));
-        rows_.push_back(number + std::string(text.substr(0, text.find('\0'))));
+        rows_.push_back(number + std::string(text));
         longest_text_ = std::max(longest_text_, text.size());
         return true;
     }
@@ -91,7 +92,7 @@ class ListRowsReport : public trovex::run::SearchReport {
         std::lock_guard<std::mutex> guard(lock_);
         return rows_;
     }
-    // The longest hit text the scanner handed on, before the cut at a NUL.
+    // The longest hit text the scanner handed on.
     size_t LongestText() const
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -118,11 +119,48 @@ struct SearchSetup {
     bool limit_scope = false;
     std::string extensions = "c cpp cc h hpp";
     bool skip_filtered = false;  // hidden, ignored and binary files
-    int workers = -1;            // below 0: one fewer than the usable processors
+    int workers = -1;            // below 0: the program's default count, let in as they help
     size_t ahead_cap = 0;        // 0: the default
     size_t row_limit = 0;        // 0: no limit
     // The index the search reads through and has built once it ends; null: it scans.
     trovex::index::IndexService* index = nullptr;
+};
+
+// The default threads, counted by name while their bodies run: how a test sees which of the
+// search's threads are alive. Any thread.
+class CountedThreads : public trovex::run::ThreadStarter {
+  public:
+    std::unique_ptr<Thread> Start(const char* name, Priority priority,
+                                  std::function<void()> body) override
+    {
+        const std::string key = name;
+        Count(key, 1);
+        std::unique_ptr<Thread> thread = trovex::run::default_thread_starter().Start(
+            name, priority, [this, key, body = std::move(body)] {
+                body();
+                Count(key, -1);
+            });
+        if (!thread)
+            Count(key, -1);
+        return thread;
+    }
+
+    int Live(const std::string& name) const
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const auto found = live_.find(name);
+        return found != live_.end() ? found->second : 0;
+    }
+
+  private:
+    void Count(const std::string& name, int change)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        live_[name] += change;
+    }
+
+    mutable std::mutex lock_;
+    std::map<std::string, int> live_;  // lock_
 };
 
 class SearchRunner {
@@ -198,6 +236,9 @@ class SearchRunner {
         return true;
     }
 
+    // How many of the search's threads named `name` run now.
+    int LiveThreads(const std::string& name) const { return threads_.Live(name); }
+
     // What "Cancel" does.
     void Cancel() { keep_going_ = false; }
 
@@ -222,27 +263,18 @@ class SearchRunner {
                                                                setup.whole_word);
     }
 
-    // The limits the program gives a search: its workers, and a part of the open-file limit
-    // for the folders that keep a descriptor open.
+    // The limits the program gives a search.
     static trovex::run::SearchJob::Limits LimitsFor(const SearchSetup& setup)
     {
-        trovex::run::SearchJob::Limits limits;
-        limits.workers = setup.workers >= 0
-                             ? setup.workers
-                             : std::max(trovex::run::usable_processor_count() - 1, 0);
-        if (setup.ahead_cap > 0)
-            limits.ahead_cap = setup.ahead_cap;
-        struct rlimit open_files;
-        if (getrlimit(RLIMIT_NOFILE, &open_files) == 0 && open_files.rlim_cur != RLIM_INFINITY)
-            limits.folder_descriptors =
-                static_cast<int>(std::min<rlim_t>(256, open_files.rlim_cur / 4));
-        return limits;
+        return trovex::run::search_limits_for(setup.workers, setup.ahead_cap);
     }
 
     // The search thread's part: the walk, the rows, and the workers' end.
     void RunJob()
     {
-        trovex::run::SearchPool pool(*job_);
+        trovex::run::SearchServices services;
+        services.threads = &threads_;
+        trovex::run::SearchPool pool(*job_, services);
         std::unique_ptr<trovex::walk::WalkFolder> root = pool.Begin();
         opened_ = root != nullptr;
         if (root) {
@@ -271,6 +303,7 @@ class SearchRunner {
     std::unique_ptr<trovex::run::SearchJob> job_;  // read by the search thread while it runs
     std::atomic<bool> opened_{false};
     std::atomic<bool> truncated_{false};
+    CountedThreads threads_;  // the pool's
     std::thread thread_;
     std::mutex lock_;
     std::condition_variable ended_;

@@ -9,7 +9,7 @@
 
 #include "options/HWindowControl.h"
 #include "platform/testing/KitTesting.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchThread.h"
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"
 

@@ -11,8 +11,8 @@
 #include "options/SearchHalt.h"
 #include "platform/storage/BPath.h"
 #include "results/MatchList.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 
 class ScopedSearchGlobals {
   public:

@@ -15,8 +15,8 @@
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"
-#include "search/run/SearchState.h"
-#include "search/run/SearchThread.h"
+#include "search/state/SearchState.h"
+#include "search/state/SearchThread.h"
 #include "tests/support/ScopedSearchGlobals.h"
 
 // Records the 'halt' messages it is sent.
@@ -134,7 +134,7 @@ class SearchHarness {
     }
 
     // The rows of the result list as the kit holds them: a file row as its text, a hit row as a TAB
-    // and its text.
+    // and its whole text.
     std::vector<std::string> KitRows() const
     {
         std::vector<std::string> rows;
@@ -143,7 +143,9 @@ class SearchHarness {
             return rows;
         for (int32 i = 0; i < list->FullListCountItems(); ++i) {
             auto* item = static_cast<BStringItem*>(list->FullListItemAt(i));
-            rows.push_back((item->OutlineLevel() > 0 ? "\t" : "") + std::string(item->Text()));
+            const RowText* text = item->StoredText();  // whole, NULs and all
+            rows.push_back((item->OutlineLevel() > 0 ? "\t" : "") +
+                           (text != nullptr ? std::string(text->View()) : std::string()));
         }
         list->UnlockLooper();
         return rows;

@@ -87,6 +87,7 @@ QWidget* OutlineListMirror::CreateWidget(QWidget* parent)
     view->SetQuietPrefix(std::move(initial_.quiet_prefix));
     view->SetCheckMarks(initial_.check_marks);
     view->SetRowRewrite(std::move(initial_.rewrite));
+    view->SetRowSpeech(std::move(initial_.speech));
     for (size_t i = 0; i < initial_.selection.size(); ++i)
         SelectFromKit(initial_.selection[i], i > 0);
     initial_ = OutlineSnapshot();
@@ -224,8 +225,11 @@ void OutlineListMirror::SelectFromKit(int32 row, bool add)
     if (row < 0 || row >= rows.Count())
         return;
     rows.Select(row, true);
-    if (!add)
+    if (!add && rows.Current() != row) {
+        // The user's own selection comes back from the kit too; only a move is told.
         rows.SetCurrent(row);
+        view_->CurrentChanged();
+    }
 }
 
 void OutlineListMirror::AddRow(BMessage& input, int32 row) const

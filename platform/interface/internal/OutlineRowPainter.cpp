@@ -1,5 +1,7 @@
 #include "platform/interface/internal/OutlineRowPainter.h"
 
+#include "platform/interface/internal/TextContrast.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
@@ -51,6 +53,22 @@ std::vector<RowRun> OutlineRowPainter::Layout(const QFont& font, const OutlineRo
     return lay_out_row_text(input);
 }
 
+OutlineRowPainter::Colors OutlineRowPainter::ColorsOf(const QPalette& palette, bool selected,
+                                                      bool unchecked)
+{
+    Colors colors;
+    colors.base = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+    colors.text = ReadableOn(palette.color(selected ? QPalette::HighlightedText : QPalette::Text),
+                             colors.base);
+    // A left-out row reads as quieter, as a disabled control does, and so below the usual contrast.
+    if (unchecked)
+        colors.text = mix(colors.text, colors.base, 0.55);
+    const double least = unchecked ? 1.0 : kReadableContrast;
+    colors.quiet = ReadableOn(mix(colors.text, colors.base, 0.45), colors.base, least);
+    colors.symbol = ReadableOn(mix(colors.text, QColor(40, 90, 200), 0.6), colors.base, least);
+    return colors;
+}
+
 void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
                               const OutlineRowPaint& row) const
 {
@@ -59,12 +77,7 @@ void OutlineRowPainter::Paint(QPainter& painter, const QPalette& palette,
         return;
     const QFontMetricsF metrics(painter.font());
     const qreal column = column_width(metrics);
-    const QColor base = palette.color(row.selected ? QPalette::Highlight : QPalette::Base);
-    QColor text = palette.color(row.selected ? QPalette::HighlightedText : QPalette::Text);
-    if (row.unchecked)
-        text = mix(text, base, 0.55);  // left out: everything on it reads as quieter
-    const QColor quiet = mix(text, base, 0.45);
-    const QColor symbol = mix(text, QColor(40, 90, 200), 0.6);
+    const auto [base, text, quiet, symbol] = ColorsOf(palette, row.selected, row.unchecked);
     const QColor mark_fill(255, 214, 90);
     const QColor struck_fill(255, 190, 190);
     const QColor inserted_fill(180, 235, 180);

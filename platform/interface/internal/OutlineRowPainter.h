@@ -37,6 +37,15 @@ struct OutlineRowPaint {
 // font; with another, columns take the width of an average character.
 class OutlineRowPainter {
   public:
+    // The colours a row is drawn in under `palette`: each text reads on the row's fill.
+    struct Colors {
+        QColor base;    // the row's fill
+        QColor text;    // its text
+        QColor quiet;   // the quieter part of an unmarked row
+        QColor symbol;  // escapes and other symbols
+    };
+    static Colors ColorsOf(const QPalette& palette, bool selected, bool unchecked);
+
     void Paint(QPainter& painter, const QPalette& palette, const OutlineRowPaint& row) const;
     // What Paint shows of `row` at its rectangle's width with `font`.
     static std::vector<RowRun> Layout(const QFont& font, const OutlineRowPaint& row);

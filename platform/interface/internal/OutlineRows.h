@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/interface/RowRewrite.h"
+#include "platform/interface/RowSpeech.h"
 #include "platform/support/SupportDefs.h"
 #include "platform/text/TextArena.h"
 
@@ -141,6 +142,7 @@ struct OutlineSnapshot {
     std::string quiet_prefix;                   // BOutlineListView::SetQuietPrefix
     bool check_marks = false;                   // BOutlineListView::SetCheckMarks
     std::shared_ptr<const RowRewrite> rewrite;  // BOutlineListView::SetRowRewrite
+    std::shared_ptr<const RowSpeech> speech;    // BOutlineListView::SetRowSpeech
 };
 
 }  // namespace kit_internal

@@ -1,5 +1,6 @@
 #include "platform/interface/internal/OutlineView.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -12,6 +13,8 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "platform/interface/internal/OutlineAccessible.h"
+
 namespace kit_internal {
 
 OutlineView::OutlineView(QWidget* parent, bool multiple_selection)
@@ -20,6 +23,7 @@ OutlineView::OutlineView(QWidget* parent, bool multiple_selection)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    OutlineAccessible::Install();
     UpdateMetrics();
 }
 
@@ -45,6 +49,58 @@ void OutlineView::RowsChanged()
 {
     UpdateScrollRange();
     viewport()->update();
+    if (OutlineAccessible* accessible = OutlineAccessible::Of(this))
+        accessible->RowsChanged();
+}
+
+void OutlineView::CurrentChanged()
+{
+    if (OutlineAccessible* accessible = OutlineAccessible::Of(this))
+        accessible->CurrentChanged();
+}
+
+QString OutlineView::SpokenRow(int32 row) const
+{
+    const RowText* text = rows_.Text(row);
+    if (text == nullptr)
+        return {};
+    if (speech_ == nullptr)
+        return QString::fromUtf8(text->Text(), static_cast<qsizetype>(text->length));
+    const int32 parent = rows_.Parent(row);
+    return QString::fromStdString(
+        speech_->Speak(*text, parent >= 0 ? rows_.Text(parent) : nullptr));
+}
+
+void OutlineView::RequestContextMenuAtCurrent()
+{
+    const int32 shown = rows_.ShownOfRow(rows_.Current());
+    QPoint at(0, 0);
+    if (shown >= 0) {
+        ScrollToShown(shown);
+        const QRect rect = ShownRowRect(shown);
+        // Where the row's text begins, halfway down the row.
+        at = QPoint(std::min(TextLeft(rows_.Level(rows_.Current())), rect.width() / 2),
+                    rect.center().y());
+    }
+    Q_EMIT customContextMenuRequested(at);
+}
+
+void OutlineView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    CurrentChanged();
+}
+
+void OutlineView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // From the keyboard, the menu opens at the current row, not where the pointer happens to be.
+    if (event->reason() == QContextMenuEvent::Keyboard &&
+        contextMenuPolicy() == Qt::CustomContextMenu) {
+        RequestContextMenuAtCurrent();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::contextMenuEvent(event);
 }
 
 QRect OutlineView::ShownRowRect(int32 shown) const
@@ -272,6 +328,8 @@ void OutlineView::UserSetExpanded(int32 row, bool expanded)
     }
     rows_.SetExpanded(row, expanded);
     RowsChanged();
+    if (OutlineAccessible* accessible = OutlineAccessible::Of(this))
+        accessible->ExpandedChanged(row);
     if (on_expand_)
         on_expand_(row, expanded);
     if (selection_changed && on_selection_)
@@ -301,6 +359,7 @@ void OutlineView::UserSelect(int32 row, Qt::KeyboardModifiers modifiers)
     rows_.SetCurrent(row);
     ScrollToShown(rows_.ShownOfRow(row));
     viewport()->update();
+    CurrentChanged();
     if (on_selection_)
         on_selection_();
 }
@@ -358,6 +417,18 @@ void OutlineView::keyPressEvent(QKeyEvent* event)
     const int32 page = std::max(1, viewport()->height() / row_height_ - 1);
     int32 target = -2;  // a shown position to move to; -2: none
     switch (event->key()) {
+    case Qt::Key_F10:
+        if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier) {
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
+        RequestContextMenuAtCurrent();
+        event->accept();
+        return;
+    case Qt::Key_Menu:
+        RequestContextMenuAtCurrent();
+        event->accept();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (current >= 0 && rows_.IsSelected(current) && on_invoke_)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/interface/RowSpeech.h"
 #include "platform/interface/internal/OutlineRowPainter.h"
 #include "platform/interface/internal/OutlineRows.h"
 
@@ -69,6 +70,16 @@ class OutlineView : public QAbstractScrollArea {
     void SetRowRewrite(std::shared_ptr<const RowRewrite> rewrite);
     // What the row at a shown position shows now, at the view's width.
     std::vector<RowRun> ShownRowLayout(int32 shown) const;
+    // How rows read aloud (BOutlineListView::SetRowSpeech); null: their texts.
+    void SetRowSpeech(std::shared_ptr<const RowSpeech> speech) { speech_ = std::move(speech); }
+    // The name assistive tools give the row at row position `row`.
+    QString SpokenRow(int32 row) const;
+    bool MultipleSelection() const { return multiple_; }
+    // To be called after the program changed the current row: assistive tools follow it.
+    void CurrentChanged();
+    // Opens the context menu at the current row, as Shift+F10 and the Menu key do: the view's
+    // customContextMenuRequested, at a point in the viewport (its top left when no row is current).
+    void RequestContextMenuAtCurrent();
 
   protected:
     bool viewportEvent(QEvent* event) override;
@@ -79,6 +90,8 @@ class OutlineView : public QAbstractScrollArea {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
   private:
@@ -108,6 +121,7 @@ class OutlineView : public QAbstractScrollArea {
     std::function<void(const std::vector<int32>&, bool)> on_check_;
     bool check_marks_ = false;
     std::shared_ptr<const RowRewrite> rewrite_;
+    std::shared_ptr<const RowSpeech> speech_;
 };
 
 }  // namespace kit_internal

@@ -98,10 +98,9 @@ TEST_F(TreeIndexTest, CoversEveryFileWithoutTheFilter)
 {
     std::shared_ptr<const TreeIndex> index = build(tree_, false);
     const IndexedSearch view = View(index, "mutex_lock");
-    for (const char* path : {"sub/.hidden.c", "ignored/c.c", "x.log", "bin.o", "a.c"})
+    // The wide file is decoded as when skipping binary files.
+    for (const char* path : {"sub/.hidden.c", "ignored/c.c", "x.log", "bin.o", "a.c", "wide.txt"})
         EXPECT_EQ(view.Check(tree_.path(path), -1, ""), Verdict::kCandidate) << path;
-    // Undecoded, the wide file holds no "mutex_lock".
-    EXPECT_EQ(view.Check(tree_.path("wide.txt"), -1, ""), Verdict::kNoMatch);
     expect_reads_every_hit_file(view, scan_groups("mutex_lock", tree_.root(), {}), "all");
 }
 

@@ -42,7 +42,8 @@ TEST_P(LineScanTest, CountsEveryNewline)
     }
 }
 
-TEST_P(LineScanTest, StopsAtTheFirstNewlineOrNul)
+// A NUL is a byte of its line like any other: only a newline ends it.
+TEST(FindNewlineTest, StopsAtTheFirstNewlineOnly)
 {
     struct Case {
         std::string text;
@@ -52,13 +53,13 @@ TEST_P(LineScanTest, StopsAtTheFirstNewlineOrNul)
         {"", 0},
         {"abc", 3},
         {"ab\ncd", 2},
-        {std::string("ab\0c\n", 5), 2},
+        {std::string("ab\0c\n", 5), 4},
         {std::string(40, 'x') + "\r\n", 41},
-        {std::string(17, 'x') + std::string(1, '\0'), 17},
+        {std::string(17, 'x') + std::string(1, '\0'), 18},
         {std::string(100, 'x'), 100},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(line_scan::FindLineStop(c.text.data(), c.text.size(), level()), c.expected)
+        EXPECT_EQ(line_scan::FindNewline(c.text.data(), c.text.size()), c.expected)
             << c.text.size() << " bytes";
     }
 }

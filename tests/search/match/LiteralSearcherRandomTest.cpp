@@ -42,7 +42,7 @@ bool StandsAlone(std::string_view line, size_t at, size_t size)
            (at + size == line.size() || !IsAsciiWordByte(line[at + size]));
 }
 
-// Obviously correct: split into lines, cut each at its first NUL, scan left to right and
+// Obviously correct: split into lines (a NUL is a byte like any other), scan left to right and
 // skip past each occurrence.
 std::vector<CollectedHit> Reference(std::string_view input, std::string_view needle,
                                     bool ignore_case, bool whole_word = false)
@@ -55,7 +55,6 @@ std::vector<CollectedHit> Reference(std::string_view input, std::string_view nee
         size_t newline = input.find('\n', start);
         size_t end = newline == std::string_view::npos ? input.size() : newline;
         std::string_view line = input.substr(start, end - start);
-        line = line.substr(0, line.find('\0'));
         for (size_t at = 0; at + needle.size() <= line.size();) {
             if (SameAt(line, at, needle, ignore_case) &&
                 (!whole_word || StandsAlone(line, at, needle.size()))) {

@@ -35,9 +35,9 @@ const ReadPlan kReadPlans[] = {
     {LiteralSearcher::kDefaultBlockSize, 2}, {5, 3},
 };
 
-CollectedHit Whole(int64_t line, std::string text, size_t column)
+CollectedHit Whole(int64_t line, std::string_view text, size_t column)
 {
-    return {line, std::move(text), column, column};
+    return {line, std::string(text), column, column};
 }
 
 struct SemanticsCase {
@@ -63,14 +63,18 @@ TEST(LiteralSearcherTest, ReportsEveryOccurrenceWithItsLine)
          false,
          {Whole(1, "foo", 0), Whole(2, "bar foo", 4), Whole(4, "foo", 0)}},
         {"needle across a newline", "ab\ncd", "b\nc", false, {}},
-        {"needle with NUL", "a\0b"sv, "a\0b"sv, false, {}},
-        {"NUL ends the text",
+        {"needle with NUL", "xa\0b"sv, "a\0b"sv, false, {Whole(1, "xa\0b"sv, 1)}},
+        {"a NUL is a byte of its line",
          "foo\0foo\nxfoo\0"sv,
          "foo",
          false,
-         {Whole(1, "foo", 0), Whole(2, "xfoo", 1)}},
-        {"nothing before NUL", "\0foo\nfoo"sv, "foo", false, {Whole(2, "foo", 0)}},
-        {"match up to NUL", "ab\0"sv, "ab", false, {Whole(1, "ab", 0)}},
+         {Whole(1, "foo\0foo"sv, 0), Whole(1, "foo\0foo"sv, 4), Whole(2, "xfoo\0"sv, 1)}},
+        {"a hit after a NUL",
+         "\0foo\nfoo"sv,
+         "foo",
+         false,
+         {Whole(1, "\0foo"sv, 1), Whole(2, "foo", 0)}},
+        {"line ending in a NUL", "ab\0"sv, "ab", false, {Whole(1, "ab\0"sv, 0)}},
         {"carriage return stays",
          "foo\r\nfoo\r",
          "foo",
@@ -130,10 +134,10 @@ TEST(LiteralSearcherTest, WholeWordCountsOccurrencesBetweenNonWordBytes)
          false,
          {Whole(1, "caf\xC3\xA9 caf", 0), Whole(1, "caf\xC3\xA9 caf", 6)}},
         {"NUL and carriage return end words",
-         "foo\0x\nfoo\r"sv,
+         "foo\0x\nfoo\r\0foo"sv,
          "foo",
          true,
-         {Whole(1, "foo", 0), Whole(2, "foo\r", 0)}},
+         {Whole(1, "foo\0x"sv, 0), Whole(2, "foo\r\0foo"sv, 0), Whole(2, "foo\r\0foo"sv, 5)}},
         {"ignore case", "Foo_ FOO", "foo", true, {Whole(1, "Foo_ FOO", 5)}},
     };
     for (const SemanticsCase& c : cases) {

@@ -43,8 +43,6 @@ struct RowsCase {
     std::string_view input;
     RegexOptions options;
     std::vector<RegexRow> expected;
-    // grep -P reads a NUL as an ordinary byte of its line, where a NUL ends ours.
-    bool grep_agrees = true;
 };
 
 constexpr RegexOptions kPlain{};
@@ -133,13 +131,18 @@ const RowsCase kRowsCases[] = {
      kPlain,
      {{1, 0, "ab"}, {1, 4, "cd"}}},
     {"carriage return is a byte of its line", "a$", "a\r\na", kPlain, {{2, 0, "a"}}},
-    {"NUL ends a line's text",
+    {"a NUL is a byte of its line",
      "foo|bar",
      "foo\0bar\nbar"sv,
      kPlain,
-     {{1, 0, "foo"}, {2, 0, "bar"}},
-     false},
-    {"$ before a NUL", "o$", "foo\0x"sv, kPlain, {{1, 2, "o"}}, false},
+     {{1, 0, "foo"}, {1, 4, "bar"}, {2, 0, "bar"}}},
+    {"$ is the line's end, not a NUL's", "o$|x$", "foo\0x"sv, kPlain, {{1, 4, "x"}}},
+    {"a match holds a NUL",
+     "o.b|\\x00+",
+     "o\0b\0\0z"sv,
+     kPlain,
+     {{1, 0, std::string("o\0b", 3)}, {1, 3, std::string("\0\0", 2)}}},
+    {"a NUL is no word character", "foo", "foo\0xfoo\0foo_"sv, kWord, {{1, 0, "foo"}}},
     {"lookbehind sees the line before the start",
      "(?<=a)b",
      "abab b",
@@ -212,12 +215,13 @@ std::vector<RegexRow> GrepRows(const RowsCase& c, const std::string& path)
     }
     char* row = nullptr;
     size_t size = 0;
-    while (getline(&row, &size, out) > 0) {
+    ssize_t length = 0;
+    while ((length = getline(&row, &size, out)) > 0) {
         char* rest = nullptr;
         const long line = std::strtol(row, &rest, 10);
         const size_t offset = std::strtoul(rest + 1, &rest, 10);
-        std::string match(rest + 1);
-        match.pop_back();  // the newline grep ends the row with
+        // The match may hold NULs: it runs to the newline grep ends the row with.
+        std::string match(rest + 1, row + length - 1);
         rows.push_back({line, offset - line_starts[static_cast<size_t>(line) - 1], match});
     }
     free(row);
@@ -234,7 +238,7 @@ TEST(RegexSearcherTest, RowsAreGrepsWherePresent)
     const std::string path =
         ::testing::TempDir() + "regex_rows_grep." + std::to_string(getpid()) + ".txt";
     for (const RowsCase& c : kRowsCases) {
-        if (c.grep_agrees && c.pattern.find('\'') == std::string_view::npos) {
+        if (c.pattern.find('\'') == std::string_view::npos) {
             EXPECT_EQ(GrepRows(c, path), c.expected) << c.what;
         }
     }

@@ -1,6 +1,7 @@
 // Searches of a git checkout with hidden, ignored and binary files skipped, compared with what
 // `rg -o -n` finds with its default filters; with the skipping off, with what it finds in every
-// file read as bytes. The walk, the pool and the delivery run with a report kept in memory.
+// file with -a (a NUL a byte of its line). The walk, the pool and the delivery run with a report
+// kept in memory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,6 +216,10 @@ class CheckoutFilterTest : public testing::Test {
         {"nested/n.log", "quokka\n"},
         {"nested/n.txt", "quokka\n"},
         {"bin/first.dat", std::string("quokka\0binary\n", 14)},
+        // Its hits lie after a NUL on their line.
+        {"bin/after-nul.o", std::string("\x7f"
+                                        "ELF\0\0quokka\0quokka\n\0quokka",
+                                        27)},
         // Hits in its first block, none in the block of the NUL or after it.
         {"bin/late.c", "quokka early\n" + repeat("filler line of no interest\n", 4000) +
                            std::string("\0\n", 2) + "quokka late\n"},
@@ -260,9 +265,9 @@ TEST_F(CheckoutFilterTest, SkippingGivesTheRowsOfRipgrepsDefaultFilters)
         EXPECT_EQ(our_hit_lines(ours.rows, repo + "/"), rg) << workers << " workers";
         // Left out at the root: .git, .gitignore, .ignore, .hidden.c, .hiddendir, build,
         // cache, other.log, anchored.txt, #hash.c, trailing.c, x.secret, x.glob, by-info.c and
-        // the binary bin/first.dat; in sub: .gitignore, a.tmp, other.log; docs/a/gen-x.c; in
-        // nested: .git, .gitignore, n.c.
-        EXPECT_EQ(ours.skipped, 22) << workers << " workers";
+        // the binary bin/first.dat and bin/after-nul.o; in sub: .gitignore, a.tmp, other.log;
+        // docs/a/gen-x.c; in nested: .git, .gitignore, n.c.
+        EXPECT_EQ(ours.skipped, 23) << workers << " workers";
         // top.c, keep.log, late.c, real.c, two in sub, two in nested, the three text files.
         EXPECT_EQ(ours.files_searched, 11) << workers << " workers";
     }
@@ -280,11 +285,12 @@ TEST_F(CheckoutFilterTest, TheExtensionListAppliesOnTop)
     EXPECT_EQ(our_hit_lines(ours.rows, repo + "/"), expected);
 }
 
-TEST_F(CheckoutFilterTest, WithoutSkippingEveryFileIsSearchedAsBytes)
+TEST_F(CheckoutFilterTest, WithoutSkippingEveryFileIsSearchedAsText)
 {
     const std::string repo = tree_.path("repo");
-    // Every file, hidden, ignored and binary ones too, undecoded; a NUL ends only its line.
-    const HitLines rg = Rg(repo, "-uu -a --encoding none");
+    // Every file, hidden, ignored and binary ones too, a NUL a byte like any other; a file with a
+    // UTF-16 byte-order mark decoded, as when skipping.
+    const HitLines rg = Rg(repo, "-uu -a");
     ASSERT_FALSE(rg.empty()) << "rg gave nothing";
     const Outcome ours = Search(repo, false, 3);
     EXPECT_EQ(our_hit_lines(ours.rows, repo + "/"), rg);

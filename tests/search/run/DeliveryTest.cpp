@@ -197,11 +197,20 @@ TEST_F(DeliveryTest, AFileStillBeingScannedWhenItsTurnComesShowsWhileScannedAndK
     tree_.file("live/b/other.c", "needle\n");
     const std::vector<std::string> alone = Clean(tree_.path("live"));
     ASSERT_EQ(alone.size(), 7u);
+    // Whether the big file is still being read when its turn comes is up to the scheduler: on a
+    // loaded machine the search thread may reach it only after a worker finished it. The rows
+    // must be right every time; the file must be seen live in one of a few tries.
+    constexpr int kTries = 5;
     for (int workers : {0, 2, 8}) {
-        MemoryReport report;
-        EXPECT_EQ(Search(tree_.path("live"), report, {workers}), alone) << workers << " workers";
-        const std::vector<std::string>& live = report.live_files();
-        EXPECT_NE(std::find(live.begin(), live.end(), big), live.end()) << workers << " workers";
+        bool seen_live = false;
+        for (int attempt = 0; attempt < kTries && !seen_live; ++attempt) {
+            MemoryReport report;
+            EXPECT_EQ(Search(tree_.path("live"), report, {workers}), alone)
+                << workers << " workers";
+            const std::vector<std::string>& live = report.live_files();
+            seen_live = std::find(live.begin(), live.end(), big) != live.end();
+        }
+        EXPECT_TRUE(seen_live) << workers << " workers";
     }
     const auto at = std::find(alone.begin(), alone.end(), big);
     ASSERT_NE(at, alone.end());

@@ -36,11 +36,11 @@ struct FileResult {
 };
 
 FileResult SearchFile(const std::string& raw, std::string_view needle, size_t block_size,
-                      size_t inner_chunk)
+                      size_t inner_chunk, bool skip_binary = true)
 {
     LiteralSearcher searcher(needle, false, block_size);
     MemorySource inner(raw, inner_chunk);
-    TextFileSource source(inner);
+    TextFileSource source(inner, skip_binary);
     HitCollector collector;
     searcher.Search(source, collector);
     return {collector.hits, source.binary(), source.skipped_whole(), source.utf16()};
@@ -73,7 +73,7 @@ TEST(TextFileSourceTest, AReadErrorReachesTheSearcherWithItsErrnoAfterTheHitsBef
             LiteralSearcher searcher("find", false, r.block_size);
             MemorySource file(c.raw, r.inner_chunk);
             FailsAtOffset failing(file, c.fail_at, ENXIO);
-            TextFileSource source(failing);
+            TextFileSource source(failing, true);
             HitCollector collector;
             const SearchResult result = searcher.Search(source, collector);
             const std::string at = std::string(c.what) + ", blocks of " +
@@ -100,10 +100,13 @@ TEST(TextFileSourceTest, SearchesAUtf16FileAsTextWithTheFilesLineNumbers)
     for (const auto& r : kReads) {
         SCOPED_TRACE(::testing::Message()
                      << "block " << r.block_size << ", inner " << r.inner_chunk);
-        const FileResult result = SearchFile(raw, "find", r.block_size, r.inner_chunk);
-        EXPECT_EQ(result.hits, expected);
-        EXPECT_TRUE(result.utf16);
-        EXPECT_FALSE(result.binary);
+        for (bool skip_binary : {true, false}) {
+            const FileResult result =
+                SearchFile(raw, "find", r.block_size, r.inner_chunk, skip_binary);
+            EXPECT_EQ(result.hits, expected) << "skipping binary files: " << skip_binary;
+            EXPECT_TRUE(result.utf16);
+            EXPECT_FALSE(result.binary);
+        }
     }
 }
 
@@ -139,6 +142,36 @@ TEST(TextFileSourceTest, KeepsTheHitsOfTheBlocksBeforeTheFirstNul)
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(result.binary, c.binary);
         EXPECT_EQ(result.skipped_whole, c.skipped_whole);
+    }
+}
+
+// Not skipping binary files, a NUL ends nothing: every line is searched, a UTF-16 file's too.
+TEST(TextFileSourceTest, EndsNothingAtANulWhenNotSkippingBinaryFiles)
+{
+    const struct {
+        const char* name;
+        std::string raw;
+        std::vector<int64_t> lines;
+        bool utf16;
+    } cases[] = {
+        {"NUL in the first block", "needle\n" + std::string(1, '\0') + "needle", {1, 2}, false},
+        {"UTF-16 whose text holds U+0000",
+         Utf16Le(std::u16string(u"needle\n\0needle", 14)),
+         {1, 2},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileResult result =
+            SearchFile(c.raw, "needle", LiteralSearcher::kDefaultBlockSize, 0, false);
+        std::vector<int64_t> lines;
+        for (const CollectedHit& hit : result.hits) {
+            lines.push_back(hit.line);
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_FALSE(result.binary);
+        EXPECT_FALSE(result.skipped_whole);
+        EXPECT_EQ(result.utf16, c.utf16);
     }
 }
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/support/OS.h"
 #include "tests/search/SearchRunner.h"
 #include "tests/support/TempTree.h"
 
@@ -300,10 +299,10 @@ TEST_F(ParallelWalkTest, ACancelAndAFullListEndEveryWorker)
     setup_.workers = 8;
     runner_.Start("needle", tree_.path("huge"), setup_);
     ASSERT_TRUE(SearchRunner::WaitUntil([&] { return runner_.Rows().size() >= 2; }));
-    EXPECT_GT(find_thread("Trovex Search Worker"), 0);
+    EXPECT_GT(runner_.LiveThreads("Trovex Search Worker"), 0);
     runner_.Cancel();
     ASSERT_TRUE(runner_.Wait());
-    EXPECT_EQ(find_thread("Trovex Search Worker"), B_NAME_NOT_FOUND)
+    EXPECT_EQ(runner_.LiveThreads("Trovex Search Worker"), 0)
         << "the pool has joined its workers once the search has ended";
     std::vector<std::string> rows = runner_.Rows();
     ASSERT_EQ(rows.size(), 2u) << "only the live file shows, with its hit";
@@ -313,7 +312,7 @@ TEST_F(ParallelWalkTest, ACancelAndAFullListEndEveryWorker)
     setup_.row_limit = 2;
     ASSERT_TRUE(runner_.Run("needle", tree_.path("huge"), setup_));
     EXPECT_TRUE(runner_.truncated());
-    EXPECT_EQ(find_thread("Trovex Search Worker"), B_NAME_NOT_FOUND);
+    EXPECT_EQ(runner_.LiveThreads("Trovex Search Worker"), 0);
     rows = runner_.Rows();
     EXPECT_EQ(rows.size(), 2u);
 }

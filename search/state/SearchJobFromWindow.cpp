@@ -7,7 +7,7 @@
 #include "search/match/LiteralMatcher.h"
 #include "search/match/RegexMatcher.h"
 #include "search/run/SearchJob.h"
-#include "search/run/SearchState.h"
+#include "search/state/SearchState.h"
 
 namespace trovex::run {
 

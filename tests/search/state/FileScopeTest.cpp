@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "search/run/FileScope.h"
-#include "search/run/SearchState.h"
+#include "search/state/FileScope.h"
+#include "search/state/SearchState.h"
 
 namespace {
 

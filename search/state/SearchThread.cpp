@@ -1,6 +1,4 @@
-#include "search/run/SearchThread.h"
-
-#include <sys/resource.h>
+#include "search/state/SearchThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,13 +6,15 @@
 #include <mutex>
 #include <new>
 
+#include "platform/memory/Discard.h"
 #include "search/index/IndexService.h"
 #include "search/match/AsciiCase.h"
+#include "search/run/SearchDefaults.h"
 #include "search/run/SearchJob.h"
 #include "search/run/SearchReport.h"
 #include "search/run/SearchRun.h"
-#include "search/run/SearchState.h"
-#include "search/run/UsableProcessors.h"
+#include "search/state/KitThreads.h"
+#include "search/state/SearchState.h"
 
 using namespace trovex::match;
 using namespace trovex::walk;
@@ -45,8 +45,8 @@ std::shared_ptr<SearchRun> latest()
     return latest_run;
 }
 
-// Workers besides the search thread; below 0 for as many as help (see worker_count). Written
-// while no search runs; read by the search thread when it starts.
+// Workers besides the search thread; below 0 for the default count, let in as they help
+// (SearchDefaults.h). Written while no search runs; read by the search thread when it starts.
 std::atomic<int> worker_setting{-1};
 
 // Bytes the workers may hold ahead of the search thread; 0 for the default. Written while no
@@ -56,37 +56,10 @@ std::atomic<size_t> ahead_cap_setting{0};
 // Whether searches read through the index and build it. Written while no search runs.
 std::atomic<bool> index_setting{true};
 
-// How many folders may keep a descriptor open at once: a part of the open-file limit, so deep
-// trees and the files being read never run out of descriptors.
-int folder_descriptor_budget()
-{
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 256;
-    return static_cast<int>(std::min<rlim_t>(256, limit.rlim_cur / 4));
-}
-
-// Workers started for the default setting: one for each processor this process may run on (its
-// affinity mask, its cgroup's quota, not the machine's), and one more. The search thread mostly
-// waits for the workers, and a worker waits in the kernel for each file it opens, so one a
-// processor leaves cores idle (on two cores three workers beat one by a fifth). How many of them
-// take tasks is measured while the search runs (WorkerGate).
-int default_worker_count()
-{
-    return usable_processor_count() + 1;
-}
-
 // The limits of a search started now, from the settings and the open-file limit.
 SearchJob::Limits search_limits()
 {
-    SearchJob::Limits limits;
-    const int setting = worker_setting.load();
-    limits.workers = setting >= 0 ? setting : default_worker_count();
-    limits.adapt_workers = setting < 0;
-    limits.folder_descriptors = folder_descriptor_budget();
-    if (ahead_cap_setting.load() > 0)
-        limits.ahead_cap = ahead_cap_setting.load();
-    return limits;
+    return search_limits_for(worker_setting.load(), ahead_cap_setting.load());
 }
 
 }  // namespace
@@ -144,13 +117,23 @@ void set_search_index(bool on)
 
 namespace {
 
+// What the program gives every search: the kit's threads, and its background thread for the hit
+// blocks left spare at the end.
+SearchServices program_services()
+{
+    SearchServices services;
+    services.threads = &KitThreads::Instance();
+    services.free_later = [](std::function<void()> release) { DiscardLater(std::move(release)); };
+    return services;
+}
+
 // A run for the next search, ending through the window's handler; null when memory is short.
 std::shared_ptr<SearchRun> new_run(const char* directory)
 {
     try {
-        return std::make_shared<SearchRun>(search_number.load() + 1,
-                                           directory != nullptr ? directory : "",
-                                           SearchRun::EndCallback(search_end_handler));
+        return std::make_shared<SearchRun>(
+            search_number.load() + 1, directory != nullptr ? directory : "",
+            SearchRun::EndCallback(search_end_handler), program_services());
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -1,9 +1,9 @@
-#include "search/run/FileScope.h"
+#include "search/state/FileScope.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "search/run/SearchState.h"
+#include "search/state/SearchState.h"
 #include "search/walk/ExtensionFilter.h"
 
 using namespace trovex::walk;

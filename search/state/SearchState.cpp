@@ -1,4 +1,4 @@
-#include "search/run/SearchState.h"
+#include "search/state/SearchState.h"
 
 #include <sys/stat.h>
 
