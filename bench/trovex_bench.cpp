@@ -3,7 +3,7 @@
 //
 //   trovex-bench [--ignore-case] [--regex] [--word] [--no-subdirs] [--extensions "LIST"]
 //                [--skip-ignored] [--rows] [--repeat N] [--workers N] [--cancel-after MS]
-//                [--replace TEXT] STRING DIR
+//                [--replace TEXT] [--index-wait] [--between CMD] STRING DIR
 //   trovex-bench --undo-last
 //
 // --skip-ignored leaves out hidden, ignored and binary files, as the options window's check box
@@ -26,6 +26,14 @@
 // prints restored=N not_restored=K; its exit status is 1 unless every file was restored.
 // TROVEX_REPLACE_SYNC=none leaves the syncs out, to measure what they cost.
 //
+// The index is used as the program uses it: off unless TROVEX_INDEX=1 or --index-wait asks for
+// it; then built in the background once a search ends, read by the searches after it, and read
+// back from the cache by the first search of a later run. --index-wait builds the index of DIR
+// before the first search and waits for it, and adds index_build_seconds=S index_bytes=N to the
+// figures line; indexed=1 is added whenever a search read through the index. --between CMD runs
+// CMD with sh -c after each search but the last, and waits for it (the GUI keeps handling events
+// meanwhile), so that a tree may change between the searches of --repeat.
+//
 // --repeat N runs the same search N times in the same window, each start emptying the list of
 // the one before, as the program does. Standard error always gets one line of figures:
 //   files=N skipped=N file_rows=N hit_rows=N seconds=S first_row_seconds=S gui_max_stall_ms=S
@@ -39,9 +47,12 @@
 // window's final status line follows on a line of its own, as "status: TEXT". With --rows, standard
 // output gets every row the view holds once it has caught up: a file row as its text, a hit row as
 // a TAB and its text, each in the form the window shows (tabs expanded, bytes that are not UTF-8 as
-// \xFF-style escapes, a newline as a symbol), so that every row is one line.
+// \xFF-style escapes, a newline as a symbol), so that every row is one line. With --repeat too,
+// each search's rows are printed once it is over, after a line "--- search K" (K from 1).
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +62,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchReplace.h"
@@ -64,6 +76,7 @@
 #include "results/HListWindow.h"
 #include "results/MatchList.h"
 #include "results/MatchListReport.h"
+#include "search/index/IndexService.h"
 #include "search/match/PatternCheck.h"
 #include "search/state/SearchState.h"
 #include "search/state/SearchThread.h"
@@ -99,6 +112,9 @@ struct Arguments {
     bool skip_filtered = false;
     bool rows = false;
     int repeat = 1;
+    bool repeat_given = false;
+    bool index_wait = false;
+    std::string between;  // empty: nothing runs between the searches
     int workers = -1;
     int cancel_after_ms = -1;
     bool replace = false;
@@ -111,7 +127,8 @@ int usage()
 {
     fprintf(stderr, "usage: trovex-bench [--ignore-case] [--regex] [--word] [--no-subdirs] "
                     "[--extensions \"LIST\"] [--skip-ignored] [--rows] [--repeat N] [--workers N] "
-                    "[--cancel-after MS] [--replace TEXT] STRING DIR\n"
+                    "[--cancel-after MS] [--replace TEXT] [--index-wait] [--between CMD] "
+                    "STRING DIR\n"
                     "       trovex-bench --undo-last\n");
     return 2;
 }
@@ -146,8 +163,13 @@ bool parse(int argc, char** argv, Arguments* args)
             args->replacement = argv[++i];
         } else if (arg == "--repeat" && i + 1 < argc) {
             args->repeat = std::atoi(argv[++i]);
+            args->repeat_given = true;
             if (args->repeat < 1)
                 return false;
+        } else if (arg == "--index-wait") {
+            args->index_wait = true;
+        } else if (arg == "--between" && i + 1 < argc) {
+            args->between = argv[++i];
         } else if (arg == "--extensions" && i + 1 < argc) {
             args->limit_scope = true;
             args->extensions = argv[++i];
@@ -213,6 +235,54 @@ std::string replace_figures(const trovex::edit::ReplaceOutcome& outcome, double 
     return line;
 }
 
+// Every row the view holds, one a line (see --rows).
+void print_rows()
+{
+    for (const kit_testing::GuiRow& row : kit_testing::GuiRows(listwindow, kResultListName))
+        printf("%s%s\n", row.level > 0 ? "\t" : "",
+               visible_row_text(row.text, 0, row.level > 0).c_str());
+    fflush(stdout);
+}
+
+// Runs `command` with sh -c and waits for it, the GUI handling events meanwhile. Says on standard
+// error when it could not be started or failed.
+void run_between(const std::string& command)
+{
+    char shell[] = "/bin/sh";
+    char flag[] = "-c";
+    std::string text = command;
+    char* arguments[] = {shell, flag, text.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, shell, nullptr, nullptr, arguments, environ) != 0) {
+        fprintf(stderr, "could not run: %s\n", command.c_str());
+        return;
+    }
+    int status = 0;
+    kit_testing::RunGuiUntil([&] { return waitpid(child, &status, WNOHANG) == child; },
+                             24 * 3600 * 1000);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fprintf(stderr, "between: exit status %d: %s\n", WEXITSTATUS(status), command.c_str());
+}
+
+// Builds the index of `directory` as the end of a search would, and waits for it; the GUI
+// handles events meanwhile. Returns the figures for the figures line.
+std::string build_index_first(const Arguments& args)
+{
+    trovex::index::IndexService& service = trovex::index::IndexService::Shared();
+    service.SearchEnded(args.directory, args.skip_filtered);
+    std::atomic<bool> idle{false};
+    std::thread waiter([&] {
+        service.WaitIdle();
+        idle = true;
+    });
+    kit_testing::RunGuiUntil([&] { return idle.load(); }, 24 * 3600 * 1000);
+    waiter.join();
+    char figures[128];
+    snprintf(figures, sizeof figures, " index_build_seconds=%.3f index_bytes=%llu",
+             service.last_build_seconds(), static_cast<unsigned long long>(service.index_bytes()));
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -256,6 +326,10 @@ int main(int argc, char** argv)
     strcpy(file_scope_tokens, args.extensions.c_str());
     kit_testing::FlushGui();
 
+    if (args.index_wait)
+        set_search_index(true);
+    const std::string index_figures = args.index_wait ? build_index_first(args) : std::string();
+    bool indexed = false;
     const long idle_rss = current_rss_kb();
     kit_testing::StartStallMonitor();
     double seconds = 0.0;
@@ -308,6 +382,13 @@ int main(int argc, char** argv)
             run_first_row = run_seconds;
         seconds = std::max(seconds, run_seconds);
         first_row = std::max(first_row, run_first_row);
+        indexed = indexed || search_progress().indexed;
+        if (args.rows && args.repeat_given) {
+            printf("--- search %d\n", run + 1);
+            print_rows();
+        }
+        if (!args.between.empty() && run + 1 < args.repeat)
+            run_between(args.between);
     }
     const double stall_ms = kit_testing::StopStallMonitor();
 
@@ -315,12 +396,8 @@ int main(int argc, char** argv)
     long hit_rows = 0;
     for (int32_t i = 0; i < num_items_in_list; ++i)
         (match_list[i]->is_file() ? file_rows : hit_rows) += 1;
-    if (args.rows) {
-        for (const kit_testing::GuiRow& row : kit_testing::GuiRows(listwindow, kResultListName))
-            printf("%s%s\n", row.level > 0 ? "\t" : "",
-                   visible_row_text(row.text, 0, row.level > 0).c_str());
-        fflush(stdout);
-    }
+    if (args.rows && !args.repeat_given)
+        print_rows();
     const long files = static_cast<long>(files_searched());
     const long skipped = static_cast<long>(search_progress().skipped);
     const size_t text_bytes = match_list_text_bytes();
@@ -354,11 +431,12 @@ int main(int argc, char** argv)
             "files=%ld skipped=%ld file_rows=%ld hit_rows=%ld seconds=%.3f first_row_seconds=%.3f "
             "gui_max_stall_ms=%.1f peak_rss_kb=%ld idle_rss_kb=%ld emptied_rss_kb=%ld "
             "bytes_per_row=%ld "
-            "added_bytes_per_row=%ld text_bytes_per_row=%zu start_ms=%.1f%s\n",
+            "added_bytes_per_row=%ld text_bytes_per_row=%zu start_ms=%.1f%s%s%s\n",
             files, skipped, file_rows, hit_rows, seconds, first_row, stall_ms, usage_info.ru_maxrss,
             idle_rss, emptied_rss, usage_info.ru_maxrss * 1024 / rows,
             (usage_info.ru_maxrss - idle_rss) * 1024 / rows, text_bytes / static_cast<size_t>(rows),
-            start_ms, args.replace ? replace_figures(replaced, replace_seconds).c_str() : "");
+            start_ms, args.replace ? replace_figures(replaced, replace_seconds).c_str() : "",
+            index_figures.c_str(), indexed ? " indexed=1" : "");
     fprintf(stderr, "status: %s\n", status.c_str());
     fprintf(stderr, "halt_seconds=%.3f process_seconds=%.3f\n", halt_seconds,
             seconds_since(process_start));

@@ -38,13 +38,15 @@ std::string files_part(const SearchProgress& p)
     return text;
 }
 
-// "(1,234 files searched, 56 skipped, 2 unreadable, 0.42 s)"
+// "(1,234 files searched, 56 skipped, 2 unreadable, 0.42 s)", and ", indexed" after the time
+// when the index spared the files it knew to hold no match.
 std::string searched_part(const SearchProgress& p)
 {
     char seconds[32];
     snprintf(seconds, sizeof seconds, p.seconds < 1.0 ? "%.2f" : "%.1f",
              p.seconds < 0 ? 0.0 : p.seconds);
-    return "(" + files_part(p) + unsearched_part(p) + ", " + seconds + " s)";
+    return "(" + files_part(p) + unsearched_part(p) + ", " + seconds + " s" +
+           (p.indexed ? ", indexed" : "") + ")";
 }
 
 // The status line of a search that is not running and has a folder: no path is named in it.

@@ -19,8 +19,12 @@ IndexedSearch::IndexedSearch(std::shared_ptr<const TreeIndex> index, Candidates 
 bool IndexedSearch::Unchanged(const IndexedFile& file, std::string_view relative, int folder_fd,
                               const char* name, std::string_view full_path) const
 {
-    if (!check_all_ && !file.via_link &&
-        (!dirty_ || dirty_->find(std::string(relative)) == dirty_->end()))
+    // A file an event named is read again whatever its identity says: its times have the
+    // kernel's coarse tick, so a rewrite of the same size soon after the index read it may leave
+    // every field of its identity as it was.
+    if (dirty_ && dirty_->find(std::string(relative)) != dirty_->end())
+        return false;
+    if (!check_all_ && !file.via_link)
         return true;
     struct stat st;
     const int status = folder_fd >= 0 ? fstatat(folder_fd, name, &st, 0)

@@ -1,17 +1,48 @@
 #include "search/run/FileTask.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "search/match/FileSearcher.h"
 #include "search/run/SearchCounters.h"
+#include "search/walk/WalkFolder.h"
 
 namespace trovex::run {
+
+namespace {
+
+// Marks `item` as its scan would have if `indexed` knows the file holds no match or is skipped
+// as binary, and says so; false when the file is to be read.
+bool settled_by_index(const index::IndexedSearch& indexed, walk::WalkItem& item,
+                      walk::FolderOpener& folders)
+{
+    const walk::WalkFolder& folder = *item.parent;
+    const char* name = folder.NameOf(item);
+    std::string path = folder_path(folder);
+    walk::append_component(&path, name);
+    using Verdict = index::IndexedSearch::Verdict;
+    switch (indexed.Check(path, folders.Descriptor(folder), name)) {
+    case Verdict::kNoMatch:
+        item.read = true;  // counted searched, as the scan that finds nothing
+        return true;
+    case Verdict::kSkippedBinary:
+        item.skipped = true;
+        return true;
+    case Verdict::kScan:
+    case Verdict::kCandidate:
+        break;
+    }
+    return false;
+}
+
+}  // namespace
 
 bool FileTask::Scan(const Search& search, walk::WalkItem& item, walk::FolderOpener& folders,
                     match::FileSearcher* searcher, match::HitSink& sink, walk::ReadHook* hook)
 {
-    if (searcher == nullptr)
+    if (searcher == nullptr ||
+        (search.indexed != nullptr && settled_by_index(*search.indexed, item, folders)))
         return false;
     const uint64_t too_complex = searcher->counters().lines_too_complex;
     const walk::FileScan scan = search.walker.ScanFile(item, folders, *searcher, sink, hook);

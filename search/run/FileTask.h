@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "search/index/IndexedSearch.h"
 #include "search/match/HitSink.h"
 #include "search/run/PoolSync.h"
 #include "search/walk/FileHits.h"
@@ -35,11 +36,14 @@ class FileTask : public match::HitSink, public walk::ReadHook {
         walk::TreeWalker& walker;
         SearchCounters& counters;
         PoolSync& sync;
+        // The index's view of the search, or null when every file is read.
+        const index::IndexedSearch* indexed = nullptr;
     };
 
     // Searches `item`'s file into `sink`, reading through `hook` if not null, and notes on the
     // item how its reading went. Nothing is found without a searcher, which memory may have been
-    // too short for. True when it holds an occurrence.
+    // too short for. A file the index knows holds no match, or knows a scan skips as binary, is
+    // marked so without being opened. True when it holds an occurrence.
     static bool Scan(const Search& search, walk::WalkItem& item, walk::FolderOpener& folders,
                      match::FileSearcher* searcher, match::HitSink& sink, walk::ReadHook* hook);
 

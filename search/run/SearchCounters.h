@@ -25,6 +25,8 @@ struct SearchCounters {
     // Lines a regular expression gave up on at the engine's limits, summed from every searcher
     // file by file.
     std::atomic<int64_t> too_complex{0};
+    // The search read through the index: set before the walk begins.
+    std::atomic<bool> indexed{false};
 
     // The folder being searched.
     mutable std::mutex folder_lock;

@@ -6,17 +6,23 @@
 // Threads: built while no search thread runs, on the thread that starts the search; read by the
 // search thread and its workers at once while it runs, which is safe because nothing in it
 // changes then but the counters and the stop token, atomic each, and what the report guards
-// itself. Outlives its search thread.
+// itself (UseIndex comes before the start). Outlives its search thread.
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "search/index/QueryPlan.h"
 #include "search/match/Matcher.h"
 #include "search/match/StopToken.h"
 #include "search/walk/ExtensionFilter.h"
 #include "search/walk/WalkOptions.h"
+
+namespace trovex::index {
+class IndexService;
+}
 
 namespace trovex::run {
 
@@ -53,6 +59,20 @@ class SearchJob {
     static std::unique_ptr<SearchJob> FromWindowState(const char* directory, SearchReport& report,
                                                       SearchCounters& counters,
                                                       const Limits& limits);
+    // What the window's pattern asks of the text for the index (QueryPlan.h). May throw
+    // std::bad_alloc.
+    static index::QueryPlan WindowIndexPlan();
+
+    // The search reads through `service`'s index where it holds the tree (`plan` says what a
+    // match needs), and has it build one once the search ends not cancelled. Before the search
+    // starts; without it the search scans and builds nothing. `service` is not owned.
+    void UseIndex(index::IndexService* service, index::QueryPlan plan)
+    {
+        index_service_ = service;
+        index_plan_ = std::move(plan);
+    }
+    index::IndexService* index_service() const { return index_service_; }
+    const index::QueryPlan& index_plan() const { return index_plan_; }
 
     // Where the walk goes and what it leaves out.
     const walk::WalkOptions& walk() const { return walk_; }
@@ -77,6 +97,8 @@ class SearchJob {
     SearchCounters& counters_;
     mutable match::StopToken stop_;
     const Limits limits_;
+    index::IndexService* index_service_ = nullptr;  // not owned; null: no index
+    index::QueryPlan index_plan_;
 };
 
 }  // namespace trovex::run

@@ -4,11 +4,34 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <exception>
 
+#include "search/index/IndexService.h"
 #include "search/match/FileSearcher.h"
 #include "search/run/SearchCounters.h"
 
 namespace trovex::run {
+
+namespace {
+
+// The job's index's view of its search, or null when it is to read every file; the counters say
+// which.
+std::unique_ptr<index::IndexedSearch> prepare_index(const SearchJob& job)
+{
+    if (job.index_service() == nullptr)
+        return nullptr;
+    std::unique_ptr<index::IndexedSearch> indexed;
+    try {
+        indexed =
+            job.index_service()->Prepare(job.start_path(), job.skip_filtered(), job.index_plan());
+    } catch (const std::exception&) {
+        indexed.reset();  // short of memory: a scan needs none of it
+    }
+    job.counters().indexed.store(indexed != nullptr, std::memory_order_relaxed);
+    return indexed;
+}
+
+}  // namespace
 
 struct SearchPool::Worker {
     explicit Worker(SearchPool& pool)
@@ -24,8 +47,8 @@ struct SearchPool::Worker {
 
 SearchPool::SearchPool(const SearchJob& job, const SearchServices& services)
     : job_(job), starter_(services.starter()), blocks_(services.free_later),
-      sync_(job.stop(), job.limits().ahead_cap),
-      walker_(job.walk(), job.stop()), tasks_{walker_, job.counters(), sync_},
+      sync_(job.stop(), job.limits().ahead_cap), walker_(job.walk(), job.stop()),
+      indexed_(prepare_index(job)), tasks_{walker_, job.counters(), sync_, indexed_.get()},
       reader_mode_(walk::reader_mode_from_environment()), search_folders_(FoldersPerThread()),
       search_searcher_(job.matcher().NewSearcher()), search_packer_(blocks_),
       gate_(job.limits().workers, job.limits().adapt_workers)

@@ -142,6 +142,9 @@ class SearchPool {
     walk::HitBlocks blocks_;
     PoolSync sync_;  // the pool lock guards the stack, the idle count and the gate
     walk::TreeWalker walker_;
+    // The index's view of this search, or null when it reads every file: asked for when the pool
+    // is made, before the walk; read by every task after.
+    const std::unique_ptr<index::IndexedSearch> indexed_;
     const FileTask::Search tasks_;  // what every file task reads
     // How the workers hold their descriptors (ThreadFiles.h), read once per search.
     const walk::ReaderMode reader_mode_;

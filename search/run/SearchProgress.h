@@ -27,6 +27,7 @@ struct SearchProgress {
     int64_t too_complex = 0;      // lines the pattern gave up on at its match limits
     int64_t row_limit = 0;        // how many rows the match list could hold for this search
     double seconds = 0.0;         // since the start; frozen at the end
+    bool indexed = false;         // the index left unread the files it knew to hold no match
     std::string folder;           // running: the folder being searched; kNoFolder: the start folder
     std::string start;            // the start folder as the walk names it (file rows begin so)
 };

@@ -1,8 +1,10 @@
 #include "search/run/SearchRun.h"
 
 #include <chrono>
+#include <exception>
 #include <utility>
 
+#include "search/index/IndexService.h"
 #include "search/run/OrderedDelivery.h"
 #include "search/run/SearchJob.h"
 #include "search/run/SearchPool.h"
@@ -21,6 +23,17 @@ int64_t now_ns()
 }
 
 }  // namespace
+
+void index_after_search(const SearchJob& job)
+{
+    if (job.index_service() == nullptr)
+        return;
+    try {
+        job.index_service()->SearchEnded(job.start_path(), job.skip_filtered());
+    } catch (const std::exception&) {
+        // Short of memory or of a thread: the next search scans, as without an index.
+    }
+}
 
 SearchRun::SearchRun(int64_t number, std::string start_text, EndCallback on_end,
                      SearchServices services)
@@ -126,15 +139,17 @@ void SearchRun::End(bool opened, bool truncated)
     ended_ns_ = now_ns();
     phase_.store(static_cast<int>(phase), std::memory_order_release);
 
-    if (!on_end_)
-        return;
-    SearchEnd end;
-    end.search = number_;
-    end.truncated = truncated;
-    end.opened = opened;
-    if (!opened)
-        end.unopened_folder = start_text_;
-    on_end_(end);
+    if (on_end_) {
+        SearchEnd end;
+        end.search = number_;
+        end.truncated = truncated;
+        end.opened = opened;
+        if (!opened)
+            end.unopened_folder = start_text_;
+        on_end_(end);
+    }
+    if (phase == SearchProgress::Phase::kDone || phase == SearchProgress::Phase::kTruncated)
+        index_after_search(*job_);
 }
 
 SearchProgress SearchRun::Progress() const
@@ -148,6 +163,7 @@ SearchProgress SearchRun::Progress() const
     progress.unreadable = counters_.unreadable.load(std::memory_order_relaxed);
     progress.skipped = counters_.skipped.load(std::memory_order_relaxed);
     progress.too_complex = counters_.too_complex.load(std::memory_order_relaxed);
+    progress.indexed = counters_.indexed.load(std::memory_order_relaxed);
     progress.folder = counters_.Folder();
     progress.start = counters_.Start();
     progress.row_limit = row_limit_;

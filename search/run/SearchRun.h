@@ -26,6 +26,10 @@ namespace trovex::run {
 class SearchJob;
 class SearchPool;
 
+// Once a search of `job`'s tree has ended not cancelled: has the job's index service (if any)
+// build that tree's index in the background. Never throws.
+void index_after_search(const SearchJob& job);
+
 // How a search ended, handed to the run's end callback on its thread.
 struct SearchEnd {
     int64_t search = 0;           // the run's number

@@ -33,6 +33,13 @@ std::unique_ptr<match::Matcher> window_matcher()
 
 }  // namespace
 
+index::QueryPlan SearchJob::WindowIndexPlan()
+{
+    const std::string text = buffer_text(search_string, kSearchStringSize);
+    return htvx_regex_flag ? index::plan_regex(text, htvx_ignore_case_flag)
+                           : index::plan_literal(text);
+}
+
 std::unique_ptr<SearchJob> SearchJob::FromWindowState(const char* directory, SearchReport& report,
                                                       SearchCounters& counters,
                                                       const Limits& limits)

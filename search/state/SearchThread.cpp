@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 
 #include "platform/memory/Discard.h"
+#include "search/index/IndexService.h"
 #include "search/match/AsciiCase.h"
 #include "search/run/SearchDefaults.h"
 #include "search/run/SearchJob.h"
@@ -51,6 +54,17 @@ std::atomic<int> worker_setting{-1};
 // Bytes the workers may hold ahead of the search thread; 0 for the default. Written while no
 // search runs.
 std::atomic<size_t> ahead_cap_setting{0};
+
+// Off unless TROVEX_INDEX=1 asks for it: until a search through the index skips the walk's listing
+// of every folder, it saves little (nothing on many cores) and holds about a fifth of the tree's
+// bytes in memory. TROVEX_INDEX=0 keeps the service itself off whatever is set here.
+bool index_asked_for()
+{
+    const char* asked = getenv("TROVEX_INDEX");
+    return asked != nullptr && strcmp(asked, "1") == 0;
+}
+// Whether searches read through the index and build it. Written while no search runs.
+std::atomic<bool> index_setting{index_asked_for()};
 
 // The limits of a search started now, from the settings and the open-file limit.
 SearchJob::Limits search_limits()
@@ -106,6 +120,11 @@ void set_search_ahead_cap(size_t bytes)
     ahead_cap_setting = bytes;
 }
 
+void set_search_index(bool on)
+{
+    index_setting = on;
+}
+
 namespace {
 
 // What the program gives every search: the kit's threads, and its background thread for the hit
@@ -150,6 +169,13 @@ bool Start_TVX(const char* directory)
         SearchJob::FromWindowState(start, *search_report, run->counters(), search_limits());
     if (!job)
         return false;
+    if (index_setting.load()) {
+        try {
+            job->UseIndex(&trovex::index::IndexService::Shared(), SearchJob::WindowIndexPlan());
+        } catch (const std::bad_alloc&) {
+            // Short of memory: this search scans.
+        }
+    }
     search_report->Clear();  // rows leave the list before their entries are freed
     run->counters().SetStart(start);
     {

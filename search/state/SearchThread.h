@@ -71,3 +71,7 @@ void set_search_workers(int workers);
 // How many bytes of listings and hits the workers may hold ahead of the search thread, from the
 // next search on; 0 (the default) for 8 MiB.
 void set_search_ahead_cap(size_t bytes);
+// Whether searches from the next on read through the index of the tree searched before and have
+// it built once they end: on by default (TROVEX_INDEX=0 turns the index off for the whole
+// program whatever this says; TROVEX_INDEX_MB caps its memory).
+void set_search_index(bool on);

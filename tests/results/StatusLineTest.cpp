@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/testing/KitTesting.h"
+#include "search/index/IndexService.h"
+#include "search/state/SearchThread.h"
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"
 
@@ -14,6 +16,11 @@ namespace {
 
 class StatusLineTest : public testing::Test {
   protected:
+    // Searches scan unless a test asks for the index: whether a search finds it built would
+    // otherwise depend on how fast the build behind it went.
+    StatusLineTest() { set_search_index(false); }
+    ~StatusLineTest() override { set_search_index(true); }
+
     // Waits until the status line shows text matching `pattern`.
     testing::AssertionResult StatusShows(const std::string& pattern)
     {
@@ -85,6 +92,19 @@ TEST_F(StatusLineTest, SaysHowEachSearchEnded)
     ASSERT_TRUE(harness_.Run("needle", tree_.root()));
     set_match_list_limit(0);
     EXPECT_TRUE(StatusShows(R"(Stopped at 4 rows: 2 hits in 2 files)"));
+}
+
+TEST_F(StatusLineTest, SaysWhenASearchReadThroughTheIndex)
+{
+    set_search_index(true);
+    tree_.file("a.c", "needle one\nneedle two\n");
+    tree_.file("b.c", "nothing\n");
+    tree_.file("sub/c.h", "x needle\n");
+    ASSERT_TRUE(harness_.Run("two", tree_.root()));  // scans, then has the index built
+    EXPECT_TRUE(StatusShows(R"(1 hit in 1 file \(3 files searched, 0\.\d\d s\))"));
+    trovex::index::IndexService::Shared().WaitIdle();
+    ASSERT_TRUE(harness_.Run("two", tree_.root()));
+    EXPECT_TRUE(StatusShows(R"(1 hit in 1 file \(3 files searched, 0\.\d\d s, indexed\))"));
 }
 
 TEST_F(StatusLineTest, CountsAFileThatOpensButCannotBeReadAsUnreadableNotSearched)

@@ -35,6 +35,13 @@ SearchProgress with(SearchProgress p, int64_t skipped, int64_t too_complex)
     return p;
 }
 
+// The same progress of a search that read through the index.
+SearchProgress indexed(SearchProgress p)
+{
+    p.indexed = true;
+    return p;
+}
+
 TEST(StatusTextTest, GroupsThousands)
 {
     const struct {
@@ -96,6 +103,17 @@ TEST(StatusTextTest, SaysHowASearchStandsAndHowItEnded)
         {with(progress(Phase::kTruncated, 5, 3, 1, 1, 9), 6, 1),
          "Stopped at 1,000,000 rows: 3 hits in 1 file, 1 unreadable, 1 line too complex for the "
          "pattern"},
+        // Only a finished search says it read through the index, after its time.
+        {indexed(progress(Phase::kDone, 78599, 24520, 3131, 0, 0.024)),
+         "24,520 hits in 3,131 files (78,599 files searched, 0.02 s, indexed)"},
+        {indexed(with(progress(Phase::kDone, 10, 0, 0, 2, 1.5), 4, 0)),
+         "No matches (10 files searched, 4 skipped, 2 unreadable, 1.5 s, indexed)"},
+        {indexed(progress(Phase::kRunning, 7, 2, 1, 0, 0.3, "/src")),
+         "7 files searched, 2 hits so far: /src"},
+        {indexed(progress(Phase::kCancelled, 900, 1500, 40, 0, 2)),
+         "Cancelled: 1,500 hits in 40 files so far"},
+        {indexed(progress(Phase::kTruncated, 5, 3, 1, 1, 9)),
+         "Stopped at 1,000,000 rows: 3 hits in 1 file, 1 unreadable"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(status_text(c.progress), c.text);

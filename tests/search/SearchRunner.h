@@ -19,14 +19,17 @@
 #include <thread>
 #include <vector>
 
+#include "search/index/QueryPlan.h"
 #include "search/match/AsciiCase.h"
 #include "search/match/LiteralMatcher.h"
+#include "search/match/RegexMatcher.h"
 #include "search/run/OrderedDelivery.h"
 #include "search/run/SearchCounters.h"
 #include "search/run/SearchDefaults.h"
 #include "search/run/SearchJob.h"
 #include "search/run/SearchPool.h"
 #include "search/run/SearchReport.h"
+#include "search/run/SearchRun.h"
 #include "search/run/SearchServices.h"
 #include "search/run/ThreadStarter.h"
 #include "search/walk/ExtensionFilter.h"
@@ -107,9 +110,11 @@ class ListRowsReport : public trovex::run::SearchReport {
 };
 
 // What a search looks for and how, as the options window would set it. A literal needle, lowered
-// with ignore case as the window lowers it.
+// with ignore case as the window lowers it, or a regular expression as typed.
 struct SearchSetup {
     bool ignore_case = false;
+    bool regex = false;
+    bool whole_word = false;
     bool subdirectories = true;
     bool limit_scope = false;
     std::string extensions = "c cpp cc h hpp";
@@ -117,6 +122,8 @@ struct SearchSetup {
     int workers = -1;            // below 0: the program's default count, let in as they help
     size_t ahead_cap = 0;        // 0: the default
     size_t row_limit = 0;        // 0: no limit
+    // The index the search reads through and has built once it ends; null: it scans.
+    trovex::index::IndexService* index = nullptr;
 };
 
 // The default threads, counted by name while their bodies run: how a test sees which of the
@@ -175,7 +182,7 @@ class SearchRunner {
         Cancel();
         Join();
         std::string text = needle;
-        if (setup.ignore_case)
+        if (setup.ignore_case && !setup.regex)
             trovex::match::ascii_case::LowerInPlace(text.data());
         report_ = std::make_unique<ListRowsReport>(setup.row_limit);
         counters_ = std::make_unique<trovex::run::SearchCounters>();
@@ -183,8 +190,12 @@ class SearchRunner {
         job_ = std::make_unique<trovex::run::SearchJob>(
             directory, setup.subdirectories,
             trovex::walk::ExtensionFilter(setup.limit_scope, setup.extensions),
-            std::make_unique<trovex::match::LiteralMatcher>(text, setup.ignore_case), *report_,
-            *counters_, &keep_going_, LimitsFor(setup), setup.skip_filtered);
+            MatcherFor(text, setup), *report_, *counters_, &keep_going_, LimitsFor(setup),
+            setup.skip_filtered);
+        if (setup.index != nullptr)
+            job_->UseIndex(setup.index, setup.regex
+                                            ? trovex::index::plan_regex(text, setup.ignore_case)
+                                            : trovex::index::plan_literal(text));
         {
             std::lock_guard<std::mutex> guard(lock_);
             done_ = false;
@@ -242,6 +253,16 @@ class SearchRunner {
   private:
     static std::vector<std::string> Nothing() { return {}; }
 
+    static std::unique_ptr<trovex::match::Matcher> MatcherFor(const std::string& text,
+                                                              const SearchSetup& setup)
+    {
+        if (setup.regex)
+            return trovex::match::RegexMatcher::Compile(
+                text, trovex::match::RegexOptions{setup.ignore_case, setup.whole_word}, nullptr);
+        return std::make_unique<trovex::match::LiteralMatcher>(text, setup.ignore_case, 0,
+                                                               setup.whole_word);
+    }
+
     // The limits the program gives a search.
     static trovex::run::SearchJob::Limits LimitsFor(const SearchSetup& setup)
     {
@@ -263,6 +284,8 @@ class SearchRunner {
             job_->report().Done();
         }
         pool.Finish();
+        if (root && !job_->Cancelled())
+            trovex::run::index_after_search(*job_);
         std::lock_guard<std::mutex> guard(lock_);
         done_ = true;
         ended_.notify_all();

@@ -1,0 +1,119 @@
+// Whole searches through the index against fresh scans of the same tree: after random edits, the
+// same rows in the same order and the same counts, for literals and regular expressions with each
+// option, the skip box on and off, with the watch of a built index and with an index read back
+// from the cache by a service just started.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/index/IndexService.h"
+#include "tests/search/SearchRunner.h"
+#include "tests/search/index/RandomTreeEdits.h"
+#include "tests/support/TempTree.h"
+
+namespace {
+
+using trovex::index::IndexService;
+using trovex::index::IndexSettings;
+
+// What a whole search showed: its rows and the counts of its status line.
+struct Outcome {
+    std::vector<std::string> rows;
+    std::vector<int64_t> counts;  // searched, hits, files with hits, unreadable, skipped, complex
+    bool indexed = false;
+};
+
+Outcome search(const std::string& needle, const std::string& root, const SearchSetup& setup)
+{
+    SearchRunner runner;
+    EXPECT_TRUE(runner.Run(needle, root, setup));
+    const trovex::run::SearchCounters& c = runner.counters();
+    return {runner.Rows(),
+            {c.files_searched.load(), c.hits.load(), c.files_with_hits.load(), c.unreadable.load(),
+             c.skipped.load(), c.too_complex.load()},
+            c.indexed.load()};
+}
+
+struct Query {
+    const char* needle;
+    bool regex = false;
+    bool ignore_case = false;
+    bool whole_word = false;
+};
+
+const Query kQueries[] = {
+    {"quokka"},
+    {"zebra7", false, true},
+    {"Zebra7", false, false, true},
+    {"quokka", false, true, true},
+    {"needle"},  // in most files: a scan
+    {"a quok"},
+    {"[Zz]ebra7+", true},
+    {"(quokka|zebra7) ", true, true},
+    {"QUOKKA.*a", true, true},
+    {"zebra77\\b", true, false, true},
+    {"x|\\d", true},  // nothing the index can use: a scan
+};
+
+// skip box, cache on disk
+class IndexedSearchTest : public testing::TestWithParam<std::tuple<bool, bool>> {};
+
+TEST_P(IndexedSearchTest, ShowsTheRowsAndCountsOfAFreshScanAfterRandomEdits)
+{
+    const auto [skip_filtered, from_cache] = GetParam();
+    TempTree tree;
+    TempTree cache;
+    RandomTreeEdits edits(tree, skip_filtered ? 7 : 11);
+    edits.Fill();
+    std::mt19937& random = edits.random();
+    IndexSettings settings;
+    if (from_cache)
+        settings.cache_folder = cache.root();
+    auto service = std::make_unique<IndexService>(settings);
+    SearchSetup indexed_setup;
+    indexed_setup.skip_filtered = skip_filtered;
+    indexed_setup.index = service.get();
+    search("needle", tree.root(), indexed_setup);  // scans, then builds
+    service->WaitIdle();
+    ASSERT_GT(service->index_bytes(), 0u);
+    int used = 0;
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        const int count = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < count; ++e)
+            edits.Edit();
+        if (from_cache && round % 8 == 7) {
+            // A program started anew: its first search reads the index back from the cache.
+            service->WaitIdle();
+            service = std::make_unique<IndexService>(settings);
+        } else if (random() % 2 == 0) {
+            service->WaitIdle();  // else the search meets the rebuild under way
+        }
+        const Query& query = kQueries[random() % std::size(kQueries)];
+        SearchSetup setup;
+        setup.skip_filtered = skip_filtered;
+        setup.regex = query.regex;
+        setup.ignore_case = query.ignore_case;
+        setup.whole_word = query.whole_word;
+        setup.workers = static_cast<int>(random() % 4);
+        const Outcome scan = search(query.needle, tree.root(), setup);
+        setup.index = service.get();
+        const Outcome through_index = search(query.needle, tree.root(), setup);
+        const std::string context = "round " + std::to_string(round) + " '" + query.needle + "'";
+        EXPECT_EQ(through_index.rows, scan.rows) << context;
+        EXPECT_EQ(through_index.counts, scan.counts) << context;
+        EXPECT_FALSE(scan.indexed);
+        used += through_index.indexed ? 1 : 0;
+    }
+    // Most searches have a plan and an index to read: the comparison above was not all scans.
+    EXPECT_GT(used, kRounds / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(SkipBoxAndCache, IndexedSearchTest,
+                         testing::Combine(testing::Bool(), testing::Bool()));
+
+}  // namespace
