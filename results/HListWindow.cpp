@@ -336,7 +336,11 @@ void HListWindow::SaveResultsTo(BMessage* chosen)
 
 void HListWindow::EmptyList()
 {
-    WithListLocked([](BOutlineListView& list) { list.MakeEmpty(); });
+    WithListLocked([this](BOutlineListView& list) {
+        // A replace may still be reading the rows' entries, which go once the rows have.
+        replace_->WaitUntilRowsRead();
+        list.MakeEmpty();
+    });
 }
 
 int HListWindow::CountItems()
