@@ -119,6 +119,10 @@ void HListWindow::UpdateStatus()
 {
     if (const std::string replacing = replace_->ProgressText(); !replacing.empty()) {
         status_view->SetText(replacing.c_str());
+        // The search's line as it stands now is no news after the replace: its outcome stays
+        // until the search's progress moves on.
+        if (progress_source_ != nullptr)
+            last_progress_text_ = status_line(progress_source_()).text;
         return;
     }
     if (progress_source_ == nullptr)
