@@ -139,6 +139,10 @@ void HListWindow::UpdateStatus()
 {
     if (const std::string replacing = replace_->ProgressText(); !replacing.empty()) {
         status_view->SetText(replacing.c_str());
+        // The search's line as it stands now is no news after the replace: its outcome stays
+        // until the search's progress moves on.
+        if (progress_source_ != nullptr)
+            last_progress_text_ = status_line(progress_source_()).text;
         return;
     }
     if (progress_source_ == nullptr)
@@ -365,7 +369,11 @@ void HListWindow::SaveResultsTo(BMessage* chosen)
 
 void HListWindow::EmptyList()
 {
-    WithListLocked([](BOutlineListView& list) { list.MakeEmpty(); });
+    WithListLocked([this](BOutlineListView& list) {
+        // A replace may still be reading the rows' entries, which go once the rows have.
+        replace_->WaitUntilRowsRead();
+        list.MakeEmpty();
+    });
 }
 
 int HListWindow::CountItems()

@@ -14,8 +14,6 @@
 #include "results/ReplaceTexts.h"
 #include "results/SearchedPattern.h"
 
-using trovex::edit::ChosenHit;
-using trovex::edit::FileEdit;
 using trovex::edit::ReplaceOutcome;
 using trovex::edit::UndoOutcome;
 
@@ -108,34 +106,35 @@ void ReplaceController::UpdatePreview()
         Say(problem_);
 }
 
-std::vector<FileEdit> ReplaceController::ChosenEdits(uint64_t* hits) const
+std::vector<ChosenRows> ReplaceController::ChosenFileRows(uint64_t* hits) const
 {
-    std::vector<FileEdit> files;
+    std::vector<ChosenRows> files;
     *hits = 0;
+    bool in_file = false;  // the rows since the last file row all showed their entries
     const int32 count = list_->FullListCountItems();
     for (int32 row = 0; row < count; ++row) {
         const BListItem* item = list_->FullListItemAt(row);
         // A row's position is its entry's index; a row that does not show its entry is not
-        // trusted to name a file.
+        // trusted to name a file, nor the hits after it to be that file's.
         const MatchEntry* entry = match_list[row];
-        if (entry == nullptr || &entry->item != item)
-            continue;
-        if (entry->is_file()) {
-            files.push_back(FileEdit{entry->text(), {}, {}});
+        if (entry == nullptr || &entry->item != item) {
+            in_file = false;
             continue;
         }
-        if (files.empty() || !list_->IsItemChecked(item))
+        if (entry->is_file()) {
+            if (files.empty() || !files.back().hit_rows.empty())
+                files.emplace_back();
+            files.back().file_row = row;
+            in_file = true;
             continue;
-        const RowText* label = entry->item.StoredText();
-        const size_t start = MatchEntry::LineStart(*label);
-        if (label->mark_length == 0 || label->mark_offset < start)
+        }
+        if (!in_file || !list_->IsItemChecked(item))
             continue;
-        files.back().hits.push_back(
-            ChosenHit{entry->line_number(), label->mark_offset - start, label->mark_length,
-                      std::string(label->View().substr(label->mark_offset, label->mark_length))});
+        files.back().hit_rows.push_back(row);
         ++*hits;
     }
-    std::erase_if(files, [](const FileEdit& file) { return file.hits.empty(); });
+    if (!files.empty() && files.back().hit_rows.empty())
+        files.pop_back();
     return files;
 }
 
@@ -164,7 +163,7 @@ void ReplaceController::Replace()
         return;
     }
     uint64_t hits = 0;
-    std::vector<FileEdit> files = ChosenEdits(&hits);
+    std::vector<ChosenRows> files = ChosenFileRows(&hits);
     if (hits == 0) {
         Say("No occurrence is chosen");
         return;

@@ -5,7 +5,8 @@
 // and what the status line says of them.
 //
 // Threads: every call on the result window's thread, the window locked (from its
-// MessageReceived, or its constructor). The worker runs the batch on a thread of its own.
+// MessageReceived, or its constructor), but WaitUntilRowsRead, which any thread may call. The
+// worker runs the batch on a thread of its own.
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,9 @@ class ReplaceController {
     // The status line's text while a batch or an undo runs; empty otherwise.
     std::string ProgressText() const;
     bool Busy() const { return worker_.Busy(); }
+    // Returns once a running replace no longer reads the match list's rows; the list may then
+    // be emptied. Any thread, with or without the window's lock.
+    void WaitUntilRowsRead() { worker_.WaitUntilRowsRead(); }
     // Escape: stops a running batch between files. False when none runs.
     bool Cancel();
     // A new search shows: the preview follows its pattern.
@@ -68,8 +72,9 @@ class ReplaceController {
     void Undo();
     void Done();
     void Recover();
-    // The chosen hits, file by file, from the result list's checked rows; counts in *hits.
-    std::vector<trovex::edit::FileEdit> ChosenEdits(uint64_t* hits) const;
+    // The checked hit rows, file by file, of the result list; counts them in *hits. Only row
+    // positions: the worker reads the rows' hits, and the files where it must.
+    std::vector<ChosenRows> ChosenFileRows(uint64_t* hits) const;
     bool Ask(const std::string& text, const char* yes) const;
     void Say(const std::string& text);
 

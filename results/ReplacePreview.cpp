@@ -11,6 +11,7 @@ std::shared_ptr<const ReplacePreview>
 ReplacePreview::Make(const SearchedPattern& searched, std::string_view text, std::string* problem)
 {
     std::shared_ptr<ReplacePreview> preview(new ReplacePreview());
+    preview->searched_ = searched;
     preview->text_ = std::string(text);
     if (!searched.regex) {
         preview->replacement_ = Replacement::Literal(text);

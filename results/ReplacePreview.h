@@ -29,10 +29,13 @@ class ReplacePreview : public RowRewrite {
 
     const trovex::edit::Replacement& replacement() const { return *replacement_; }
     const std::string& text() const { return text_; }
+    // The search whose hits it replaces.
+    const SearchedPattern& searched() const { return searched_; }
 
   private:
     ReplacePreview() = default;
 
+    SearchedPattern searched_;
     std::string text_;
     // Declared first, so that it outlives the replacement that refers to it.
     std::unique_ptr<trovex::match::RegexMatcher> matcher_;

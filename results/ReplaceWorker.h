@@ -5,9 +5,14 @@
 //
 // Threads: Start*, Cancel, Busy, Progress and TakeOutcome on the result window's thread; the
 // batch on the worker's own thread, which posts `done_what` to the window when it ends. The
-// outcome is handed over under an internal mutex; the progress counters are atomic.
+// worker first reads the chosen rows of the match list into the batch's edits (reading a file
+// again where a row cannot give its hit), so the window never waits for a file: whoever empties
+// the result list waits for that (WaitUntilRowsRead, any thread) before the rows' entries may
+// go. The outcome and the reading flag are handed over under internal mutexes; the progress
+// counters are atomic.
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "results/ReplacePreview.h"
+#include "results/RowEdits.h"
 #include "search/edit/ReplaceBatch.h"
 #include "search/edit/ReplaceJournal.h"
 
@@ -30,9 +36,9 @@ class ReplaceWorker {
     ReplaceWorker(BLooper* window, uint32_t done_what);
     ~ReplaceWorker();  // cancels a run and waits for it (its files end wholly old or new)
 
-    // False when a run is under way. `journal` (not owned) outlives the run.
-    bool StartReplace(std::vector<trovex::edit::FileEdit> files,
-                      std::shared_ptr<const ReplacePreview> preview,
+    // Replaces the hits of `rows`, found with the matcher of the search `preview` replaces. False
+    // when a run is under way. `journal` (not owned) outlives the run.
+    bool StartReplace(std::vector<ChosenRows> rows, std::shared_ptr<const ReplacePreview> preview,
                       trovex::edit::ReplaceJournal* journal);
     bool StartUndo(trovex::edit::ReplaceJournal* journal);
     // Asks the run to stop between files.
@@ -43,9 +49,23 @@ class ReplaceWorker {
     void Progress(size_t* files_done, size_t* files_total) const;
     // The outcome of the run that ended; empty while one runs or after it was taken.
     std::optional<Outcome> TakeOutcome();
+    // Returns once the run under way, if any, has read the rows it was handed: from then on it
+    // reads no entry of the match list. The caller must not hold what the run waits for (it
+    // takes no lock of the window's).
+    void WaitUntilRowsRead();
 
   private:
     void Finish(Outcome outcome);
+    // The worker thread's replace: the rows' edits, then the batch.
+    trovex::edit::ReplaceOutcome RunReplace(const std::vector<ChosenRows>& rows,
+                                            const ReplacePreview& preview,
+                                            trovex::edit::ReplaceJournal* journal,
+                                            std::stop_token stop);
+    // The edits of `rows`, in order, up to a stop; counts the rows read in files_done_.
+    std::vector<trovex::edit::FileEdit> ReadRows(const std::vector<ChosenRows>& rows,
+                                                 const ReplacePreview& preview,
+                                                 std::stop_token stop);
+    void RowsRead();
 
     BLooper* window_;  // not owned
     const uint32_t done_what_;
@@ -55,5 +75,8 @@ class ReplaceWorker {
     std::atomic<size_t> files_total_{0};
     std::mutex outcome_mutex_;
     std::optional<Outcome> outcome_;  // guarded by outcome_mutex_
-    std::jthread thread_;             // the last run's; joined before the next starts
+    std::mutex rows_mutex_;
+    std::condition_variable rows_read_;
+    bool reading_rows_ = false;  // guarded by rows_mutex_
+    std::jthread thread_;        // the last run's; joined before the next starts
 };

@@ -2,8 +2,9 @@
 // What a replace needs of the rows a search left in the match list: for each file, the stamp the
 // search took and, for each chosen hit row, its line, byte column, length and matched text.
 //
-// Threads: the thread that reads the match list's rows (the result window's, or the bench's main
-// thread), once the search that made them has ended.
+// Threads: the thread that reads the match list's rows: the result window's, the bench's main
+// thread, or the replace worker's while the result window keeps the rows it was handed from
+// leaving the list (ReplaceWorker::WaitUntilRowsRead).
 
 #include <cstdint>
 #include <vector>
@@ -15,6 +16,12 @@ struct MatchEntry;
 namespace trovex::match {
 class FileSearcher;
 }
+
+// A file row and its chosen hit rows: row positions, the hits' ascending.
+struct ChosenRows {
+    int32_t file_row = -1;
+    std::vector<int32_t> hit_rows;
+};
 
 // The hit of a hit row, when its stored text gives it: the row shows its line from the start
 // (the mark's offset is then the column) and marks the whole match. False when it does not: the

@@ -1,7 +1,10 @@
 #include "results/SearchedPattern.h"
 
 #include <mutex>
+#include <new>
 
+#include "search/match/LiteralMatcher.h"
+#include "search/match/RegexMatcher.h"
 #include "search/state/SearchState.h"
 
 namespace {
@@ -25,4 +28,16 @@ SearchedPattern SearchedPattern::Current()
 {
     std::lock_guard lock(pattern_mutex);
     return recorded;
+}
+
+std::unique_ptr<trovex::match::Matcher> SearchedPattern::NewMatcher() const
+{
+    try {
+        if (regex)
+            return trovex::match::RegexMatcher::Compile(pattern, {ignore_case, whole_word},
+                                                        nullptr);
+        return std::make_unique<trovex::match::LiteralMatcher>(pattern, ignore_case, 0, whole_word);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }

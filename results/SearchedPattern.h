@@ -6,7 +6,12 @@
 // Threads: Record on the thread that starts a search (MatchListReport::Clear); Current on any.
 // Guarded by an internal mutex.
 
+#include <memory>
 #include <string>
+
+namespace trovex::match {
+class Matcher;
+}
 
 struct SearchedPattern {
     std::string pattern;  // a literal already lowered with ignore case, or a regex as typed
@@ -18,4 +23,8 @@ struct SearchedPattern {
     static void RecordFromSearchState();
     static void Record(SearchedPattern pattern);
     static SearchedPattern Current();
+
+    // The matcher the search ran with, which finds the same hits in the same file; null when the
+    // pattern does not compile (it did for the search) or memory is short.
+    std::unique_ptr<trovex::match::Matcher> NewMatcher() const;
 };

@@ -1,5 +1,8 @@
 // The result window's replace through the real widgets: the bar and its keys, the preview on the
 // rows, the per-row choice, the questions, the status line and the undo.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "platform/testing/KitTesting.h"
+#include "results/MatchList.h"
 #include "results/ReplaceController.h"
 #include "tests/support/SearchHarness.h"
 #include "tests/support/TempTree.h"
@@ -24,6 +28,15 @@ std::string contents(const std::string& path)
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// `text` quoted for the shell.
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (const char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 class ReplaceWindowTest : public testing::Test {
@@ -54,6 +67,16 @@ class ReplaceWindowTest : public testing::Test {
         ASSERT_TRUE(kit_testing::PressShortcut(listwindow, view, key, modifiers));
         ASSERT_TRUE(kit_testing::WaitForLooper(listwindow));
         kit_testing::FlushGui();
+    }
+    // Shows the bar, types the replacement and replaces every hit, each question answered yes.
+    void ReplaceAll(const std::string& replacement)
+    {
+        Shortcut('H', B_COMMAND_KEY);
+        TypeReplacement(replacement);
+        kit_testing::SetAlertAutoAnswer(1);
+        Press(kReplaceButtonName);
+        ASSERT_TRUE(StatusBecomes("Replaced ")) << Status();
+        Shortcut('H', B_COMMAND_KEY, kReplaceFieldName);
     }
     void Press(const char* button)
     {
@@ -227,6 +250,78 @@ TEST_F(ReplaceWindowTest, AFileChangedSinceTheSearchIsCountedAndUndoPutsTheRestB
 
     Shortcut('Z', B_COMMAND_KEY);
     EXPECT_EQ(Status(), "There is no replace to undo");
+}
+
+TEST_F(ReplaceWindowTest, AFileTouchedSinceTheSearchIsCountedThoughItsTextIsTheSame)
+{
+    Search("hit");
+    // The same bytes, a later modification time: only the stamp the search recorded tells.
+    const struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, a_.c_str(), later, 0), 0);
+    ReplaceAll("HIT");
+    EXPECT_EQ(Status(), "Replaced 1 occurrence in 1 file, 1 changed since the search");
+    EXPECT_EQ(contents(a_), "hit one\nhit two\n");
+    EXPECT_EQ(contents(b_), "x\r\nHIT three\r\n");
+}
+
+// Every hit replaced from the window writes what perl -pi writes on the files rg lists: hits on a
+// line too long for a row (shown as an excerpt), matches longer than a row marks, and rows the
+// text budget shortened, whose hits the replace reads again from the file.
+TEST_F(ReplaceWindowTest, ReplacingEveryHitWritesWhatPerlWrites)
+{
+    struct Case {
+        const char* name;
+        bool regex;
+        bool ignore_case;
+        const char* pattern;
+        const char* replacement;
+        const char* rg_flags;
+        const char* perl;  // with $ENV{R} for a literal replacement
+    };
+    const Case cases[] = {
+        {"literal", false, false, "foo", "b$1r", "-F", "s/\\Qfoo\\E/$ENV{R}/g"},
+        {"ignore_case", false, true, "foo", "Q", "-F -i", "s/\\Qfoo\\E/$ENV{R}/gi"},
+        {"captures", true, false, "(f\\w+)_(\\d+)", "$2-${1}", "-P", "s/(f\\w+)_(\\d+)/$2-$1/g"},
+        {"long_match", true, false, "<(a+)>", "[$1]", "-P", "s/<(a+)>/[$1]/g"},
+    };
+    const std::string wide = "<" + std::string(300, 'a') + ">";
+    const std::string long_line = std::string(30000, 'x') + " foo_1 " + std::string(40000, 'y') +
+                                  "FOO " + std::string(20000, 'z') + wide + " foo";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"lf.c", "foo_12 Foo FOO foobar\n  int foo = foo_7(foo);\n"},
+        {"crlf.c", "x\r\nfoo_3 <aa> " + wide + "\r\nno final foo"},
+        {"min.js", "foo_4\n" + long_line + "\nfoo_5 after\n"},
+        {"none.c", "nothing\n"},
+    };
+    for (const size_t budget : {size_t{0}, size_t{4096}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (budget != 0 ? ", a small text budget" : ""));
+            TempTree ours, perls;
+            for (const auto& [name, bytes] : files) {
+                ours.file(name, bytes);
+                perls.file(name, bytes);
+            }
+            set_match_list_text_budget(budget);
+            SearchOptions options;
+            options.regex = c.regex;
+            options.ignore_case = c.ignore_case;
+            ASSERT_TRUE(harness_->Run(c.pattern, ours.root(), options));
+            set_match_list_text_budget(0);
+            ReplaceAll(c.replacement);
+            EXPECT_EQ(Status().find(','), std::string::npos) << Status();
+
+            const std::string perl = "cd " + quoted(perls.root()) + " && rg -l -0 " + c.rg_flags +
+                                     " -e " + quoted(c.pattern) + " | R=" + quoted(c.replacement) +
+                                     " xargs -0 -r perl -pi -e " + quoted(c.perl);
+            ASSERT_EQ(std::system(perl.c_str()), 0) << perl;
+            for (const auto& [name, bytes] : files) {
+                // Compared whole, not printed: a line is 90 kB long.
+                const std::string written = contents(ours.path(name));
+                EXPECT_TRUE(written == contents(perls.path(name)))
+                    << name << ": " << written.size() << " bytes written";
+            }
+        }
+    }
 }
 
 }  // namespace
