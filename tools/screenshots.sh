@@ -121,7 +121,8 @@ import -window "$options" -frame docs/options-focus.png
 # starts with the options the last run kept.
 kill "$app" 2>/dev/null || true
 wait "$app" 2>/dev/null || true
-QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark HOME="$PWD" "$binary" &
+XDG_STATE_HOME="$sample/.state" QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark HOME="$PWD" \
+  "$binary" &
 app=$!
 options=$(xdotool search --sync --name '^Trovex Options$' | head -n 1)
 sleep 1
