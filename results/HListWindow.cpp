@@ -104,6 +104,7 @@ HListWindow::HListWindow(BRect frame)
     AddChild(status_view);  // owned by the window
     replace_ = std::make_unique<ReplaceController>(
         this, list_view, split_, status_view, trovex::edit::ReplaceJournal::DefaultStateFolder());
+    replace_->SetNoteTarget([this](const std::string& note) { ShowNote(note); });
 
     status_runner_ =
         std::make_unique<BMessageRunner>(this, BMessage(kMsgRefreshStatus), kStatusInterval);
@@ -173,6 +174,10 @@ void HListWindow::UpdateStatus()
 void HListWindow::ShowNote(const std::string& text)
 {
     status_view->SetText(text.c_str());
+    // The search's line as it stands now is no news after the note, even where the status line
+    // had not shown it yet: the note stays until the search's progress moves on.
+    if (progress_source_ != nullptr)
+        last_progress_text_ = status_line(progress_source_()).text;
 }
 
 void HListWindow::MessageReceived(BMessage* message)

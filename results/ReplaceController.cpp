@@ -147,7 +147,10 @@ bool ReplaceController::Ask(const std::string& text, const char* yes) const
 
 void ReplaceController::Say(const std::string& text)
 {
-    status_->SetText(text.c_str());
+    if (show_note_)
+        show_note_(text);
+    else
+        status_->SetText(text.c_str());
 }
 
 void ReplaceController::Replace()

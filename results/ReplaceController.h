@@ -9,6 +9,7 @@
 // worker runs the batch on a thread of its own.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ class ReplaceController {
                       std::string state_folder);
     ~ReplaceController();
 
+    // Where the controller's notes go instead of straight onto the status line (the window keeps
+    // a note until the search's progress moves on). The window's thread.
+    void SetNoteTarget(std::function<void(const std::string&)> show_note)
+    {
+        show_note_ = std::move(show_note);
+    }
     // Handles a replace message; false for any other.
     bool Handle(uint32_t what);
     // The status line's text while a batch or an undo runs; empty otherwise.
@@ -79,6 +86,7 @@ class ReplaceController {
     void Say(const std::string& text);
 
     BWindow* window_;
+    std::function<void(const std::string&)> show_note_;  // empty: notes go to `status_`
     BOutlineListView* list_;
     BView* scroll_;  // the view that holds the list (and the preview under it)
     BStringView* status_;
