@@ -45,36 +45,6 @@ std::string NulText(std::mt19937& rng)
     return text;
 }
 
-// The rows a peer prints as line:offset:match for `path`, the offset made a column of its line.
-std::vector<RegexRow> PeerRows(const std::string& command, const std::string& text)
-{
-    std::vector<size_t> line_starts = {0};
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            line_starts.push_back(i + 1);
-        }
-    }
-    std::vector<RegexRow> rows;
-    FILE* out = popen(command.c_str(), "r");
-    if (out == nullptr) {
-        return rows;
-    }
-    char* row = nullptr;
-    size_t size = 0;
-    ssize_t length = 0;
-    while ((length = getline(&row, &size, out)) > 0) {
-        char* rest = nullptr;
-        const long line = std::strtol(row, &rest, 10);
-        const size_t offset = std::strtoul(rest + 1, &rest, 10);
-        // The match runs to the newline that ends the peer's row, NULs and all.
-        rows.push_back({line, offset - line_starts[static_cast<size_t>(line) - 1],
-                        std::string(rest + 1, row + length - 1)});
-    }
-    free(row);
-    pclose(out);
-    return rows;
-}
-
 std::vector<RegexRow> LiteralRows(std::string_view text, std::string_view needle)
 {
     LiteralSearcher searcher(needle, false);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -73,4 +77,35 @@ inline std::vector<RegexRow> RegexRowsOf(std::string_view text, std::string_view
         *counters = searcher->counters();
     }
     return collector.rows;
+}
+
+// The rows a peer (grep -o -n -b, rg -o -n -b) prints as line:offset:match for a file holding
+// `text`, each offset made a column of its line.
+inline std::vector<RegexRow> PeerRows(const std::string& command, std::string_view text)
+{
+    std::vector<size_t> line_starts = {0};
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            line_starts.push_back(i + 1);
+        }
+    }
+    std::vector<RegexRow> rows;
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) {
+        return rows;
+    }
+    char* row = nullptr;
+    size_t size = 0;
+    ssize_t length = 0;
+    while ((length = getline(&row, &size, out)) > 0) {
+        char* rest = nullptr;
+        const long line = std::strtol(row, &rest, 10);
+        const size_t offset = std::strtoul(rest + 1, &rest, 10);
+        // The match runs to the newline that ends the peer's row, NULs and all.
+        rows.push_back({line, offset - line_starts[static_cast<size_t>(line) - 1],
+                        std::string(rest + 1, row + length - 1)});
+    }
+    free(row);
+    pclose(out);
+    return rows;
 }

@@ -202,31 +202,7 @@ std::vector<RegexRow> GrepRows(const RowsCase& c, const std::string& path)
     command += c.options.ignore_case ? " -i" : "";
     command += c.options.whole_word ? " -w" : "";
     command += " -e '" + std::string(c.pattern) + "' " + path;
-    std::vector<RegexRow> rows;
-    FILE* out = popen(command.c_str(), "r");
-    if (out == nullptr) {
-        return rows;
-    }
-    std::vector<size_t> line_starts = {0};
-    for (size_t i = 0; i < c.input.size(); ++i) {
-        if (c.input[i] == '\n') {
-            line_starts.push_back(i + 1);
-        }
-    }
-    char* row = nullptr;
-    size_t size = 0;
-    ssize_t length = 0;
-    while ((length = getline(&row, &size, out)) > 0) {
-        char* rest = nullptr;
-        const long line = std::strtol(row, &rest, 10);
-        const size_t offset = std::strtoul(rest + 1, &rest, 10);
-        // The match may hold NULs: it runs to the newline grep ends the row with.
-        std::string match(rest + 1, row + length - 1);
-        rows.push_back({line, offset - line_starts[static_cast<size_t>(line) - 1], match});
-    }
-    free(row);
-    pclose(out);
-    return rows;
+    return PeerRows(command, c.input);
 }
 
 TEST(RegexSearcherTest, RowsAreGrepsWherePresent)
