@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "search/index/PostingList.h"
+#include "search/index/RuleSources.h"
 #include "search/index/TreeWatcher.h"
 #include "search/index/Trigram.h"
 #include "search/match/StopToken.h"
@@ -82,12 +85,20 @@ class Builder {
         std::unique_ptr<walk::WalkFolder> folder;
         std::string path;  // relative
         size_t next = 0;
+        uint32_t number = 0;       // in the walk record
+        uint32_t first_entry = 0;  // of its entries in the walk record
     };
 
-    void EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string path,
-                     std::vector<Level>* stack);
-    void IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& folder,
-                   const walk::WalkItem& item, const std::string& path);
+    void EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string path, uint32_t number,
+                     std::vector<Level>* stack, walk::FolderOpener& folders);
+    // The rule files from outside the watches, those of the folders with a `.git` included. A
+    // change to the others since the walk began leaves the record empty: it is not replayed.
+    void RecordRuleSources();
+    // Records `folder` as listed, an entry of the recorded folder `parent`; its number.
+    uint32_t RecordFolder(const walk::WalkFolder& folder, uint32_t parent);
+    // The file's number in the index, or RecordedEntry::kNone when it is left out.
+    uint32_t IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& folder,
+                       const walk::WalkItem& item, const std::string& path);
     // Reads `source` into blocks of the file numbered `file`; false on a read error.
     bool ReadBlocks(source::ByteSource& source, uint32_t file);
 
@@ -104,11 +115,54 @@ std::string join(const std::string& folder, const char* name)
     return folder.empty() ? std::string(name) : folder + "/" + name;
 }
 
-void Builder::EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string path,
-                          std::vector<Level>* stack)
+uint32_t Builder::RecordFolder(const walk::WalkFolder& folder, uint32_t parent)
 {
+    WalkRecord& record = index_->record;
+    const auto number = static_cast<uint32_t>(record.folders.size());
+    RecordedFolder recorded;
+    recorded.parent = parent;
+    recorded.first_entry = static_cast<uint32_t>(record.entries.size());
+    recorded.entry_count = folder.opened ? static_cast<uint32_t>(folder.count) : 0;
+    recorded.skipped = folder.skipped;
+    recorded.opened = folder.opened;
+    recorded.unreadable = folder.unreadable;
+    record.folders.push_back(recorded);
+    for (size_t i = 0; i < recorded.entry_count; ++i) {
+        const walk::WalkItem& item = folder.items[i];
+        RecordedEntry entry;
+        entry.name_offset = static_cast<uint32_t>(record.names.size());
+        entry.type = item.type;
+        entry.is_folder = item.is_folder;
+        record.entries.push_back(entry);
+        const char* name = folder.NameOf(item);
+        record.names.append(name, strlen(name) + 1);
+    }
+    return number;
+}
+
+void Builder::EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string path,
+                          uint32_t number, std::vector<Level>* stack, walk::FolderOpener& folders)
+{
+    // A `.git` here brings a rule file that lies where no watch sees it.
+    struct stat git;
+    const int fd = walk_.skip_filtered ? folders.Descriptor(*folder) : -1;
+    if (fd >= 0 && fstatat(fd, ".git", &git, AT_SYMLINK_NOFOLLOW) == 0)
+        index_->record.git_folders.push_back(path);
     index_->folders.push_back(path);
-    stack->push_back({std::move(folder), std::move(path), 0});
+    const uint32_t first_entry = index_->record.folders[number].first_entry;
+    stack->push_back({std::move(folder), std::move(path), 0, number, first_entry});
+}
+
+void Builder::RecordRuleSources()
+{
+    WalkRecord& record = index_->record;
+    if (!walk_.skip_filtered || record.git_folders.empty())
+        return;
+    std::vector<FileIdentity> now = rule_sources(options_.root, record.git_folders);
+    if (!std::equal(record.rule_sources.begin(), record.rule_sources.end(), now.begin()))
+        record = WalkRecord();
+    else
+        record.rule_sources = std::move(now);
 }
 
 std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
@@ -124,8 +178,11 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
         *why_not = "cannot list " + options_.root;
         return nullptr;
     }
+    if (walk_.skip_filtered)
+        index_->record.rule_sources = rule_sources(options_.root, {});
     std::vector<Level> stack;
-    EnterFolder(std::move(start), "", &stack);
+    RecordFolder(*start, RecordedFolder::kNone);
+    EnterFolder(std::move(start), "", 0, &stack, folders);
     while (!stack.empty()) {
         if (!running_.load(std::memory_order_relaxed)) {
             *why_not = "stopped";
@@ -140,26 +197,30 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
             stack.pop_back();
             continue;
         }
+        const uint32_t entry = level.first_entry + static_cast<uint32_t>(level.next);
         walk::WalkItem& item = level.folder->items[level.next++];
         walk::WalkFolder* folder = level.folder.get();
         const std::string path = join(level.path, folder->NameOf(item));
         if (!item.is_folder) {
-            IndexFile(folders, *folder, item, path);
+            index_->record.entries[entry].target = IndexFile(folders, *folder, item, path);
             continue;
         }
         if (options_.watcher != nullptr)
             options_.watcher->Watch(path);
         std::unique_ptr<walk::WalkFolder> listed = walker.ListFolder(item, folders);
+        const uint32_t number = RecordFolder(*listed, level.number);
+        index_->record.entries[entry].target = number;
         if (listed->opened)
-            EnterFolder(std::move(listed), path, &stack);
+            EnterFolder(std::move(listed), path, number, &stack, folders);
     }
+    RecordRuleSources();
     table_.Encode(static_cast<uint32_t>(index_->blocks.size()), index_.get());
     index_->Seal();
     return std::move(index_);
 }
 
-void Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& folder,
-                        const walk::WalkItem& item, const std::string& path)
+uint32_t Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& folder,
+                            const walk::WalkItem& item, const std::string& path)
 {
     walk::FileToScan file;
     file.folder_fd = folders.Descriptor(folder);
@@ -174,7 +235,7 @@ void Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& fol
     struct stat before;
     const int fd = walk::open_regular_file(file, &before);
     if (fd < 0)
-        return;  // no file to read, or unreadable: left out, a scan looks at it
+        return RecordedEntry::kNone;  // no file to read, or unreadable: left out, a scan looks
     const auto size = static_cast<uint64_t>(before.st_size);
     const auto number = static_cast<uint32_t>(index_->files.size());
     IndexedFile indexed;
@@ -197,6 +258,7 @@ void Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& fol
     indexed.covered = covered;
     indexed.via_link = item.type == DT_LNK;
     index_->files.push_back(std::move(indexed));
+    return number;
 }
 
 bool Builder::ReadBlocks(source::ByteSource& source, uint32_t file)

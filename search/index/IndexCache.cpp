@@ -16,7 +16,7 @@ namespace trovex::index {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'R', 'V', 'X', 'I', 'D', 'X', '\n'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 
 uint64_t fnv1a(std::string_view text)
 {
@@ -129,6 +129,14 @@ std::string encode(const TreeIndex& index)
     body.PutArray(index.trigrams);
     body.PutArray(index.offsets);
     body.PutString(index.postings);
+    const WalkRecord& record = index.record;
+    body.PutArray(record.folders);
+    body.PutArray(record.entries);
+    body.PutString(record.names);
+    body.PutArray(record.rule_sources);
+    body.Put(static_cast<uint64_t>(record.git_folders.size()));
+    for (const std::string& folder : record.git_folders)
+        body.PutString(folder);
     return body.out;
 }
 
@@ -182,9 +190,20 @@ bool decode(std::string_view bytes, TreeIndex* index)
         if (!in.GetString(&folder))
             return false;
     }
-    return in.GetArray(&index->blocks) && in.GetArray(&index->trigrams) &&
-           in.GetArray(&index->offsets) && in.GetString(&index->postings) && in.AtEnd() &&
-           consistent(*index);
+    if (!in.GetArray(&index->blocks) || !in.GetArray(&index->trigrams) ||
+        !in.GetArray(&index->offsets) || !in.GetString(&index->postings))
+        return false;
+    WalkRecord& record = index->record;
+    if (!in.GetArray(&record.folders) || !in.GetArray(&record.entries) ||
+        !in.GetString(&record.names) || !in.GetArray(&record.rule_sources) || !in.Get(&count) ||
+        count > bytes.size())
+        return false;
+    record.git_folders.resize(count);
+    for (std::string& folder : record.git_folders) {
+        if (!in.GetString(&folder))
+            return false;
+    }
+    return in.AtEnd() && consistent(*index);
 }
 
 bool read_whole(const std::string& file, std::string* bytes)

@@ -1,6 +1,7 @@
 #include "search/index/IndexService.h"
 
 #include <limits.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/statfs.h>
@@ -12,6 +13,7 @@
 
 #include "search/index/IndexBuilder.h"
 #include "search/index/IndexCache.h"
+#include "search/index/RuleSources.h"
 
 namespace trovex::index {
 
@@ -130,9 +132,14 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
     Candidates candidates = index->Query(plan);
     if (!candidates.narrowed)
         return nullptr;
+    // The watch saw nothing: the walk would list what the record holds, unless rules from
+    // outside the watched folders changed what is filtered.
+    const bool unchanged = !check_all && dirty && dirty->empty() && !index->record.empty() &&
+                           (!skip_filtered || rule_sources(root, index->record.git_folders) ==
+                                                  index->record.rule_sources);
     // The start folder as the walk spells it: the index's paths are relative to the same folder.
     return std::make_unique<IndexedSearch>(std::move(index), std::move(candidates),
-                                           std::move(dirty), check_all, start_path);
+                                           std::move(dirty), check_all, start_path, unchanged);
 }
 
 void IndexService::SearchEnded(const std::string& start_path, bool skip_filtered)
@@ -148,7 +155,10 @@ void IndexService::SearchEnded(const std::string& start_path, bool skip_filtered
     if (current_ && current_->index->root == root &&
         current_->index->skip_filtered == skip_filtered && current_->watcher) {
         current_->watcher->Drain();
-        if (!current_->watcher->lossy() && current_->watcher->dirty()->empty())
+        const WalkRecord& record = current_->index->record;
+        const bool rules_as_built = !skip_filtered || record.empty() ||
+                                    rule_sources(root, record.git_folders) == record.rule_sources;
+        if (!current_->watcher->lossy() && current_->watcher->dirty()->empty() && rules_as_built)
             return;  // still true
     }
     if (builder_.joinable())
@@ -177,6 +187,9 @@ void IndexService::Build(std::string root, bool skip_filtered)
         fprintf(stderr, "trovex: no index of %s: %s\n", root.c_str(), why_not.c_str());
     if (built && !settings_.cache_folder.empty())
         save_index(*built, cache_file_for(settings_.cache_folder, root, skip_filtered));
+    // The build's tables, freed by now, go back to the system here at idle priority: left in
+    // the heap, the next trim (after a search) would hand back a gigabyte while searches run.
+    malloc_trim(0);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
     std::lock_guard<std::mutex> guard(lock_);
     if (built) {

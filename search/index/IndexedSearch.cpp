@@ -7,9 +7,10 @@ namespace trovex::index {
 
 IndexedSearch::IndexedSearch(std::shared_ptr<const TreeIndex> index, Candidates candidates,
                              std::shared_ptr<const DirtyPaths> dirty, bool check_all,
-                             std::string start_path)
+                             std::string start_path, bool tree_unchanged)
     : index_(std::move(index)), candidates_(std::move(candidates)), dirty_(std::move(dirty)),
       check_all_(check_all), start_path_(std::move(start_path)),
+      tree_unchanged_(tree_unchanged && !check_all && (!dirty_ || dirty_->empty())),
       candidate_file_(index_->files.size(), !candidates_.narrowed)
 {
     for (uint32_t file : candidates_.files)
@@ -32,6 +33,35 @@ bool IndexedSearch::Unchanged(const IndexedFile& file, std::string_view relative
     return status == 0 && S_ISREG(st.st_mode) && FileIdentity::Of(st) == file.identity;
 }
 
+const walk::ListingSource* IndexedSearch::Replay(size_t longest_row_path)
+{
+    if (!tree_unchanged_ || index_->record.empty() ||
+        start_path_.size() + 1 + index_->record.longest_path() >= longest_row_path)
+        return nullptr;
+    if (!replay_)
+        replay_ = std::make_unique<WalkReplay>(*index_, candidate_file_);
+    return replay_.get();
+}
+
+IndexedSearch::Verdict IndexedSearch::VerdictOn(uint32_t number, const IndexedFile& file) const
+{
+    if (file.skipped_binary)
+        return Verdict::kSkippedBinary;
+    return candidate_file_[number] ? Verdict::kCandidate : Verdict::kNoMatch;
+}
+
+IndexedSearch::Verdict IndexedSearch::CheckNumbered(uint32_t number, int folder_fd,
+                                                    const char* name,
+                                                    std::string_view full_path) const
+{
+    if (number >= index_->files.size())
+        return Verdict::kScan;
+    const IndexedFile& file = index_->files[number];
+    if (!file.covered || !Unchanged(file, file.path, folder_fd, name, full_path))
+        return Verdict::kScan;
+    return VerdictOn(number, file);
+}
+
 IndexedSearch::Verdict IndexedSearch::Check(std::string_view full_path, int folder_fd,
                                             const char* name) const
 {
@@ -50,9 +80,7 @@ IndexedSearch::Verdict IndexedSearch::Check(std::string_view full_path, int fold
     const IndexedFile& file = index_->files[static_cast<size_t>(number)];
     if (!file.covered || !Unchanged(file, relative, folder_fd, name, full_path))
         return Verdict::kScan;
-    if (file.skipped_binary)
-        return Verdict::kSkippedBinary;
-    return candidate_file_[static_cast<size_t>(number)] ? Verdict::kCandidate : Verdict::kNoMatch;
+    return VerdictOn(static_cast<uint32_t>(number), file);
 }
 
 }  // namespace trovex::index

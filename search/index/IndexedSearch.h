@@ -14,6 +14,7 @@
 
 #include "search/index/TreeIndex.h"
 #include "search/index/TreeWatcher.h"
+#include "search/index/WalkReplay.h"
 
 namespace trovex::index {
 
@@ -27,25 +28,39 @@ class IndexedSearch {
     };
 
     // `start_path` is the search's start folder as its walk spells it. `dirty` may be null;
-    // with `check_all` every file's identity is looked at.
+    // with `check_all` every file's identity is looked at. `tree_unchanged`: nothing in the tree
+    // may have changed since the index's walk, so its record may stand in for the listings.
     IndexedSearch(std::shared_ptr<const TreeIndex> index, Candidates candidates,
-                  std::shared_ptr<const DirtyPaths> dirty, bool check_all, std::string start_path);
+                  std::shared_ptr<const DirtyPaths> dirty, bool check_all, std::string start_path,
+                  bool tree_unchanged = false);
+
+    // The listings of a walk of the whole tree from the index's record, or null when they must
+    // be read: the tree may have changed, or some path would be `longest_row_path` bytes or
+    // longer. Made once, before the walk; it lives as long as this view.
+    const walk::ListingSource* Replay(size_t longest_row_path);
 
     // The file `full_path`, open as `name` in the folder `folder_fd` (-1: open by full path).
     Verdict Check(std::string_view full_path, int folder_fd, const char* name) const;
+    // The same for the file numbered `number` in the index, as the replay's items name it;
+    // `full_path` is asked for only when `folder_fd` is -1.
+    Verdict CheckNumbered(uint32_t number, int folder_fd, const char* name,
+                          std::string_view full_path) const;
     const Candidates& candidates() const { return candidates_; }
     const TreeIndex& index() const { return *index_; }
 
   private:
     bool Unchanged(const IndexedFile& file, std::string_view relative, int folder_fd,
                    const char* name, std::string_view full_path) const;
+    Verdict VerdictOn(uint32_t number, const IndexedFile& file) const;
 
     const std::shared_ptr<const TreeIndex> index_;
     const Candidates candidates_;
     const std::shared_ptr<const DirtyPaths> dirty_;
     const bool check_all_;
     const std::string start_path_;
+    const bool tree_unchanged_;
     std::vector<bool> candidate_file_;
+    std::unique_ptr<WalkReplay> replay_;
 };
 
 }  // namespace trovex::index

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 namespace trovex::index {
 
@@ -93,11 +92,43 @@ std::vector<uint32_t> decode_postings(std::string_view encoded)
     return blocks;
 }
 
-std::vector<uint32_t> intersect(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+void keep_listed(std::string_view encoded, std::vector<uint32_t>* blocks)
 {
-    std::vector<uint32_t> both;
-    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
-    return both;
+    if (encoded.size() < kHeader) {
+        blocks->clear();
+        return;
+    }
+    const std::string_view body = encoded.substr(kHeader);
+    size_t kept = 0;
+    if (encoded[0] == kBitmap) {
+        for (const uint32_t block : *blocks) {
+            if (block / 8 < body.size() &&
+                (static_cast<unsigned char>(body[block / 8]) >> (block % 8) & 1) != 0)
+                (*blocks)[kept++] = block;
+        }
+        blocks->resize(kept);
+        return;
+    }
+    // Both ascending: one pass over the deltas, the kept ones moved down in place.
+    size_t next = 0;
+    uint32_t listed = 0;
+    bool first = true;
+    for (size_t at = 0; at < body.size() && next < blocks->size();) {
+        uint32_t delta = 0;
+        for (int shift = 0; at < body.size() && shift < 35; shift += 7) {
+            const auto byte = static_cast<unsigned char>(body[at++]);
+            delta |= static_cast<uint32_t>(byte & 0x7F) << shift;
+            if (byte < 0x80)
+                break;
+        }
+        listed = first ? delta : listed + delta;
+        first = false;
+        while (next < blocks->size() && (*blocks)[next] < listed)
+            ++next;
+        if (next < blocks->size() && (*blocks)[next] == listed)
+            (*blocks)[kept++] = (*blocks)[next++];
+    }
+    blocks->resize(kept);
 }
 
 }  // namespace trovex::index

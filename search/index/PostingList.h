@@ -50,7 +50,8 @@ class PostingBuilder {
 std::vector<uint32_t> decode_postings(std::string_view encoded);
 // How many blocks an encoded list holds, without decoding it.
 uint32_t posting_count(std::string_view encoded);
-// The numbers both ascending lists hold.
-std::vector<uint32_t> intersect(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
+// Keeps of `blocks` (ascending) those the encoded list holds too, without decoding the list into
+// memory of its own. A damaged list keeps none.
+void keep_listed(std::string_view encoded, std::vector<uint32_t>* blocks);
 
 }  // namespace trovex::index

@@ -22,6 +22,7 @@ void TreeIndex::Seal()
     by_path_.reserve(files.size());
     for (uint32_t i = 0; i < files.size(); ++i)
         by_path_.emplace(files[i].path, i);
+    record.Seal(files);
 }
 
 int64_t TreeIndex::Find(std::string_view path) const
@@ -63,7 +64,7 @@ std::vector<uint32_t> TreeIndex::BlocksWithAll(const std::vector<std::string>& l
     });
     std::vector<uint32_t> blocks = decode_postings(lists[0]);
     for (size_t i = 1; i < lists.size() && !blocks.empty(); ++i)
-        blocks = intersect(blocks, decode_postings(lists[i]));
+        keep_listed(lists[i], &blocks);
     return blocks;
 }
 
@@ -98,7 +99,7 @@ uint64_t TreeIndex::Bytes() const
     uint64_t bytes = postings.capacity() + trigrams.capacity() * sizeof(uint32_t) +
                      offsets.capacity() * sizeof(uint64_t) +
                      blocks.capacity() * sizeof(IndexedBlock) +
-                     files.capacity() * sizeof(IndexedFile) + by_path_.size() * 48;
+                     files.capacity() * sizeof(IndexedFile) + by_path_.size() * 48 + record.Bytes();
     for (const IndexedFile& file : files)
         bytes += file.path.capacity() > 15 ? file.path.capacity() : 0;
     for (const std::string& folder : folders)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "search/index/FileIdentity.h"
+#include "search/index/WalkRecord.h"
 
 namespace trovex::index {
 
@@ -64,8 +65,10 @@ class TreeIndex {
     std::vector<uint64_t> offsets;
     std::string postings;
     uint64_t covered_bytes = 0;  // the text of every indexed file
+    // The walk the index was built from; empty when it is not to be replayed.
+    WalkRecord record;
 
-    // Builds the lookup by path once the fields above are filled.
+    // Builds the lookup by path, and seals the record, once the fields above are filled.
     void Seal();
     // The file numbered for `path`, or -1 when the index does not hold it.
     int64_t Find(std::string_view path) const;

@@ -19,10 +19,18 @@ bool settled_by_index(const index::IndexedSearch& indexed, walk::WalkItem& item,
 {
     const walk::WalkFolder& folder = *item.parent;
     const char* name = folder.NameOf(item);
-    std::string path = folder_path(folder);
-    walk::append_component(&path, name);
+    const int folder_fd = folders.Descriptor(folder);
+    // The path is built only where it is needed: the replay's items carry their file's number.
+    std::string path;
+    if (item.stored == walk::WalkItem::kNotStored || folder_fd < 0) {
+        path = folder_path(folder);
+        walk::append_component(&path, name);
+    }
     using Verdict = index::IndexedSearch::Verdict;
-    switch (indexed.Check(path, folders.Descriptor(folder), name)) {
+    const Verdict verdict = item.stored != walk::WalkItem::kNotStored
+                                ? indexed.CheckNumbered(item.stored, folder_fd, name, path)
+                                : indexed.Check(path, folder_fd, name);
+    switch (verdict) {
     case Verdict::kNoMatch:
         item.read = true;  // counted searched, as the scan that finds nothing
         return true;

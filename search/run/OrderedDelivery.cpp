@@ -158,7 +158,7 @@ bool OrderedDelivery::Run(walk::WalkFolder* start)
     path_ = start->start_path;
     frames.push_back({start, 0, path_.size()});
     counters_->SetFolder(path_.c_str());
-    CountSkipped(*start);
+    CountSettled(*start);
     size_t since_clock = 0;
     while (!frames.empty() && StopIfCancelledOrFull()) {
         Frame& frame = frames.back();
@@ -211,7 +211,7 @@ void OrderedDelivery::EnterFolder(walk::WalkItem& item, const char* name,
         return;
     }
     counters_->SetFolder(path_.c_str());
-    CountSkipped(*item.folder);
+    CountSettled(*item.folder);
     frames->push_back({item.folder.get(), 0, length});
 }
 
@@ -242,10 +242,14 @@ void OrderedDelivery::CountFile(const walk::WalkItem& item)
         counters_->unreadable.fetch_add(1, std::memory_order_relaxed);
 }
 
-void OrderedDelivery::CountSkipped(const walk::WalkFolder& folder)
+void OrderedDelivery::CountSettled(const walk::WalkFolder& folder)
 {
     if (folder.skipped > 0)
         counters_->skipped.fetch_add(folder.skipped, std::memory_order_relaxed);
+    if (folder.settled_searched > 0)
+        counters_->files_searched.fetch_add(folder.settled_searched, std::memory_order_relaxed);
+    if (folder.settled_unreadable > 0)
+        counters_->unreadable.fetch_add(folder.settled_unreadable, std::memory_order_relaxed);
 }
 
 bool OrderedDelivery::AwaitDone(const walk::WalkItem& item, Clock::time_point deadline)

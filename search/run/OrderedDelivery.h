@@ -74,8 +74,9 @@ class OrderedDelivery {
     // Counts a file handed on as searched, skipped (binary) or unreadable: the counts follow the
     // rows, not the workers ahead of them.
     void CountFile(const walk::WalkItem& item);
-    // Counts the entries the filter left out of a folder the walk enters.
-    void CountSkipped(const walk::WalkFolder& folder);
+    // Counts the entries the filter left out of a folder the walk enters, and those a stored
+    // listing settled without making them items.
+    void CountSettled(const walk::WalkFolder& folder);
     bool Begin(bool live);
     void ReportHits(const walk::FileHits& hits);
     void ReportHits(const walk::PackedHits& hits);

@@ -27,6 +27,8 @@ struct SearchCounters {
     std::atomic<int64_t> too_complex{0};
     // The search read through the index: set before the walk begins.
     std::atomic<bool> indexed{false};
+    // Besides, the walk took its listings from the index's record of the tree: set before the walk.
+    std::atomic<bool> replayed{false};
 
     // The folder being searched.
     mutable std::mutex folder_lock;

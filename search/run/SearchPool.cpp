@@ -9,6 +9,7 @@
 #include "search/index/IndexService.h"
 #include "search/match/FileSearcher.h"
 #include "search/run/SearchCounters.h"
+#include "search/run/SearchReport.h"
 
 namespace trovex::run {
 
@@ -48,11 +49,36 @@ struct SearchPool::Worker {
 SearchPool::SearchPool(const SearchJob& job, const SearchServices& services)
     : job_(job), starter_(services.starter()), blocks_(services.free_later),
       sync_(job.stop(), job.limits().ahead_cap), walker_(job.walk(), job.stop()),
-      indexed_(prepare_index(job)), tasks_{walker_, job.counters(), sync_, indexed_.get()},
+      indexed_(prepare_index(job)), replay_(ReplayFor(job, indexed_.get())),
+      worker_count_(WorkersFor(job, indexed_.get(), replay_)), tasks_{walker_, job.counters(),
+                                                                      sync_, indexed_.get()},
       reader_mode_(walk::reader_mode_from_environment()), search_folders_(FoldersPerThread()),
       search_searcher_(job.matcher().NewSearcher()), search_packer_(blocks_),
-      gate_(job.limits().workers, job.limits().adapt_workers)
+      gate_(worker_count_, job.limits().adapt_workers)
 {
+    walker_.set_listing_source(replay_);
+    job.counters().replayed.store(replay_ != nullptr, std::memory_order_relaxed);
+}
+
+const walk::ListingSource* SearchPool::ReplayFor(const SearchJob& job,
+                                                 index::IndexedSearch* indexed)
+{
+    // A tree the watch saw no change in is walked from the index's record: no folder is read,
+    // and only the files that may match are met at all.
+    if (indexed == nullptr || !job.walk().subdirectories || !job.walk().scope.PassesAll())
+        return nullptr;
+    return indexed->Replay(kMaxReportedPath);
+}
+
+int SearchPool::WorkersFor(const SearchJob& job, const index::IndexedSearch* indexed,
+                           const walk::ListingSource* replay)
+{
+    constexpr size_t kCandidatesPerWorker = 64;
+    const int workers = job.limits().workers;
+    if (replay == nullptr || workers <= 0)
+        return workers;
+    const size_t wanted = indexed->candidates().files.size() / kCandidatesPerWorker;
+    return static_cast<int>(std::min(wanted, static_cast<size_t>(workers)));
 }
 
 int SearchPool::FoldersPerThread() const
@@ -61,7 +87,7 @@ int SearchPool::FoldersPerThread() const
     // the way down to it.
     constexpr int kMost = 8;
     constexpr int kFewest = 2;
-    const int threads = std::max(job_.limits().workers, 0) + 1;
+    const int threads = std::max(worker_count_, 0) + 1;
     return std::clamp(job_.limits().folder_descriptors / threads, kFewest, kMost);
 }
 
@@ -110,7 +136,7 @@ std::unique_ptr<walk::WalkFolder> SearchPool::Begin()
 
 bool SearchPool::Start()
 {
-    for (int i = 0; i < job_.limits().workers; ++i) {
+    for (int i = 0; i < worker_count_; ++i) {
         // Below the windows' priority, so a search on every core never starves the interface.
         std::unique_ptr<ThreadStarter::Thread> worker =
             starter_.Start("Trovex Search Worker", ThreadStarter::Priority::kBelowWindows,

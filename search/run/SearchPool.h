@@ -135,6 +135,13 @@ class SearchPool {
     // The folder descriptors each thread may keep: the budget shared by the workers and the
     // search thread, but never fewer than a few.
     int FoldersPerThread() const;
+    // The record that stands in for the listings of `job`'s walk through `indexed`, or null.
+    static const walk::ListingSource* ReplayFor(const SearchJob& job,
+                                                index::IndexedSearch* indexed);
+    // How many workers to start: each should have a good many candidate files to read when the
+    // walk is replayed, or starting it costs more than it saves.
+    static int WorkersFor(const SearchJob& job, const index::IndexedSearch* indexed,
+                          const walk::ListingSource* replay);
 
     const SearchJob& job_;
     ThreadStarter& starter_;
@@ -145,6 +152,10 @@ class SearchPool {
     // The index's view of this search, or null when it reads every file: asked for when the pool
     // is made, before the walk; read by every task after.
     const std::unique_ptr<index::IndexedSearch> indexed_;
+    // The index's record in place of the folders' listings, or null when they are read.
+    const walk::ListingSource* const replay_;
+    // The workers started: the job's, or fewer where the index leaves only a few files to read.
+    const int worker_count_;
     const FileTask::Search tasks_;  // what every file task reads
     // How the workers hold their descriptors (ThreadFiles.h), read once per search.
     const walk::ReaderMode reader_mode_;

@@ -59,7 +59,8 @@ std::unique_ptr<WalkFolder> TreeWalker::ListStart(FolderOpener& folders)
     auto folder = std::make_unique<WalkFolder>();
     folder->start_path = options_.start_path;
     folder->serial = next_serial_.fetch_add(1, std::memory_order_relaxed);
-    folder->opened = ReadEntries(fd, folder.get());
+    folder->opened =
+        (source_ != nullptr && source_->Fill(0, folder.get())) || ReadEntries(fd, folder.get());
     if (!folder->opened) {
         close(fd);
         return nullptr;
@@ -75,6 +76,9 @@ std::unique_ptr<WalkFolder> TreeWalker::ListFolder(const WalkItem& item, FolderO
     folder->parent = parent;
     folder->item = &item;
     folder->serial = next_serial_.fetch_add(1, std::memory_order_relaxed);
+    if (source_ != nullptr && item.stored != WalkItem::kNotStored &&
+        source_->Fill(item.stored, folder.get()))
+        return folder;
     const int fd = OpenIn(folders, *parent, parent->NameOf(item), kFolderFlags);
     if (fd < 0) {
         folder->unreadable = true;

@@ -17,6 +17,7 @@
 #include "search/match/StopToken.h"
 #include "search/walk/EntryFilter.h"
 #include "search/walk/FolderOpener.h"
+#include "search/walk/ListingSource.h"
 #include "search/walk/Scanner.h"
 #include "search/walk/WalkFolder.h"
 
@@ -28,6 +29,11 @@ class TreeWalker {
   public:
     // `stop` ends a listing early; both it and `options` outlive the walker.
     TreeWalker(const WalkOptions& options, const match::StopToken& stop);
+
+    // From here on folders the source holds are filled from it instead of being read: the start
+    // folder is still opened (a search of a folder that is gone fails as ever), its subfolders
+    // are opened only when a file in them is. `source` outlives the walker; set before the walk.
+    void set_listing_source(const ListingSource* source) { source_ = source; }
 
     // Each call below opens what it needs through `folders`, the calling thread's, which keeps
     // the descriptor of a folder it lists.
@@ -68,6 +74,7 @@ class TreeWalker {
     const WalkOptions& options_;
     const match::StopToken& stop_;
     const EntryFilter filter_;
+    const ListingSource* source_ = nullptr;
     std::atomic<uint64_t> next_serial_{1};
 };
 

@@ -69,6 +69,10 @@ struct WalkItem {
     bool is_folder = false;
     unsigned char type = 0;  // the entry's kind as listed (DT_REG, DT_LNK, DT_UNKNOWN, DT_DIR)
     std::atomic<TaskState> state{TaskState::kPending};
+    // Set when a stored listing (ListingSource) made the item: its number there for a folder,
+    // the file's number in the record for a file. Written with the listing, read-only after.
+    static constexpr uint32_t kNotStored = UINT32_MAX;
+    uint32_t stored = kNotStored;
 
     // A file: written by the thread running the task; `found` and `hits` may be read once kDone.
     // While `live` is set (by the search thread, under the pool lock), new hits are moved into
@@ -106,6 +110,11 @@ struct WalkFolder {
     // otherwise, or when memory ran out); `skipped` counts the entries the filter left out.
     std::shared_ptr<const ignore::IgnoreNode> ignore;
     int64_t skipped = 0;
+    // Filled from a stored listing only: entries it left out of `items` because their outcome
+    // is known, counted when the folder is delivered as their own rows would have been (settled
+    // skipped entries are in `skipped`).
+    int64_t settled_searched = 0;
+    int64_t settled_unreadable = 0;
 
     std::string names;  // the entries' names, each NUL-terminated
     std::unique_ptr<WalkItem[]> items;

@@ -25,6 +25,7 @@ struct Outcome {
     std::vector<std::string> rows;
     std::vector<int64_t> counts;  // searched, hits, files with hits, unreadable, skipped, complex
     bool indexed = false;
+    bool replayed = false;
 };
 
 Outcome search(const std::string& needle, const std::string& root, const SearchSetup& setup)
@@ -35,7 +36,8 @@ Outcome search(const std::string& needle, const std::string& root, const SearchS
     return {runner.Rows(),
             {c.files_searched.load(), c.hits.load(), c.files_with_hits.load(), c.unreadable.load(),
              c.skipped.load(), c.too_complex.load()},
-            c.indexed.load()};
+            c.indexed.load(),
+            c.replayed.load()};
 }
 
 struct Query {
@@ -81,9 +83,11 @@ TEST_P(IndexedSearchTest, ShowsTheRowsAndCountsOfAFreshScanAfterRandomEdits)
     service->WaitIdle();
     ASSERT_GT(service->index_bytes(), 0u);
     int used = 0;
+    int replayed = 0;
     constexpr int kRounds = 40;
     for (int round = 0; round < kRounds; ++round) {
-        const int count = 1 + static_cast<int>(random() % 3);
+        // A round without an edit meets a tree the watch saw unchanged: the walk is replayed.
+        const int count = static_cast<int>(random() % 3);
         for (int e = 0; e < count; ++e)
             edits.Edit();
         if (from_cache && round % 8 == 7) {
@@ -108,9 +112,53 @@ TEST_P(IndexedSearchTest, ShowsTheRowsAndCountsOfAFreshScanAfterRandomEdits)
         EXPECT_EQ(through_index.counts, scan.counts) << context;
         EXPECT_FALSE(scan.indexed);
         used += through_index.indexed ? 1 : 0;
+        replayed += through_index.replayed ? 1 : 0;
     }
     // Most searches have a plan and an index to read: the comparison above was not all scans.
     EXPECT_GT(used, kRounds / 3);
+    if (!from_cache) {
+        EXPECT_GT(replayed, 0);
+    }
+}
+
+// Rule files no watch sees: above the searched folder, and in the git folder of a repository
+// inside it. An edit of one between two searches of an unchanged tree still changes the rows.
+TEST(IndexedSearchRulesTest, SeesEditsOfRuleFilesOutsideTheWatchedFolders)
+{
+    TempTree tree;
+    tree.dir(".git");
+    tree.file(".gitignore", "*.log\n");
+    tree.file("sub/a.log", "quokka\n");
+    tree.file("sub/b.txt", "quokka\n");
+    tree.dir("sub/inner/.git/info");
+    tree.file("sub/inner/.git/info/exclude", "*.md\n");
+    tree.file("sub/inner/c.md", "quokka\n");
+    tree.file("sub/inner/d.txt", "quokka\n");
+    for (int i = 0; i < 20; ++i)  // so that the index narrows the search
+        tree.file("sub/filler" + std::to_string(i) + ".txt", "needle\n");
+    const std::string root = tree.path("sub");
+    IndexService service(IndexSettings{});
+    SearchSetup setup;
+    setup.skip_filtered = true;
+    setup.index = &service;
+    search("needle", root, setup);  // builds the index
+    service.WaitIdle();
+    SearchSetup scan_setup;
+    scan_setup.skip_filtered = true;
+    const auto expect_as_scan = [&](const std::string& context, size_t rows) {
+        const Outcome through_index = search("quokka", root, setup);
+        const Outcome scan = search("quokka", root, scan_setup);
+        EXPECT_EQ(through_index.rows, scan.rows) << context;
+        EXPECT_EQ(through_index.counts, scan.counts) << context;
+        EXPECT_EQ(scan.rows.size(), rows) << context;
+        return through_index.replayed;
+    };
+    EXPECT_TRUE(expect_as_scan("as built", 4));
+    tree.file(".gitignore", "");
+    expect_as_scan("the rule above the folder gone", 6);
+    service.WaitIdle();
+    tree.file("sub/inner/.git/info/exclude", "");
+    expect_as_scan("the repository's own exclude emptied", 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(SkipBoxAndCache, IndexedSearchTest,

@@ -1,0 +1,59 @@
+#include "search/index/RuleSources.h"
+
+#include <sys/stat.h>
+
+#include "search/ignore/GlobalExcludes.h"
+
+namespace trovex::index {
+
+namespace {
+
+void add_identity(const std::string& path, std::vector<FileIdentity>* out)
+{
+    struct stat st;
+    out->push_back(!path.empty() && stat(path.c_str(), &st) == 0 ? FileIdentity::Of(st)
+                                                                 : FileIdentity{});
+}
+
+void add_folder_rules(const std::string& folder, bool with_rule_files,
+                      std::vector<FileIdentity>* out)
+{
+    const std::string base = folder == "/" ? std::string() : folder;
+    add_identity(base + "/.git", out);
+    add_identity(base + "/.git/info/exclude", out);
+    if (!with_rule_files)
+        return;
+    add_identity(base + "/.gitignore", out);
+    add_identity(base + "/.ignore", out);
+}
+
+}  // namespace
+
+std::vector<FileIdentity> rule_sources(const std::string& root,
+                                       const std::vector<std::string>& git_folders)
+{
+    std::vector<FileIdentity> out;
+    const ignore::UserDirs dirs = ignore::UserDirs::FromEnvironment();
+    if (!dirs.home.empty())
+        add_identity(dirs.home + "/.gitconfig", &out);
+    if (!dirs.xdg_config_home.empty())
+        add_identity(dirs.xdg_config_home + "/git/config", &out);
+    else if (!dirs.home.empty())
+        add_identity(dirs.home + "/.config/git/config", &out);
+    add_identity(ignore::global_excludes_path(dirs), &out);
+    // The root and each folder above it, up to "/".
+    std::string folder = root;
+    for (;;) {
+        add_folder_rules(folder, true, &out);
+        if (folder == "/" || folder.empty())
+            break;
+        const size_t slash = folder.rfind('/');
+        folder =
+            slash == 0 || slash == std::string::npos ? std::string("/") : folder.substr(0, slash);
+    }
+    for (const std::string& relative : git_folders)
+        add_folder_rules(relative.empty() ? root : root + "/" + relative, false, &out);
+    return out;
+}
+
+}  // namespace trovex::index

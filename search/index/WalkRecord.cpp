@@ -1,0 +1,90 @@
+#include "search/index/WalkRecord.h"
+
+#include <algorithm>
+
+#include "search/index/TreeIndex.h"
+
+namespace trovex::index {
+
+bool WalkRecord::Consistent(size_t file_count) const
+{
+    for (size_t f = 0; f < folders.size(); ++f) {
+        const RecordedFolder& folder = folders[f];
+        if (uint64_t{folder.first_entry} + folder.entry_count > entries.size() ||
+            (f == 0) != (folder.parent == RecordedFolder::kNone) || (f > 0 && folder.parent >= f))
+            return false;
+    }
+    for (const RecordedEntry& entry : entries) {
+        if (entry.name_offset >= names.size())
+            return false;
+        // Folders come in the walk's order, each after the one it is an entry of.
+        if (entry.is_folder ? entry.target >= folders.size() || entry.target == 0
+                            : entry.target != RecordedEntry::kNone && entry.target >= file_count)
+            return false;
+    }
+    return names.empty() || names.back() == '\0';
+}
+
+bool WalkRecord::Seal(const std::vector<IndexedFile>& files)
+{
+    tallies_.clear();
+    file_folder_.clear();
+    longest_path_ = 0;
+    if (!Consistent(files.size())) {
+        *this = WalkRecord();
+        return false;
+    }
+    tallies_.assign(folders.size(), SubtreeTally{});
+    file_folder_.assign(files.size(), RecordedFolder::kNone);
+    for (const IndexedFile& file : files)
+        longest_path_ = std::max(longest_path_, file.path.size());
+    // A folder's number is above its parent's: from the last one up, every subfolder is summed
+    // before the folder it is in.
+    for (size_t f = folders.size(); f-- > 0;) {
+        const RecordedFolder& folder = folders[f];
+        SubtreeTally& tally = tallies_[f];
+        tally.skipped += folder.skipped;
+        for (uint32_t e = folder.first_entry; e < folder.first_entry + folder.entry_count; ++e) {
+            const RecordedEntry& entry = entries[e];
+            if (entry.is_folder) {
+                const RecordedFolder& child = folders[entry.target];
+                const SubtreeTally& below = tallies_[entry.target];
+                if (!child.opened) {
+                    tally.unreadable += child.unreadable ? 1 : 0;
+                    continue;
+                }
+                tally.searched += below.searched;
+                tally.skipped += below.skipped;
+                tally.unreadable += below.unreadable;
+                tally.needs_look = tally.needs_look || below.needs_look;
+                continue;
+            }
+            if (entry.target == RecordedEntry::kNone) {
+                tally.needs_look = true;
+                continue;
+            }
+            file_folder_[entry.target] = static_cast<uint32_t>(f);
+            const IndexedFile& file = files[entry.target];
+            if (!file.covered || file.via_link)
+                tally.needs_look = true;
+            else if (file.skipped_binary)
+                ++tally.skipped;
+            else
+                ++tally.searched;
+        }
+    }
+    return true;
+}
+
+uint64_t WalkRecord::Bytes() const
+{
+    uint64_t bytes =
+        folders.capacity() * sizeof(RecordedFolder) + entries.capacity() * sizeof(RecordedEntry) +
+        names.capacity() + rule_sources.capacity() * sizeof(FileIdentity) +
+        tallies_.capacity() * sizeof(SubtreeTally) + file_folder_.capacity() * sizeof(uint32_t);
+    for (const std::string& folder : git_folders)
+        bytes += sizeof(std::string) + folder.capacity();
+    return bytes;
+}
+
+}  // namespace trovex::index
