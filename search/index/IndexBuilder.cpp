@@ -94,8 +94,12 @@ class Builder {
     // The rule files from outside the watches, those of the folders with a `.git` included. A
     // change to the others since the walk began leaves the record empty: it is not replayed.
     void RecordRuleSources();
-    // Records `folder` as listed, an entry of the recorded folder `parent`; its number.
-    uint32_t RecordFolder(const walk::WalkFolder& folder, uint32_t parent);
+    // Records `folder` as listed, an entry of the recorded folder `parent`, with the identity
+    // `identity`; its number.
+    uint32_t RecordFolder(const walk::WalkFolder& folder, uint32_t parent,
+                          const FileIdentity& identity);
+    // The identity of the folder `listed` names, looked at after its listing.
+    static FileIdentity FolderIdentity(walk::FolderOpener& folders, const walk::WalkFolder& listed);
     // The file's number in the index, or RecordedEntry::kNone when it is left out.
     uint32_t IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& folder,
                        const walk::WalkItem& item, const std::string& path);
@@ -115,7 +119,22 @@ std::string join(const std::string& folder, const char* name)
     return folder.empty() ? std::string(name) : folder + "/" + name;
 }
 
-uint32_t Builder::RecordFolder(const walk::WalkFolder& folder, uint32_t parent)
+FileIdentity Builder::FolderIdentity(walk::FolderOpener& folders, const walk::WalkFolder& listed)
+{
+    struct stat st;
+    if (listed.opened) {
+        const int fd = folders.Descriptor(listed);
+        return fd >= 0 && fstat(fd, &st) == 0 ? FileIdentity::Of(st) : FileIdentity{};
+    }
+    const int parent_fd = folders.Descriptor(*listed.parent);
+    return parent_fd >= 0 && fstatat(parent_fd, listed.parent->NameOf(*listed.item), &st,
+                                     AT_SYMLINK_NOFOLLOW) == 0
+               ? FileIdentity::Of(st)
+               : FileIdentity{};
+}
+
+uint32_t Builder::RecordFolder(const walk::WalkFolder& folder, uint32_t parent,
+                               const FileIdentity& identity)
 {
     WalkRecord& record = index_->record;
     const auto number = static_cast<uint32_t>(record.folders.size());
@@ -126,6 +145,7 @@ uint32_t Builder::RecordFolder(const walk::WalkFolder& folder, uint32_t parent)
     recorded.skipped = folder.skipped;
     recorded.opened = folder.opened;
     recorded.unreadable = folder.unreadable;
+    recorded.identity = identity;
     record.folders.push_back(recorded);
     for (size_t i = 0; i < recorded.entry_count; ++i) {
         const walk::WalkItem& item = folder.items[i];
@@ -181,7 +201,7 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
     if (walk_.skip_filtered)
         index_->record.rule_sources = rule_sources(options_.root, {});
     std::vector<Level> stack;
-    RecordFolder(*start, RecordedFolder::kNone);
+    RecordFolder(*start, RecordedFolder::kNone, FolderIdentity(folders, *start));
     EnterFolder(std::move(start), "", 0, &stack, folders);
     while (!stack.empty()) {
         if (!running_.load(std::memory_order_relaxed)) {
@@ -208,7 +228,8 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
         if (options_.watcher != nullptr)
             options_.watcher->Watch(path);
         std::unique_ptr<walk::WalkFolder> listed = walker.ListFolder(item, folders);
-        const uint32_t number = RecordFolder(*listed, level.number);
+        const uint32_t number =
+            RecordFolder(*listed, level.number, FolderIdentity(folders, *listed));
         index_->record.entries[entry].target = number;
         if (listed->opened)
             EnterFolder(std::move(listed), path, number, &stack, folders);

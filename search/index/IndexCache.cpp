@@ -26,16 +26,27 @@ uint64_t fnv1a(std::string_view text)
     return hash;
 }
 
-// A checksum of `bytes`, eight at a time: cheap enough to run over a whole index at load.
+// A checksum of `bytes`, in eight independent lanes of eight bytes so that the multiplies overlap:
+// cheap enough to run over a whole index at load.
 uint64_t checksum(std::string_view bytes)
 {
-    uint64_t sum = 0x9E3779B97F4A7C15ull;
+    constexpr int kLanes = 8;
+    constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+    uint64_t lanes[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane)
+        lanes[lane] = 0x27D4EB2F165667C5ull * static_cast<uint64_t>(lane + 1);
     size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        uint64_t word;
-        memcpy(&word, bytes.data() + at, 8);
-        sum = (sum ^ word) * 0x100000001B3ull + (sum >> 29);
+    for (; at + 8 * kLanes <= bytes.size(); at += 8 * kLanes) {
+        for (int lane = 0; lane < kLanes; ++lane) {
+            uint64_t word;
+            memcpy(&word, bytes.data() + at + 8 * lane, 8);
+            const uint64_t mixed = (lanes[lane] ^ word) * kPrime;
+            lanes[lane] = (mixed << 31) | (mixed >> 33);
+        }
     }
+    uint64_t sum = bytes.size();
+    for (const uint64_t lane : lanes)
+        sum = (sum ^ lane) * 0x100000001B3ull + (sum >> 29);
     for (; at < bytes.size(); ++at)
         sum = (sum ^ static_cast<unsigned char>(bytes[at])) * 0x100000001B3ull;
     return sum;
@@ -95,6 +106,16 @@ class Reader {
         at_ += count * sizeof(T);
         return true;
     }
+    // A view of the next string where it lies, for as long as the bytes read from live.
+    bool GetView(std::string_view* text)
+    {
+        uint64_t size;
+        if (!Get(&size) || in_.size() - at_ < size)
+            return false;
+        *text = in_.substr(at_, size);
+        at_ += size;
+        return true;
+    }
     bool AtEnd() const { return at_ == in_.size(); }
 
   private:
@@ -128,7 +149,7 @@ std::string encode(const TreeIndex& index)
     body.PutArray(index.blocks);
     body.PutArray(index.trigrams);
     body.PutArray(index.offsets);
-    body.PutString(index.postings);
+    body.PutString(index.Postings());
     const WalkRecord& record = index.record;
     body.PutArray(record.folders);
     body.PutArray(record.entries);
@@ -144,7 +165,7 @@ std::string encode(const TreeIndex& index)
 bool consistent(const TreeIndex& index)
 {
     if (index.offsets.size() != index.trigrams.size() + 1 ||
-        index.offsets.back() != index.postings.size())
+        index.offsets.back() != index.Postings().size())
         return false;
     for (size_t i = 0; i + 1 < index.offsets.size(); ++i) {
         if (index.offsets[i] > index.offsets[i + 1] ||
@@ -191,7 +212,7 @@ bool decode(std::string_view bytes, TreeIndex* index)
             return false;
     }
     if (!in.GetArray(&index->blocks) || !in.GetArray(&index->trigrams) ||
-        !in.GetArray(&index->offsets) || !in.GetString(&index->postings))
+        !in.GetArray(&index->offsets) || !in.GetView(&index->mapped_postings))
         return false;
     WalkRecord& record = index->record;
     if (!in.GetArray(&record.folders) || !in.GetArray(&record.entries) ||
@@ -204,26 +225,6 @@ bool decode(std::string_view bytes, TreeIndex* index)
             return false;
     }
     return in.AtEnd() && consistent(*index);
-}
-
-bool read_whole(const std::string& file, std::string* bytes)
-{
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0;
-    if (ok) {
-        bytes->resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (ok && done < bytes->size()) {
-            const ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
-            ok = got > 0;
-            done += ok ? static_cast<size_t>(got) : 0;
-        }
-    }
-    close(fd);
-    return ok;
 }
 
 bool write_whole(int fd, std::string_view bytes)
@@ -288,9 +289,10 @@ bool save_index(const TreeIndex& index, const std::string& file)
 std::unique_ptr<TreeIndex> load_index(const std::string& file, const std::string& root,
                                       bool skip_filtered)
 {
-    std::string bytes;
-    if (!read_whole(file, &bytes))
+    std::shared_ptr<const MappedFile> mapping = MappedFile::Open(file);
+    if (!mapping)
         return nullptr;
+    const std::string_view bytes = mapping->bytes();
     constexpr size_t kHead = sizeof kMagic + sizeof(uint32_t) + sizeof(uint64_t);
     uint32_t version = 0;
     uint64_t sum = 0;
@@ -307,8 +309,9 @@ std::unique_ptr<TreeIndex> load_index(const std::string& file, const std::string
                 file.c_str());
         return nullptr;
     }
-    const std::string_view body = std::string_view(bytes).substr(kHead);
+    const std::string_view body = bytes.substr(kHead);
     auto index = std::make_unique<TreeIndex>();
+    index->mapping = mapping;
     if (checksum(body) != sum || !decode(body, index.get())) {
         fprintf(stderr, "trovex: the index cache %s is damaged; ignored\n", file.c_str());
         return nullptr;

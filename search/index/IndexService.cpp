@@ -1,9 +1,11 @@
 #include "search/index/IndexService.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -55,13 +57,37 @@ void lower_this_thread()
     sched_setscheduler(0, SCHED_IDLE, &param);
 }
 
+// Whether every folder of `index`'s record is still the one it recorded: none has had an entry
+// added, removed or renamed.
+bool folders_as_recorded(const TreeIndex& index)
+{
+    const int root_fd = open(index.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0)
+        return false;
+    const WalkRecord& record = index.record;
+    const std::vector<std::string> paths = record.FolderPaths();
+    bool same = true;
+    for (size_t f = 0; f < record.folders.size() && same; ++f) {
+        struct stat st;
+        const int status = f == 0 ? fstat(root_fd, &st)
+                                  : fstatat(root_fd, paths[f].c_str(), &st, AT_SYMLINK_NOFOLLOW);
+        same = status == 0 && FileIdentity::Of(st) == record.folders[f].identity;
+    }
+    close(root_fd);
+    return same;
+}
+
 }  // namespace
 
 // The index in memory, its watcher and whether it may be trusted without looks at identities.
 struct IndexService::Current {
     std::shared_ptr<const TreeIndex> index;
-    std::unique_ptr<TreeWatcher> watcher;  // null for an index read from the cache
+    // Null for an index read from the cache whose folders were not all as it holds them.
+    std::unique_ptr<TreeWatcher> watcher;
+    // Read from the cache and not yet checked whole: every file's identity is looked at.
     bool from_cache = false;
+    bool folders_as_cached = false;     // its watch came before a look at every folder, all alike
+    std::shared_ptr<CacheCheck> check;  // the last search's check of it
 };
 
 IndexSettings IndexSettings::FromEnvironment()
@@ -115,6 +141,7 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
             current_ = std::make_unique<Current>();
             current_->index = std::move(cached);
             current_->from_cache = true;
+            WatchCached(current_.get());
         }
     }
     if (!current_ || current_->index->root != root ||
@@ -127,6 +154,15 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
         check_all = check_all || current_->watcher->lossy();
         dirty = current_->watcher->dirty();
     }
+    // A cached index whose folders are as it holds them, and which the watch saw unchanged
+    // since, is checked file by file as its walk is replayed.
+    std::shared_ptr<CacheCheck> check;
+    if (current_->from_cache && current_->folders_as_cached && !current_->watcher->lossy() &&
+        dirty->empty()) {
+        check = std::make_shared<CacheCheck>();
+        check->files_to_check = current_->index->record.checkable_files();
+    }
+    current_->check = check;
     std::shared_ptr<const TreeIndex> index = current_->index;
     guard.unlock();
     Candidates candidates = index->Query(plan);
@@ -139,7 +175,8 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
                                                   index->record.rule_sources);
     // The start folder as the walk spells it: the index's paths are relative to the same folder.
     return std::make_unique<IndexedSearch>(std::move(index), std::move(candidates),
-                                           std::move(dirty), check_all, start_path, unchanged);
+                                           std::move(dirty), check_all, start_path, unchanged,
+                                           std::move(check));
 }
 
 void IndexService::SearchEnded(const std::string& start_path, bool skip_filtered)
@@ -158,8 +195,17 @@ void IndexService::SearchEnded(const std::string& start_path, bool skip_filtered
         const WalkRecord& record = current_->index->record;
         const bool rules_as_built = !skip_filtered || record.empty() ||
                                     rule_sources(root, record.git_folders) == record.rule_sources;
-        if (!current_->watcher->lossy() && current_->watcher->dirty()->empty() && rules_as_built)
+        const bool quiet =
+            !current_->watcher->lossy() && current_->watcher->dirty()->empty() && rules_as_built;
+        if (quiet && !current_->from_cache)
             return;  // still true
+        if (quiet && current_->check && current_->check->Passed()) {
+            current_->from_cache = false;  // every file looked at: as true as a new build
+            current_->check.reset();
+            return;
+        }
+        if (quiet && !(current_->check && current_->check->changed.load()))
+            return;  // not looked at whole yet, nothing found changed: the next search goes on
     }
     if (builder_.joinable())
         builder_.join();  // over already: building_ is cleared last thing
@@ -202,6 +248,26 @@ void IndexService::Build(std::string root, bool skip_filtered)
     idle_.notify_all();
 }
 
+void IndexService::WatchCached(Current* current) const
+{
+    const TreeIndex& index = *current->index;
+    if (index.record.empty())
+        return;
+    std::unique_ptr<TreeWatcher> watcher = TreeWatcher::Open(index.root);
+    if (!watcher)
+        return;
+    watcher->set_watch_limit(watch_limit_);
+    // The watch first, then the looks: a change after a look is an event.
+    for (const std::string& folder : index.folders)
+        watcher->Watch(folder);
+    if (watcher->lossy() || !folders_as_recorded(index) ||
+        (index.skip_filtered &&
+         rule_sources(index.root, index.record.git_folders) != index.record.rule_sources))
+        return;
+    current->watcher = std::move(watcher);
+    current->folders_as_cached = true;
+}
+
 void IndexService::WaitIdle()
 {
     std::unique_lock<std::mutex> guard(lock_);
@@ -218,6 +284,12 @@ double IndexService::last_build_seconds() const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return build_seconds_;
+}
+
+bool IndexService::trusted() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return current_ && current_->watcher && !current_->from_cache;
 }
 
 void IndexService::set_watch_limit(size_t limit)

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "search/index/CacheCheck.h"
 #include "search/index/IndexedSearch.h"
 #include "search/index/QueryPlan.h"
 #include "search/index/TreeIndex.h"
@@ -56,6 +57,9 @@ class IndexService {
     // Figures of the index in memory (0 when none).
     uint64_t index_bytes() const;
     double last_build_seconds() const;
+    // A test hook: the index in memory answers without a look at each file's identity (it was
+    // built here, or read back from the cache and checked whole since).
+    bool trusted() const;
     // A test hook: the watch limit of the next build's watcher.
     void set_watch_limit(size_t limit);
     // A test hook: the current watcher takes its queue as overflowed.
@@ -65,6 +69,10 @@ class IndexService {
     struct Current;
 
     void Build(std::string root, bool skip_filtered);
+    // Watches the folders of `current`'s index, just read from the cache, and looks at each of
+    // them: when all are as it holds them, its files are checked as searches replay its walk.
+    // Under lock_.
+    void WatchCached(Current* current) const;
     void StopBuild();
 
     const IndexSettings settings_;

@@ -7,11 +7,12 @@ namespace trovex::index {
 
 IndexedSearch::IndexedSearch(std::shared_ptr<const TreeIndex> index, Candidates candidates,
                              std::shared_ptr<const DirtyPaths> dirty, bool check_all,
-                             std::string start_path, bool tree_unchanged)
+                             std::string start_path, bool tree_unchanged,
+                             std::shared_ptr<CacheCheck> check)
     : index_(std::move(index)), candidates_(std::move(candidates)), dirty_(std::move(dirty)),
       check_all_(check_all), start_path_(std::move(start_path)),
       tree_unchanged_(tree_unchanged && !check_all && (!dirty_ || dirty_->empty())),
-      candidate_file_(index_->files.size(), !candidates_.narrowed)
+      check_(std::move(check)), candidate_file_(index_->files.size(), !candidates_.narrowed)
 {
     for (uint32_t file : candidates_.files)
         candidate_file_[file] = true;
@@ -35,11 +36,12 @@ bool IndexedSearch::Unchanged(const IndexedFile& file, std::string_view relative
 
 const walk::ListingSource* IndexedSearch::Replay(size_t longest_row_path)
 {
-    if (!tree_unchanged_ || index_->record.empty() ||
+    if ((!tree_unchanged_ && !check_) || index_->record.empty() ||
         start_path_.size() + 1 + index_->record.longest_path() >= longest_row_path)
         return nullptr;
     if (!replay_)
-        replay_ = std::make_unique<WalkReplay>(*index_, candidate_file_);
+        replay_ = std::make_unique<WalkReplay>(*index_, candidate_file_,
+                                               tree_unchanged_ ? nullptr : check_.get());
     return replay_.get();
 }
 

@@ -30,14 +30,19 @@ class IndexedSearch {
     // `start_path` is the search's start folder as its walk spells it. `dirty` may be null;
     // with `check_all` every file's identity is looked at. `tree_unchanged`: nothing in the tree
     // may have changed since the index's walk, so its record may stand in for the listings.
+    // `check`, when set, is the check of an index read back from the cache, whose folders are
+    // known unchanged: its record stands in for the listings too, each file looked at.
     IndexedSearch(std::shared_ptr<const TreeIndex> index, Candidates candidates,
                   std::shared_ptr<const DirtyPaths> dirty, bool check_all, std::string start_path,
-                  bool tree_unchanged = false);
+                  bool tree_unchanged = false, std::shared_ptr<CacheCheck> check = nullptr);
 
     // The listings of a walk of the whole tree from the index's record, or null when they must
     // be read: the tree may have changed, or some path would be `longest_row_path` bytes or
     // longer. Made once, before the walk; it lives as long as this view.
     const walk::ListingSource* Replay(size_t longest_row_path);
+    // The replay looks at every file's identity: its work is the whole tree's, not the
+    // candidates'.
+    bool ReplayChecks() const { return !tree_unchanged_ && check_ != nullptr; }
 
     // The file `full_path`, open as `name` in the folder `folder_fd` (-1: open by full path).
     Verdict Check(std::string_view full_path, int folder_fd, const char* name) const;
@@ -59,6 +64,7 @@ class IndexedSearch {
     const bool check_all_;
     const std::string start_path_;
     const bool tree_unchanged_;
+    const std::shared_ptr<CacheCheck> check_;
     std::vector<bool> candidate_file_;
     std::unique_ptr<WalkReplay> replay_;
 };

@@ -37,7 +37,7 @@ std::string_view TreeIndex::PostingsOf(uint32_t trigram) const
     if (at == trigrams.end() || *at != trigram)
         return {};
     const size_t i = static_cast<size_t>(at - trigrams.begin());
-    return std::string_view(postings).substr(offsets[i], offsets[i + 1] - offsets[i]);
+    return Postings().substr(offsets[i], offsets[i + 1] - offsets[i]);
 }
 
 std::vector<uint32_t> TreeIndex::BlocksWithAll(const std::vector<std::string>& literals,
@@ -96,10 +96,10 @@ Candidates TreeIndex::Query(const QueryPlan& plan) const
 
 uint64_t TreeIndex::Bytes() const
 {
-    uint64_t bytes = postings.capacity() + trigrams.capacity() * sizeof(uint32_t) +
-                     offsets.capacity() * sizeof(uint64_t) +
-                     blocks.capacity() * sizeof(IndexedBlock) +
-                     files.capacity() * sizeof(IndexedFile) + by_path_.size() * 48 + record.Bytes();
+    uint64_t bytes =
+        postings.capacity() + mapped_postings.size() + trigrams.capacity() * sizeof(uint32_t) +
+        offsets.capacity() * sizeof(uint64_t) + blocks.capacity() * sizeof(IndexedBlock) +
+        files.capacity() * sizeof(IndexedFile) + by_path_.size() * 48 + record.Bytes();
     for (const IndexedFile& file : files)
         bytes += file.path.capacity() > 15 ? file.path.capacity() : 0;
     for (const std::string& folder : folders)

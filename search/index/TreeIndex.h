@@ -8,12 +8,14 @@
 // search that reads it, each from its own thread.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "search/index/FileIdentity.h"
+#include "search/index/MappedFile.h"
 #include "search/index/WalkRecord.h"
 
 namespace trovex::index {
@@ -63,8 +65,10 @@ class TreeIndex {
     // offsets[i + 1].
     std::vector<uint32_t> trigrams;
     std::vector<uint64_t> offsets;
-    std::string postings;
-    uint64_t covered_bytes = 0;  // the text of every indexed file
+    std::string postings;  // a built index's; one read back from the cache maps them instead
+    std::shared_ptr<const MappedFile> mapping;
+    std::string_view mapped_postings;  // in `mapping`
+    uint64_t covered_bytes = 0;        // the text of every indexed file
     // The walk the index was built from; empty when it is not to be replayed.
     WalkRecord record;
 
@@ -72,6 +76,8 @@ class TreeIndex {
     void Seal();
     // The file numbered for `path`, or -1 when the index does not hold it.
     int64_t Find(std::string_view path) const;
+    // Every posting list, wherever they are kept.
+    std::string_view Postings() const { return mapping ? mapped_postings : postings; }
     // The encoded blocks of `trigram`; empty when no block holds it.
     std::string_view PostingsOf(uint32_t trigram) const;
     Candidates Query(const QueryPlan& plan) const;

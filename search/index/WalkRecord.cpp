@@ -30,6 +30,7 @@ bool WalkRecord::Seal(const std::vector<IndexedFile>& files)
     tallies_.clear();
     file_folder_.clear();
     longest_path_ = 0;
+    checkable_files_ = 0;
     if (!Consistent(files.size())) {
         *this = WalkRecord();
         return false;
@@ -65,15 +66,34 @@ bool WalkRecord::Seal(const std::vector<IndexedFile>& files)
             }
             file_folder_[entry.target] = static_cast<uint32_t>(f);
             const IndexedFile& file = files[entry.target];
-            if (!file.covered || file.via_link)
+            if (!file.covered || file.via_link) {
                 tally.needs_look = true;
-            else if (file.skipped_binary)
+                continue;
+            }
+            ++checkable_files_;
+            if (file.skipped_binary)
                 ++tally.skipped;
             else
                 ++tally.searched;
         }
     }
     return true;
+}
+
+std::vector<std::string> WalkRecord::FolderPaths() const
+{
+    std::vector<std::string> paths(folders.size());
+    for (size_t f = 0; f < folders.size(); ++f) {
+        const RecordedFolder& folder = folders[f];
+        for (uint32_t e = folder.first_entry; e < folder.first_entry + folder.entry_count; ++e) {
+            const RecordedEntry& entry = entries[e];
+            if (!entry.is_folder)
+                continue;
+            const char* name = names.data() + entry.name_offset;
+            paths[entry.target] = paths[f].empty() ? std::string(name) : paths[f] + "/" + name;
+        }
+    }
+    return paths;
 }
 
 uint64_t WalkRecord::Bytes() const

@@ -26,6 +26,8 @@ struct RecordedFolder {
     int64_t skipped = 0;  // entries its filter left out
     bool opened = false;
     bool unreadable = false;  // not opened for want of the right to
+    // As listed: its content changes with every entry added, removed or renamed.
+    FileIdentity identity;
 };
 
 struct RecordedEntry {
@@ -69,6 +71,11 @@ class WalkRecord {
     uint32_t folder_of_file(uint32_t file) const { return file_folder_[file]; }
     // The longest relative path of any recorded file.
     size_t longest_path() const { return longest_path_; }
+    // The files a replay can settle once their identity is looked at: held, covered, not
+    // reached through a link.
+    uint64_t checkable_files() const { return checkable_files_; }
+    // Each recorded folder's path relative to the start folder ("" for it).
+    std::vector<std::string> FolderPaths() const;
     uint64_t Bytes() const;
 
   private:
@@ -77,6 +84,7 @@ class WalkRecord {
     std::vector<SubtreeTally> tallies_;
     std::vector<uint32_t> file_folder_;
     size_t longest_path_ = 0;
+    uint64_t checkable_files_ = 0;
 };
 
 }  // namespace trovex::index

@@ -1,13 +1,18 @@
 #include "search/index/WalkReplay.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
 
+#include "search/walk/FolderOpener.h"
 #include "search/walk/WalkFolder.h"
 
 namespace trovex::index {
 
-WalkReplay::WalkReplay(const TreeIndex& index, const std::vector<bool>& candidate_file)
-    : index_(index), record_(index.record), candidate_file_(candidate_file),
+WalkReplay::WalkReplay(const TreeIndex& index, const std::vector<bool>& candidate_file,
+                       CacheCheck* check)
+    : index_(index), record_(index.record), candidate_file_(candidate_file), check_(check),
       holds_candidate_(index.record.folders.size(), false)
 {
     for (uint32_t file = 0; file < candidate_file_.size(); ++file) {
@@ -20,7 +25,18 @@ WalkReplay::WalkReplay(const TreeIndex& index, const std::vector<bool>& candidat
     }
 }
 
-bool WalkReplay::Settle(const RecordedEntry& entry, walk::WalkFolder* folder) const
+bool WalkReplay::StillIndexed(const IndexedFile& file, int folder_fd, const char* name) const
+{
+    struct stat st;
+    const bool same = fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISREG(st.st_mode) && FileIdentity::Of(st) == file.identity;
+    check_->files_checked.fetch_add(1, std::memory_order_relaxed);
+    if (!same)
+        check_->changed.store(true, std::memory_order_relaxed);
+    return same;
+}
+
+bool WalkReplay::Settle(const RecordedEntry& entry, walk::WalkFolder* folder, int folder_fd) const
 {
     if (entry.is_folder) {
         const RecordedFolder& child = record_.folders[entry.target];
@@ -29,7 +45,8 @@ bool WalkReplay::Settle(const RecordedEntry& entry, walk::WalkFolder* folder) co
             return true;
         }
         const SubtreeTally& tally = record_.tally(entry.target);
-        if (tally.needs_look || holds_candidate_[entry.target])
+        // While checking, every folder is visited for its files to be looked at.
+        if (check_ != nullptr || tally.needs_look || holds_candidate_[entry.target])
             return false;
         folder->settled_searched += tally.searched;
         folder->skipped += tally.skipped;
@@ -41,6 +58,9 @@ bool WalkReplay::Settle(const RecordedEntry& entry, walk::WalkFolder* folder) co
     const IndexedFile& file = index_.files[entry.target];
     if (!file.covered || file.via_link)
         return false;
+    if (check_ != nullptr &&
+        (folder_fd < 0 || !StillIndexed(file, folder_fd, record_.names.data() + entry.name_offset)))
+        return false;
     if (file.skipped_binary)
         ++folder->skipped;
     else if (candidate_file_[entry.target])
@@ -50,7 +70,7 @@ bool WalkReplay::Settle(const RecordedEntry& entry, walk::WalkFolder* folder) co
     return true;
 }
 
-bool WalkReplay::Fill(uint32_t stored, walk::WalkFolder* folder) const
+bool WalkReplay::Fill(uint32_t stored, walk::WalkFolder* folder, walk::FolderOpener& folders) const
 {
     if (stored >= record_.folders.size())
         return false;
@@ -60,10 +80,11 @@ bool WalkReplay::Fill(uint32_t stored, walk::WalkFolder* folder) const
     if (!recorded.opened)
         return true;
     folder->skipped = recorded.skipped;
+    const int folder_fd = check_ != nullptr ? folders.Descriptor(*folder) : -1;
     std::vector<uint32_t> kept;
     const uint32_t end = recorded.first_entry + recorded.entry_count;
     for (uint32_t e = recorded.first_entry; e < end; ++e) {
-        if (!Settle(record_.entries[e], folder))
+        if (!Settle(record_.entries[e], folder, folder_fd))
             kept.push_back(e);
     }
     folder->count = kept.size();

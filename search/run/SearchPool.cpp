@@ -75,7 +75,7 @@ int SearchPool::WorkersFor(const SearchJob& job, const index::IndexedSearch* ind
 {
     constexpr size_t kCandidatesPerWorker = 64;
     const int workers = job.limits().workers;
-    if (replay == nullptr || workers <= 0)
+    if (replay == nullptr || workers <= 0 || indexed->ReplayChecks())
         return workers;
     const size_t wanted = indexed->candidates().files.size() / kCandidatesPerWorker;
     return static_cast<int>(std::min(wanted, static_cast<size_t>(workers)));

@@ -12,14 +12,16 @@
 namespace trovex::walk {
 
 struct WalkFolder;
+class FolderOpener;
 
 class ListingSource {
   public:
     virtual ~ListingSource() = default;
     // Fills `folder` (its names, items, skipped and settled tallies, `opened`) from the stored
     // folder numbered `stored` (0 the start folder), as if it had been listed. Items it makes
-    // carry their own stored numbers. False when it holds no such folder: the walk reads it.
-    virtual bool Fill(uint32_t stored, WalkFolder* folder) const = 0;
+    // carry their own stored numbers. It may look at the folder's entries on disk through
+    // `folders`, the calling thread's. False when it holds no such folder: the walk reads it.
+    virtual bool Fill(uint32_t stored, WalkFolder* folder, FolderOpener& folders) const = 0;
 };
 
 }  // namespace trovex::walk

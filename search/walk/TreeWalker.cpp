@@ -59,8 +59,17 @@ std::unique_ptr<WalkFolder> TreeWalker::ListStart(FolderOpener& folders)
     auto folder = std::make_unique<WalkFolder>();
     folder->start_path = options_.start_path;
     folder->serial = next_serial_.fetch_add(1, std::memory_order_relaxed);
-    folder->opened =
-        (source_ != nullptr && source_->Fill(0, folder.get())) || ReadEntries(fd, folder.get());
+    if (source_ != nullptr) {
+        // Kept first: the source may look at the folder's entries through it.
+        folders.Keep(*folder, fd);
+        if (source_->Fill(0, folder.get(), folders))
+            return folder->opened ? std::move(folder) : nullptr;
+        // Not read from yet: the listing starts at its first entry.
+        const int kept = folders.Descriptor(*folder);
+        folder->opened = kept >= 0 && ReadEntries(kept, folder.get());
+        return folder->opened ? std::move(folder) : nullptr;
+    }
+    folder->opened = ReadEntries(fd, folder.get());
     if (!folder->opened) {
         close(fd);
         return nullptr;
@@ -77,7 +86,7 @@ std::unique_ptr<WalkFolder> TreeWalker::ListFolder(const WalkItem& item, FolderO
     folder->item = &item;
     folder->serial = next_serial_.fetch_add(1, std::memory_order_relaxed);
     if (source_ != nullptr && item.stored != WalkItem::kNotStored &&
-        source_->Fill(item.stored, folder.get()))
+        source_->Fill(item.stored, folder.get(), folders))
         return folder;
     const int fd = OpenIn(folders, *parent, parent->NameOf(item), kFolderFlags);
     if (fd < 0) {

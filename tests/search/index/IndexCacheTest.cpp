@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -70,6 +71,47 @@ TEST_F(IndexCacheTest, ACacheOfAChangedTreeScansWhatChanged)
     SearchSetup setup;
     setup.skip_filtered = true;
     expect_reads_every_hit_file(*view, scan_groups("mutex_lock", tree_.root(), setup), "changed");
+}
+
+// Whole searches of a program started anew: the first one replays the cached walk, looking at
+// each file, and shows a scan's rows and counts. A tree found unchanged leaves the index trusted
+// from then on; a change found (a file rewritten in place, or a folder changed, which stops the
+// replay) has it rebuilt.
+TEST_F(IndexCacheTest, TheFirstSearchAfterAStartChecksTheCachedWalkAsItReplaysIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        bool replayed;
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, true},
+        {"rewritten in place", [&] { tree_.file("b.c", "now a mutex_lock too\n"); }, true},
+        {"a file added", [&] { tree_.file("sub/d.c", "mutex_lock new\n"); }, false},
+    };
+    for (const Case& c : cases) {
+        {
+            IndexService builder(settings_);  // the cache as of the tree now
+            builder.SearchEnded(tree_.root(), true);
+            builder.WaitIdle();
+        }
+        c.edit();
+        IndexService restarted(settings_);
+        SearchSetup setup;
+        setup.skip_filtered = true;
+        SearchRunner scan;
+        ASSERT_TRUE(scan.Run("mutex_lock", tree_.root(), setup));
+        setup.index = &restarted;
+        SearchRunner through_cache;
+        ASSERT_TRUE(through_cache.Run("mutex_lock", tree_.root(), setup));
+        EXPECT_EQ(through_cache.Rows(), scan.Rows()) << c.what;
+        EXPECT_EQ(through_cache.counters().files_searched.load(),
+                  scan.counters().files_searched.load())
+            << c.what;
+        EXPECT_EQ(through_cache.counters().replayed.load(), c.replayed) << c.what;
+        restarted.WaitIdle();
+        EXPECT_TRUE(restarted.trusted()) << c.what;
+    }
 }
 
 TEST_F(IndexCacheTest, ADamagedOrForeignCacheIsIgnored)
