@@ -26,8 +26,9 @@
 // prints restored=N not_restored=K; its exit status is 1 unless every file was restored.
 // TROVEX_REPLACE_SYNC=none leaves the syncs out, to measure what they cost.
 //
-// The index is used as the program uses it: off unless TROVEX_INDEX=1 or --index-wait asks for
-// it; then built in the background once a search ends, read by the searches after it, and read
+// The index is off here unless TROVEX_INDEX=1 or --index-wait asks for it (the program has it on by
+// default), so that a run's figures are a scan's; asked for, it is used as the program uses it:
+// built in the background once a search ends, read by the searches after it, and read
 // back from the cache by the first search of a later run. --index-wait builds the index of DIR
 // before the first search and waits for it, and adds index_build_seconds=S index_bytes=N to the
 // figures line; indexed=1 is added whenever a search read through the index. --between CMD runs
@@ -326,8 +327,10 @@ int main(int argc, char** argv)
     strcpy(file_scope_tokens, args.extensions.c_str());
     kit_testing::FlushGui();
 
-    if (args.index_wait)
-        set_search_index(true);
+    // The program's own default is on; here it is off unless asked for, so that a run's figures
+    // are a scan's and a background build never competes with the timed search.
+    const char* index_env = getenv("TROVEX_INDEX");
+    set_search_index(args.index_wait || (index_env != nullptr && strcmp(index_env, "1") == 0));
     const std::string index_figures = args.index_wait ? build_index_first(args) : std::string();
     bool indexed = false;
     const long idle_rss = current_rss_kb();

@@ -55,13 +55,11 @@ std::atomic<int> worker_setting{-1};
 // search runs.
 std::atomic<size_t> ahead_cap_setting{0};
 
-// Off unless TROVEX_INDEX=1 asks for it: until a search through the index skips the walk's listing
-// of every folder, it saves little (nothing on many cores) and holds about a fifth of the tree's
-// bytes in memory. TROVEX_INDEX=0 keeps the service itself off whatever is set here.
+// On unless TROVEX_INDEX=0 turns it off, which keeps the service itself off whatever is set here.
 bool index_asked_for()
 {
     const char* asked = getenv("TROVEX_INDEX");
-    return asked != nullptr && strcmp(asked, "1") == 0;
+    return asked == nullptr || strcmp(asked, "0") != 0;
 }
 // Whether searches read through the index and build it. Written while no search runs.
 std::atomic<bool> index_setting{index_asked_for()};
