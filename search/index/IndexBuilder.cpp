@@ -146,6 +146,7 @@ uint32_t Builder::RecordFolder(const walk::WalkFolder& folder, uint32_t parent,
     recorded.opened = folder.opened;
     recorded.unreadable = folder.unreadable;
     recorded.identity = identity;
+    recorded.listing_hash = folder.listing_hash;
     record.folders.push_back(recorded);
     for (size_t i = 0; i < recorded.entry_count; ++i) {
         const walk::WalkItem& item = folder.items[i];

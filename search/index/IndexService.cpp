@@ -12,10 +12,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "search/index/IndexBuilder.h"
 #include "search/index/IndexCache.h"
 #include "search/index/RuleSources.h"
+#include "search/walk/FolderListing.h"
 
 namespace trovex::index {
 
@@ -75,6 +80,45 @@ bool folders_as_recorded(const TreeIndex& index)
     }
     close(root_fd);
     return same;
+}
+
+// Whether a walk would list every folder of `index` as its record holds it, though the watch saw
+// `dirty` files change: none of them is a rule file, and each folder an entry came into or left
+// (`relisted`) still lists as it did (a file saved by a rename over it, a file made and removed).
+bool listings_as_recorded(const TreeIndex& index, const DirtyPaths& dirty,
+                          const std::unordered_set<std::string>& relisted)
+{
+    const WalkRecord& record = index.record;
+    if (record.empty())
+        return false;
+    for (const std::string& path : dirty) {
+        const size_t slash = path.rfind('/');
+        const std::string_view name = slash == std::string::npos
+                                          ? std::string_view(path)
+                                          : std::string_view(path).substr(slash + 1);
+        if (index.skip_filtered && (name == ".gitignore" || name == ".ignore" || name == ".git"))
+            return false;
+    }
+    if (relisted.empty())
+        return true;
+    const std::vector<std::string> paths = record.FolderPaths();
+    std::unordered_map<std::string_view, uint32_t> numbers;
+    for (uint32_t f = 0; f < paths.size(); ++f)
+        numbers.emplace(paths[f], f);
+    for (const std::string& folder : relisted) {
+        const auto number = numbers.find(folder);
+        if (number == numbers.end())
+            return false;
+        const std::string full = folder.empty() ? index.root : index.root + "/" + folder;
+        const int fd = open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        uint64_t hash = 0;
+        const bool listed = fd >= 0 && walk::hash_folder_listing(fd, &hash);
+        if (fd >= 0)
+            close(fd);
+        if (!listed || hash != record.folders[number->second].listing_hash)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -149,10 +193,13 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
         return nullptr;
     std::shared_ptr<const DirtyPaths> dirty;
     bool check_all = current_->from_cache || !current_->watcher;
+    bool listings_as_built = false;
     if (current_->watcher) {
         current_->watcher->Drain();
         check_all = check_all || current_->watcher->lossy();
         dirty = current_->watcher->dirty();
+        listings_as_built = !check_all && listings_as_recorded(*current_->index, *dirty,
+                                                               current_->watcher->relisted());
     }
     // A cached index whose folders are as it holds them, and which the watch saw unchanged
     // since, is checked file by file as its walk is replayed.
@@ -168,9 +215,9 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
     Candidates candidates = index->Query(plan);
     if (!candidates.narrowed)
         return nullptr;
-    // The watch saw nothing: the walk would list what the record holds, unless rules from
-    // outside the watched folders changed what is filtered.
-    const bool unchanged = !check_all && dirty && dirty->empty() && !index->record.empty() &&
+    // The walk would list what the record holds (files may have changed in place), unless
+    // rules from outside the watched folders changed what is filtered.
+    const bool unchanged = listings_as_built && !index->record.empty() &&
                            (!skip_filtered || rule_sources(root, index->record.git_folders) ==
                                                   index->record.rule_sources);
     // The start folder as the walk spells it: the index's paths are relative to the same folder.

@@ -11,11 +11,19 @@ IndexedSearch::IndexedSearch(std::shared_ptr<const TreeIndex> index, Candidates 
                              std::shared_ptr<CacheCheck> check)
     : index_(std::move(index)), candidates_(std::move(candidates)), dirty_(std::move(dirty)),
       check_all_(check_all), start_path_(std::move(start_path)),
-      tree_unchanged_(tree_unchanged && !check_all && (!dirty_ || dirty_->empty())),
-      check_(std::move(check)), candidate_file_(index_->files.size(), !candidates_.narrowed)
+      tree_unchanged_(tree_unchanged && !check_all), check_(std::move(check)),
+      candidate_file_(index_->files.size(), !candidates_.narrowed)
 {
     for (uint32_t file : candidates_.files)
         candidate_file_[file] = true;
+    // A file changed since the index read it is read again: to a replay it is a file to look at.
+    if (tree_unchanged_ && dirty_) {
+        for (const std::string& path : *dirty_) {
+            const int64_t number = index_->Find(path);
+            if (number >= 0)
+                changed_file_.push_back(static_cast<uint32_t>(number));
+        }
+    }
 }
 
 bool IndexedSearch::Unchanged(const IndexedFile& file, std::string_view relative, int folder_fd,
@@ -40,7 +48,7 @@ const walk::ListingSource* IndexedSearch::Replay(size_t longest_row_path)
         start_path_.size() + 1 + index_->record.longest_path() >= longest_row_path)
         return nullptr;
     if (!replay_)
-        replay_ = std::make_unique<WalkReplay>(*index_, candidate_file_,
+        replay_ = std::make_unique<WalkReplay>(*index_, candidate_file_, changed_file_,
                                                tree_unchanged_ ? nullptr : check_.get());
     return replay_.get();
 }

@@ -28,8 +28,9 @@ class IndexedSearch {
     };
 
     // `start_path` is the search's start folder as its walk spells it. `dirty` may be null;
-    // with `check_all` every file's identity is looked at. `tree_unchanged`: nothing in the tree
-    // may have changed since the index's walk, so its record may stand in for the listings.
+    // with `check_all` every file's identity is looked at. `tree_unchanged`: the walk would list
+    // the tree as the index's record holds it (files named in `dirty` may have changed in place),
+    // so the record may stand in for the listings.
     // `check`, when set, is the check of an index read back from the cache, whose folders are
     // known unchanged: its record stands in for the listings too, each file looked at.
     IndexedSearch(std::shared_ptr<const TreeIndex> index, Candidates candidates,
@@ -66,6 +67,7 @@ class IndexedSearch {
     const bool tree_unchanged_;
     const std::shared_ptr<CacheCheck> check_;
     std::vector<bool> candidate_file_;
+    std::vector<uint32_t> changed_file_;  // the numbers of the files `dirty_` names
     std::unique_ptr<WalkReplay> replay_;
 };
 

@@ -64,6 +64,8 @@ void TreeWatcher::Note(const inotify_event& event)
     if (folder == folders_.end() || event.len == 0)
         return;
     const std::string name(event.name);
+    if ((event.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) != 0)
+        relisted_.insert(folder->second);
     if (dirty_.use_count() > 1)
         dirty_ = std::make_shared<DirtyPaths>(*dirty_);  // the searches keep their snapshot
     dirty_->insert(folder->second.empty() ? name : folder->second + "/" + name);

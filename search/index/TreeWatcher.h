@@ -36,6 +36,9 @@ class TreeWatcher {
     bool lossy() const { return lossy_; }
     // The files that events named (relative paths), as of the last Drain.
     std::shared_ptr<const DirtyPaths> dirty() const { return dirty_; }
+    // The folders (relative paths, "" the root) an entry was created in, removed from or moved
+    // into or out of, as of the last Drain: their listings may differ from the index's.
+    const std::unordered_set<std::string>& relisted() const { return relisted_; }
     size_t watches() const { return folders_.size(); }
 
     // A test hook: the most watches it adds, as if the system's limit were that low.
@@ -51,6 +54,7 @@ class TreeWatcher {
     const std::string root_;
     std::unordered_map<int, std::string> folders_;  // watch descriptor -> relative path
     std::shared_ptr<DirtyPaths> dirty_ = std::make_shared<DirtyPaths>();
+    std::unordered_set<std::string> relisted_;
     bool lossy_ = false;
     bool overflow_pending_ = false;
     size_t watch_limit_ = static_cast<size_t>(-1);

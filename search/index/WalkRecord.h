@@ -28,6 +28,8 @@ struct RecordedFolder {
     bool unreadable = false;  // not opened for want of the right to
     // As listed: its content changes with every entry added, removed or renamed.
     FileIdentity identity;
+    // The hash of its whole listing, filtered entries too (walk/FolderListing.h).
+    uint64_t listing_hash = 0;
 };
 
 struct RecordedEntry {

@@ -11,12 +11,14 @@
 namespace trovex::index {
 
 WalkReplay::WalkReplay(const TreeIndex& index, const std::vector<bool>& candidate_file,
-                       CacheCheck* check)
+                       const std::vector<uint32_t>& changed_files, CacheCheck* check)
     : index_(index), record_(index.record), candidate_file_(candidate_file), check_(check),
-      holds_candidate_(index.record.folders.size(), false)
+      changed_file_(index.files.size(), false), holds_candidate_(index.record.folders.size(), false)
 {
+    for (uint32_t file : changed_files)
+        changed_file_[file] = true;
     for (uint32_t file = 0; file < candidate_file_.size(); ++file) {
-        if (!candidate_file_[file])
+        if (!candidate_file_[file] && !changed_file_[file])
             continue;
         for (uint32_t folder = record_.folder_of_file(file);
              folder != RecordedFolder::kNone && !holds_candidate_[folder];
@@ -56,7 +58,7 @@ bool WalkReplay::Settle(const RecordedEntry& entry, walk::WalkFolder* folder, in
     if (entry.target == RecordedEntry::kNone)
         return false;
     const IndexedFile& file = index_.files[entry.target];
-    if (!file.covered || file.via_link)
+    if (!file.covered || file.via_link || changed_file_[entry.target])
         return false;
     if (check_ != nullptr &&
         (folder_fd < 0 || !StillIndexed(file, folder_fd, record_.names.data() + entry.name_offset)))

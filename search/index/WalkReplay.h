@@ -21,9 +21,11 @@ namespace trovex::index {
 
 class WalkReplay : public walk::ListingSource {
   public:
-    // `candidate_file` has one flag per file of `index`; both, and `check` (null: no looks),
-    // outlive the replay.
-    WalkReplay(const TreeIndex& index, const std::vector<bool>& candidate_file, CacheCheck* check);
+    // `candidate_file` has one flag per file of `index`; `changed_files` are the numbers of files
+    // that may have changed since the index read them, which are looked at like candidates. Both,
+    // `index` and `check` (null: no looks) outlive the replay.
+    WalkReplay(const TreeIndex& index, const std::vector<bool>& candidate_file,
+               const std::vector<uint32_t>& changed_files, CacheCheck* check);
 
     bool Fill(uint32_t stored, walk::WalkFolder* folder,
               walk::FolderOpener& folders) const override;
@@ -40,7 +42,8 @@ class WalkReplay : public walk::ListingSource {
     const WalkRecord& record_;
     const std::vector<bool>& candidate_file_;
     CacheCheck* const check_;
-    std::vector<bool> holds_candidate_;  // per recorded folder: a candidate file below it
+    std::vector<bool> changed_file_;     // per file: it may have changed
+    std::vector<bool> holds_candidate_;  // per recorded folder: a candidate or changed file below
 };
 
 }  // namespace trovex::index

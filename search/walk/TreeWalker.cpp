@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "search/walk/FolderListing.h"
 #include "search/walk/LongPath.h"
 #include "search/walk/WalkOptions.h"
 
@@ -20,17 +21,6 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // How often a listing of a huge folder looks at the running flag, in entries.
 constexpr size_t kEntriesPerStopCheck = 1024;
-
-unsigned char type_of(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return DT_DIR;
-    if (S_ISREG(mode))
-        return DT_REG;
-    if (S_ISLNK(mode))
-        return DT_LNK;
-    return DT_UNKNOWN;  // a device, FIFO or socket: never read
-}
 
 // Which rule file, if any, the entry `name` is (its name begins with ".").
 ignore::IgnoreNode::FolderMarks rule_file_mark(const char* name)
@@ -128,36 +118,18 @@ bool TreeWalker::ReadEntries(int fd, WalkFolder* folder)
 bool TreeWalker::ListEntries(int fd, WalkFolder* folder, std::vector<ListedEntry>* entries,
                              ignore::IgnoreNode::FolderMarks* marks)
 {
-    alignas(8) static thread_local char buffer[64 * 1024];
     size_t seen = 0;
-    for (;;) {
-        const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-        if (got < 0)
+    folder->listing_hash = kEmptyListingHash;
+    return read_folder_listing(fd, [&](const char* name, unsigned char type) {
+        if (name[0] == '.')
+            *marks = *marks | rule_file_mark(name);
+        if (++seen % kEntriesPerStopCheck == 0 && stop_.Stopped())
             return false;
-        if (got == 0)
-            return true;
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (name[0] == '.') {
-                if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))
-                    continue;
-                *marks = *marks | rule_file_mark(name);
-            }
-            if (++seen % kEntriesPerStopCheck == 0 && stop_.Stopped())
-                return false;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st;
-                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;  // gone since it was listed
-                type = type_of(st.st_mode);
-            }
-            entries->push_back({static_cast<uint32_t>(folder->names.size()), type, false});
-            folder->names.append(name, strlen(name) + 1);
-        }
-    }
+        folder->listing_hash = mix_listing_hash(folder->listing_hash, name, type);
+        entries->push_back({static_cast<uint32_t>(folder->names.size()), type, false});
+        folder->names.append(name, strlen(name) + 1);
+        return true;
+    });
 }
 
 std::shared_ptr<const ignore::IgnoreNode>

@@ -115,6 +115,8 @@ struct WalkFolder {
     // skipped entries are in `skipped`).
     int64_t settled_searched = 0;
     int64_t settled_unreadable = 0;
+    // Read from the folder itself: the hash of its whole listing (FolderListing.h).
+    uint64_t listing_hash = 0;
 
     std::string names;  // the entries' names, each NUL-terminated
     std::unique_ptr<WalkItem[]> items;

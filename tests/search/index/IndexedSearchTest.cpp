@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -159,6 +161,58 @@ TEST(IndexedSearchRulesTest, SeesEditsOfRuleFilesOutsideTheWatchedFolders)
     service.WaitIdle();
     tree.file("sub/inner/.git/info/exclude", "");
     expect_as_scan("the repository's own exclude emptied", 8);
+}
+
+// Edits the watch sees between two searches: those that leave every folder listing as it did (a
+// file changed in place, saved through a rename over it, a file made and removed) keep the walk
+// replayed, the changed file read again; the others have the folders listed.
+TEST(IndexedSearchEditsTest, ReplaysTheWalkWhileTheFoldersListAsTheyDid)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TempTree&)> edit;
+        bool replayed;
+    };
+    const Case cases[] = {
+        {"in place", [](TempTree& tree) { tree.file("sub/b.txt", "a quokka now\n"); }, true},
+        {"renamed over",
+         [](TempTree& tree) {
+             tree.file("sub/b.new", "quokka again\n");
+             std::filesystem::rename(tree.path("sub/b.new"), tree.path("sub/b.txt"));
+         },
+         true},
+        {"made and removed",
+         [](TempTree& tree) {
+             tree.file("sub/swap.tmp", "quokka\n");
+             std::filesystem::remove(tree.path("sub/swap.tmp"));
+         },
+         true},
+        {"a file added", [](TempTree& tree) { tree.file("sub/c.txt", "quokka\n"); }, false},
+        {"a rule file made", [](TempTree& tree) { tree.file(".ignore", "*.txt\n"); }, false},
+    };
+    for (const bool skip_filtered : {false, true}) {
+        for (const Case& c : cases) {
+            TempTree tree;
+            tree.file("a.txt", "quokka one\n");
+            tree.file("sub/b.txt", "nothing\n");
+            for (int i = 0; i < 20; ++i)  // so that the index narrows the search
+                tree.file("sub/filler" + std::to_string(i) + ".txt", "needle\n");
+            IndexService service(IndexSettings{});
+            SearchSetup setup;
+            setup.skip_filtered = skip_filtered;
+            setup.index = &service;
+            search("needle", tree.root(), setup);  // builds the index
+            service.WaitIdle();
+            c.edit(tree);
+            const Outcome through_index = search("quokka", tree.root(), setup);
+            setup.index = nullptr;
+            const Outcome scan = search("quokka", tree.root(), setup);
+            const std::string context = std::string(c.what) + (skip_filtered ? ", skip" : "");
+            EXPECT_EQ(through_index.rows, scan.rows) << context;
+            EXPECT_EQ(through_index.counts, scan.counts) << context;
+            EXPECT_EQ(through_index.replayed, c.replayed) << context;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SkipBoxAndCache, IndexedSearchTest,
