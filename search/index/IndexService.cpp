@@ -82,6 +82,9 @@ bool folders_as_recorded(const TreeIndex& index)
     return same;
 }
 
+// How many files the watch may have seen change before the index is built anew.
+constexpr size_t kMostChangedFiles = 256;
+
 // Whether a walk would list every folder of `index` as its record holds it, though the watch saw
 // `dirty` files change: none of them is a rule file, and each folder an entry came into or left
 // (`relisted`) still lists as it did (a file saved by a rename over it, a file made and removed).
@@ -242,10 +245,14 @@ void IndexService::SearchEnded(const std::string& start_path, bool skip_filtered
         const WalkRecord& record = current_->index->record;
         const bool rules_as_built = !skip_filtered || record.empty() ||
                                     rule_sources(root, record.git_folders) == record.rule_sources;
-        const bool quiet =
-            !current_->watcher->lossy() && current_->watcher->dirty()->empty() && rules_as_built;
-        if (quiet && !current_->from_cache)
-            return;  // still true
+        const DirtyPaths& dirty = *current_->watcher->dirty();
+        const bool quiet = !current_->watcher->lossy() && dirty.empty() && rules_as_built;
+        // A few files changed in place are read again by every search: cheaper than a new build
+        // of the whole tree, as long as they are few and every folder lists as it did.
+        if (!current_->from_cache && !current_->watcher->lossy() && rules_as_built &&
+            dirty.size() <= kMostChangedFiles &&
+            listings_as_recorded(*current_->index, dirty, current_->watcher->relisted()))
+            return;
         if (quiet && current_->check && current_->check->Passed()) {
             current_->from_cache = false;  // every file looked at: as true as a new build
             current_->check.reset();
