@@ -44,14 +44,21 @@ class TrigramTable {
         return uint64_t{kTrigramSpace} * sizeof(uint32_t) + lists_.size() * sizeof(PostingBuilder) +
                added_ * 2;
     }
+    // Fills the index's trigrams, offsets and postings, each to its exact size.
     void Encode(uint32_t total_blocks, TreeIndex* index) const
     {
+        uint64_t bytes = 0;
+        for (const PostingBuilder& list : lists_)
+            bytes += list.EncodedSize(total_blocks);
+        index->trigrams.reserve(lists_.size());
+        index->offsets.reserve(lists_.size() + 1);
+        index->postings.reserve(bytes);
         for (uint32_t key = 0; key < kTrigramSpace; ++key) {
             if (slot_[key] == 0)
                 continue;
             index->trigrams.push_back(key);
             index->offsets.push_back(index->postings.size());
-            index->postings += lists_[slot_[key] - 1].Encode(total_blocks);
+            lists_[slot_[key] - 1].AppendEncoded(total_blocks, &index->postings);
         }
         index->offsets.push_back(index->postings.size());
     }
@@ -96,6 +103,7 @@ class Builder {
     walk::WalkOptions walk_;
     std::unique_ptr<TreeIndex> index_;
     TrigramTable table_;
+    uint64_t path_bytes_ = 0;  // the sum of the index's PathBytes and FolderBytes
     std::vector<char> buffer_ = std::vector<char>(kReadBytes);
 };
 
@@ -108,6 +116,7 @@ void Builder::EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string 
                           std::vector<Level>* stack)
 {
     index_->folders.push_back(path);
+    path_bytes_ += TreeIndex::FolderBytes(index_->folders.back());
     stack->push_back({std::move(folder), std::move(path), 0});
 }
 
@@ -131,7 +140,7 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
             *why_not = "stopped";
             return nullptr;
         }
-        if (table_.Bytes() + index_->Bytes() > options_.memory_cap) {
+        if (table_.Bytes() + index_->ArrayBytes() + path_bytes_ > options_.memory_cap) {
             *why_not = "the tree takes more than the index's memory cap";
             return nullptr;
         }
@@ -197,6 +206,7 @@ void Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& fol
     indexed.covered = covered;
     indexed.via_link = item.type == DT_LNK;
     index_->files.push_back(std::move(indexed));
+    path_bytes_ += TreeIndex::PathBytes(index_->files.back().path);
 }
 
 bool Builder::ReadBlocks(source::ByteSource& source, uint32_t file)

@@ -65,15 +65,21 @@ class TreeIndex {
     std::string postings;
     uint64_t covered_bytes = 0;  // the text of every indexed file
 
-    // Builds the lookup by path once the fields above are filled.
+    // Gives back the spare capacity of the fields above once they are filled, and builds the
+    // lookup by path.
     void Seal();
     // The file numbered for `path`, or -1 when the index does not hold it.
     int64_t Find(std::string_view path) const;
     // The encoded blocks of `trigram`; empty when no block holds it.
     std::string_view PostingsOf(uint32_t trigram) const;
     Candidates Query(const QueryPlan& plan) const;
-    // What the index takes in memory, roughly.
+    // What the index takes in memory, roughly: capacity counts, not only size.
     uint64_t Bytes() const;
+    // Bytes() without what the paths take beyond their strings: cheap, for a builder that sums
+    // PathBytes and FolderBytes as it adds them.
+    uint64_t ArrayBytes() const;
+    static uint64_t PathBytes(const std::string& path);
+    static uint64_t FolderBytes(const std::string& folder);
 
   private:
     // The blocks that hold every trigram of `literals`; `usable` is cleared when they give no
