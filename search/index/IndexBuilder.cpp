@@ -8,7 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "search/index/PostingList.h"
+#include "search/index/BlockTrigrams.h"
+#include "search/index/PostingAppender.h"
 #include "search/index/TreeWatcher.h"
 #include "search/index/Trigram.h"
 #include "search/match/StopToken.h"
@@ -25,54 +26,10 @@ namespace {
 
 constexpr size_t kReadBytes = 64 * 1024;
 
-// The trigrams of every block, gathered block after block in ascending numbers.
-class TrigramTable {
-  public:
-    TrigramTable() : slot_(kTrigramSpace, 0) {}
-
-    void Add(uint32_t key, uint32_t block)
-    {
-        uint32_t& slot = slot_[key];
-        if (slot == 0) {
-            lists_.emplace_back();
-            slot = static_cast<uint32_t>(lists_.size());
-        }
-        added_ += lists_[slot - 1].Add(block) ? 1 : 0;
-    }
-    uint64_t Bytes() const
-    {
-        return uint64_t{kTrigramSpace} * sizeof(uint32_t) + lists_.size() * sizeof(PostingBuilder) +
-               added_ * 2;
-    }
-    // Fills the index's trigrams, offsets and postings, each to its exact size.
-    void Encode(uint32_t total_blocks, TreeIndex* index) const
-    {
-        uint64_t bytes = 0;
-        for (const PostingBuilder& list : lists_)
-            bytes += list.EncodedSize(total_blocks);
-        index->trigrams.reserve(lists_.size());
-        index->offsets.reserve(lists_.size() + 1);
-        index->postings.reserve(bytes);
-        for (uint32_t key = 0; key < kTrigramSpace; ++key) {
-            if (slot_[key] == 0)
-                continue;
-            index->trigrams.push_back(key);
-            index->offsets.push_back(index->postings.size());
-            lists_[slot_[key] - 1].AppendEncoded(total_blocks, &index->postings);
-        }
-        index->offsets.push_back(index->postings.size());
-    }
-
-  private:
-    std::vector<uint32_t> slot_;  // 1 + the list's number, 0 for none
-    std::vector<PostingBuilder> lists_;
-    uint64_t added_ = 0;
-};
-
 class Builder {
   public:
     Builder(const BuildOptions& options, const std::atomic<bool>& running)
-        : options_(options), running_(running)
+        : options_(options), running_(running), appender_(options.append_on_own_thread)
     {
         walk_.start_path = options.root;
         walk_.subdirectories = true;
@@ -102,7 +59,8 @@ class Builder {
     const std::atomic<bool>& running_;
     walk::WalkOptions walk_;
     std::unique_ptr<TreeIndex> index_;
-    TrigramTable table_;
+    PostingAppender appender_;
+    BlockTrigrams trigrams_{&appender_};
     uint64_t path_bytes_ = 0;  // the sum of the index's PathBytes and FolderBytes
     std::vector<char> buffer_ = std::vector<char>(kReadBytes);
 };
@@ -140,7 +98,8 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
             *why_not = "stopped";
             return nullptr;
         }
-        if (table_.Bytes() + index_->ArrayBytes() + path_bytes_ > options_.memory_cap) {
+        if (appender_.Bytes() + trigrams_.Bytes() + index_->ArrayBytes() + path_bytes_ >
+            options_.memory_cap) {
             *why_not = "the tree takes more than the index's memory cap";
             return nullptr;
         }
@@ -162,7 +121,8 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
         if (listed->opened)
             EnterFolder(std::move(listed), path, &stack);
     }
-    table_.Encode(static_cast<uint32_t>(index_->blocks.size()), index_.get());
+    trigrams_.Flush();
+    appender_.Finish(static_cast<uint32_t>(index_->blocks.size()), index_.get());
     index_->Seal();
     return std::move(index_);
 }
@@ -216,22 +176,20 @@ bool Builder::ReadBlocks(source::ByteSource& source, uint32_t file)
     size_t in_block = 0;  // bytes of the current block so far; 0 before its first
     uint32_t key = 0;
     uint32_t block = 0;
-    for (;;) {
-        const ssize_t got = source.Read(buffer_.data(), buffer_.size());
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
+    ssize_t got = 0;
+    while ((got = source.Read(buffer_.data(), buffer_.size())) > 0) {
         for (ssize_t i = 0; i < got; ++i) {
             const auto c = static_cast<unsigned char>(buffer_[static_cast<size_t>(i)]);
             if (in_block == 0) {
+                if (offset > 0)
+                    trigrams_.EndBlock(block);
                 block = static_cast<uint32_t>(index_->blocks.size());
                 index_->blocks.push_back({file, offset, line});
                 key = 0;
             }
             key = ((key << 8) | fold_byte(c)) & (kTrigramSpace - 1);
             if (++in_block >= 3)
-                table_.Add(key, block);
+                trigrams_.Add(key);
             ++offset;
             if (c == '\n') {
                 ++line;
@@ -241,6 +199,9 @@ bool Builder::ReadBlocks(source::ByteSource& source, uint32_t file)
         }
         index_->covered_bytes += static_cast<uint64_t>(got);
     }
+    if (offset > 0)
+        trigrams_.EndBlock(block);
+    return got == 0;
 }
 
 }  // namespace
