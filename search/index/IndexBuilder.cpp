@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "search/index/BlockTrigrams.h"
@@ -52,8 +54,20 @@ class Builder {
                      std::vector<Level>* stack);
     void IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& folder,
                    const walk::WalkItem& item, const std::string& path);
+    // Where the cutting of one file's text into blocks stands.
+    struct Cut {
+        uint32_t file = 0;
+        uint64_t offset = 0;  // of the next byte
+        int64_t line = 1;     // that the next byte is on
+        size_t in_block = 0;  // bytes of the current block so far; 0 before its first
+        uint32_t key = 0;     // the trigram that ends with the last byte
+        uint32_t block = 0;   // the current block's number
+    };
+
     // Reads `source` into blocks of the file numbered `file`; false on a read error.
     bool ReadBlocks(source::ByteSource& source, uint32_t file);
+    // Cuts the next bytes of a file into blocks and adds their trigrams.
+    void CutBlocks(std::string_view text, Cut* cut);
 
     const BuildOptions& options_;
     const std::atomic<bool>& running_;
@@ -171,37 +185,46 @@ void Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& fol
 
 bool Builder::ReadBlocks(source::ByteSource& source, uint32_t file)
 {
-    uint64_t offset = 0;
-    int64_t line = 1;
-    size_t in_block = 0;  // bytes of the current block so far; 0 before its first
-    uint32_t key = 0;
-    uint32_t block = 0;
+    Cut cut;
+    cut.file = file;
     ssize_t got = 0;
     while ((got = source.Read(buffer_.data(), buffer_.size())) > 0) {
-        for (ssize_t i = 0; i < got; ++i) {
-            const auto c = static_cast<unsigned char>(buffer_[static_cast<size_t>(i)]);
-            if (in_block == 0) {
-                if (offset > 0)
-                    trigrams_.EndBlock(block);
-                block = static_cast<uint32_t>(index_->blocks.size());
-                index_->blocks.push_back({file, offset, line});
-                key = 0;
-            }
-            key = ((key << 8) | fold_byte(c)) & (kTrigramSpace - 1);
-            if (++in_block >= 3)
-                trigrams_.Add(key);
-            ++offset;
-            if (c == '\n') {
-                ++line;
-                if (in_block >= kBlockBytes)
-                    in_block = 0;
-            }
-        }
+        CutBlocks(std::string_view(buffer_.data(), static_cast<size_t>(got)), &cut);
         index_->covered_bytes += static_cast<uint64_t>(got);
     }
-    if (offset > 0)
-        trigrams_.EndBlock(block);
+    if (cut.offset > 0)
+        trigrams_.EndBlock(cut.block);
     return got == 0;
+}
+
+void Builder::CutBlocks(std::string_view text, Cut* cut)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        if (cut->in_block == 0) {
+            if (cut->offset > 0)
+                trigrams_.EndBlock(cut->block);
+            cut->block = static_cast<uint32_t>(index_->blocks.size());
+            index_->blocks.push_back({cut->file, cut->offset, cut->line});
+            cut->key = 0;
+        }
+        // The block ends at the first line end once it is kBlockBytes long: the bytes up to its
+        // kBlockBytes-th, or to that line end, are all its own.
+        size_t end = text.size();
+        if (cut->in_block < kBlockBytes) {
+            end = std::min(end, at + (kBlockBytes - cut->in_block));
+        } else if (const size_t newline = text.find('\n', at); newline != std::string_view::npos) {
+            end = newline + 1;
+        }
+        const std::string_view run = text.substr(at, end - at);
+        cut->key = trigrams_.AddRun(run, cut->key, cut->in_block);
+        cut->in_block += run.size();
+        cut->offset += run.size();
+        cut->line += std::count(run.begin(), run.end(), '\n');
+        if (cut->in_block >= kBlockBytes && run.back() == '\n')
+            cut->in_block = 0;
+        at = end;
+    }
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ std::string random_text(std::mt19937& random, size_t size)
     static const char kLetters[] = "abAB \n";
     std::string text;
     while (text.size() < size) {
-        if (random() % 500 == 0)
+        if (random() % 40000 == 0)
             text.append(kBlockBytes + random() % 100, 'x');  // a line longer than a block
         else
             text += kLetters[random() % 6];
@@ -109,6 +109,7 @@ class IndexBuilderTest : public testing::Test {
         int n = 0;
         for (size_t size : sizes)
             tree_.file("f" + std::to_string(n++) + ".txt", random_text(random, size));
+        tree_.file("long.txt", "ab\n" + std::string(3 * kBlockBytes, 'x') + "\nAb");
         for (int i = 0; i < 30; ++i)
             tree_.file("many/m" + std::to_string(i), random_text(random, random() % 3000));
     }
