@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
-#include "search/index/PostingList.h"
+#include "search/index/BlockTrigrams.h"
+#include "search/index/PostingAppender.h"
 #include "search/index/RuleSources.h"
 #include "search/index/TreeWatcher.h"
 #include "search/index/Trigram.h"
@@ -28,47 +30,10 @@ namespace {
 
 constexpr size_t kReadBytes = 64 * 1024;
 
-// The trigrams of every block, gathered block after block in ascending numbers.
-class TrigramTable {
-  public:
-    TrigramTable() : slot_(kTrigramSpace, 0) {}
-
-    void Add(uint32_t key, uint32_t block)
-    {
-        uint32_t& slot = slot_[key];
-        if (slot == 0) {
-            lists_.emplace_back();
-            slot = static_cast<uint32_t>(lists_.size());
-        }
-        added_ += lists_[slot - 1].Add(block) ? 1 : 0;
-    }
-    uint64_t Bytes() const
-    {
-        return uint64_t{kTrigramSpace} * sizeof(uint32_t) + lists_.size() * sizeof(PostingBuilder) +
-               added_ * 2;
-    }
-    void Encode(uint32_t total_blocks, TreeIndex* index) const
-    {
-        for (uint32_t key = 0; key < kTrigramSpace; ++key) {
-            if (slot_[key] == 0)
-                continue;
-            index->trigrams.push_back(key);
-            index->offsets.push_back(index->postings.size());
-            index->postings += lists_[slot_[key] - 1].Encode(total_blocks);
-        }
-        index->offsets.push_back(index->postings.size());
-    }
-
-  private:
-    std::vector<uint32_t> slot_;  // 1 + the list's number, 0 for none
-    std::vector<PostingBuilder> lists_;
-    uint64_t added_ = 0;
-};
-
 class Builder {
   public:
     Builder(const BuildOptions& options, const std::atomic<bool>& running)
-        : options_(options), running_(running)
+        : options_(options), running_(running), appender_(options.append_on_own_thread)
     {
         walk_.start_path = options.root;
         walk_.subdirectories = true;
@@ -103,14 +68,28 @@ class Builder {
     // The file's number in the index, or RecordedEntry::kNone when it is left out.
     uint32_t IndexFile(walk::FolderOpener& folders, const walk::WalkFolder& folder,
                        const walk::WalkItem& item, const std::string& path);
+    // Where the cutting of one file's text into blocks stands.
+    struct Cut {
+        uint32_t file = 0;
+        uint64_t offset = 0;  // of the next byte
+        int64_t line = 1;     // that the next byte is on
+        size_t in_block = 0;  // bytes of the current block so far; 0 before its first
+        uint32_t key = 0;     // the trigram that ends with the last byte
+        uint32_t block = 0;   // the current block's number
+    };
+
     // Reads `source` into blocks of the file numbered `file`; false on a read error.
     bool ReadBlocks(source::ByteSource& source, uint32_t file);
+    // Cuts the next bytes of a file into blocks and adds their trigrams.
+    void CutBlocks(std::string_view text, Cut* cut);
 
     const BuildOptions& options_;
     const std::atomic<bool>& running_;
     walk::WalkOptions walk_;
     std::unique_ptr<TreeIndex> index_;
-    TrigramTable table_;
+    PostingAppender appender_;
+    BlockTrigrams trigrams_{&appender_};
+    uint64_t path_bytes_ = 0;  // the sum of the index's PathBytes and FolderBytes
     std::vector<char> buffer_ = std::vector<char>(kReadBytes);
 };
 
@@ -170,6 +149,7 @@ void Builder::EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string 
     if (fd >= 0 && fstatat(fd, ".git", &git, AT_SYMLINK_NOFOLLOW) == 0)
         index_->record.git_folders.push_back(path);
     index_->folders.push_back(path);
+    path_bytes_ += TreeIndex::FolderBytes(index_->folders.back());
     const uint32_t first_entry = index_->record.folders[number].first_entry;
     stack->push_back({std::move(folder), std::move(path), 0, number, first_entry});
 }
@@ -209,7 +189,8 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
             *why_not = "stopped";
             return nullptr;
         }
-        if (table_.Bytes() + index_->Bytes() > options_.memory_cap) {
+        if (appender_.Bytes() + trigrams_.Bytes() + index_->ArrayBytes() + path_bytes_ >
+            options_.memory_cap) {
             *why_not = "the tree takes more than the index's memory cap";
             return nullptr;
         }
@@ -236,7 +217,8 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
             EnterFolder(std::move(listed), path, number, &stack, folders);
     }
     RecordRuleSources();
-    table_.Encode(static_cast<uint32_t>(index_->blocks.size()), index_.get());
+    trigrams_.Flush();
+    appender_.Finish(static_cast<uint32_t>(index_->blocks.size()), index_.get());
     index_->Seal();
     return std::move(index_);
 }
@@ -280,40 +262,51 @@ uint32_t Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder&
     indexed.covered = covered;
     indexed.via_link = item.type == DT_LNK;
     index_->files.push_back(std::move(indexed));
+    path_bytes_ += TreeIndex::PathBytes(index_->files.back().path);
     return number;
 }
 
 bool Builder::ReadBlocks(source::ByteSource& source, uint32_t file)
 {
-    uint64_t offset = 0;
-    int64_t line = 1;
-    size_t in_block = 0;  // bytes of the current block so far; 0 before its first
-    uint32_t key = 0;
-    uint32_t block = 0;
-    for (;;) {
-        const ssize_t got = source.Read(buffer_.data(), buffer_.size());
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        for (ssize_t i = 0; i < got; ++i) {
-            const auto c = static_cast<unsigned char>(buffer_[static_cast<size_t>(i)]);
-            if (in_block == 0) {
-                block = static_cast<uint32_t>(index_->blocks.size());
-                index_->blocks.push_back({file, offset, line});
-                key = 0;
-            }
-            key = ((key << 8) | fold_byte(c)) & (kTrigramSpace - 1);
-            if (++in_block >= 3)
-                table_.Add(key, block);
-            ++offset;
-            if (c == '\n') {
-                ++line;
-                if (in_block >= kBlockBytes)
-                    in_block = 0;
-            }
-        }
+    Cut cut;
+    cut.file = file;
+    ssize_t got = 0;
+    while ((got = source.Read(buffer_.data(), buffer_.size())) > 0) {
+        CutBlocks(std::string_view(buffer_.data(), static_cast<size_t>(got)), &cut);
         index_->covered_bytes += static_cast<uint64_t>(got);
+    }
+    if (cut.offset > 0)
+        trigrams_.EndBlock(cut.block);
+    return got == 0;
+}
+
+void Builder::CutBlocks(std::string_view text, Cut* cut)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        if (cut->in_block == 0) {
+            if (cut->offset > 0)
+                trigrams_.EndBlock(cut->block);
+            cut->block = static_cast<uint32_t>(index_->blocks.size());
+            index_->blocks.push_back({cut->file, cut->offset, cut->line});
+            cut->key = 0;
+        }
+        // The block ends at the first line end once it is kBlockBytes long: the bytes up to its
+        // kBlockBytes-th, or to that line end, are all its own.
+        size_t end = text.size();
+        if (cut->in_block < kBlockBytes) {
+            end = std::min(end, at + (kBlockBytes - cut->in_block));
+        } else if (const size_t newline = text.find('\n', at); newline != std::string_view::npos) {
+            end = newline + 1;
+        }
+        const std::string_view run = text.substr(at, end - at);
+        cut->key = trigrams_.AddRun(run, cut->key, cut->in_block);
+        cut->in_block += run.size();
+        cut->offset += run.size();
+        cut->line += std::count(run.begin(), run.end(), '\n');
+        if (cut->in_block >= kBlockBytes && run.back() == '\n')
+            cut->in_block = 0;
+        at = end;
     }
 }
 

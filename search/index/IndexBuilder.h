@@ -3,8 +3,9 @@
 // filter (hidden entries, ignore rules), the same opening of files, and the same byte sources
 // (binary files, UTF-16), so that the text it cuts into blocks is the text a searcher reads.
 //
-// Threads: a build runs on the thread that calls it; `running` may be lowered from any other
-// thread to stop it early, and the watcher, when given, is the build's alone until it returns.
+// Threads: a build runs on the thread that calls it, and appends to the posting lists on a second
+// thread it starts and joins (unless told not to); `running` may be lowered from any other thread
+// to stop it early, and the watcher, when given, is the calling thread's alone until it returns.
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +23,9 @@ struct BuildOptions {
     bool skip_filtered = false;
     uint64_t memory_cap = uint64_t{1} << 30;  // bytes the build may take at its peak
     TreeWatcher* watcher = nullptr;           // told each folder before its files are read
+    // The posting lists are appended to on a second thread while the calling one reads on; the
+    // index is the same either way.
+    bool append_on_own_thread = true;
 };
 
 // The block size the text is cut at: a block ends at the first line end past it.

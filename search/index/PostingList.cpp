@@ -21,35 +21,39 @@ void append_u32(std::string* out, uint32_t value)
 
 }  // namespace
 
-std::string PostingBuilder::Encode(uint32_t total_blocks) const
+size_t PostingBuilder::EncodedSize(uint32_t total_blocks) const
 {
-    std::string out;
-    const size_t bitmap_bytes = (static_cast<size_t>(total_blocks) + 7) / 8;
-    if (bitmap_bytes < deltas_.size()) {
-        out.push_back(kBitmap);
-        append_u32(&out, count_);
-        std::string bits(bitmap_bytes, '\0');
-        uint32_t block = 0;
-        bool first = true;
-        for (size_t at = 0; at < deltas_.size();) {
-            uint32_t delta = 0;
-            for (int shift = 0;; shift += 7) {
-                const auto byte = static_cast<unsigned char>(deltas_[at++]);
-                delta |= static_cast<uint32_t>(byte & 0x7F) << shift;
-                if (byte < 0x80)
-                    break;
-            }
-            block = first ? delta : block + delta;
-            first = false;
-            bits[block / 8] = static_cast<char>(bits[block / 8] | (1 << (block % 8)));
-        }
-        out += bits;
-        return out;
+    return kHeader + std::min(BitmapBytes(total_blocks), deltas_.size());
+}
+
+void PostingBuilder::AppendEncoded(uint32_t total_blocks, std::string* out) const
+{
+    const size_t bitmap_bytes = BitmapBytes(total_blocks);
+    if (bitmap_bytes >= deltas_.size()) {
+        out->push_back(kDeltas);
+        append_u32(out, count_);
+        out->append(deltas_);
+        return;
     }
-    out.push_back(kDeltas);
-    append_u32(&out, count_);
-    out += deltas_;
-    return out;
+    out->push_back(kBitmap);
+    append_u32(out, count_);
+    const size_t bits_at = out->size();
+    out->append(bitmap_bytes, '\0');
+    char* bits = out->data() + bits_at;
+    uint32_t block = 0;
+    bool first = true;
+    for (size_t at = 0; at < deltas_.size();) {
+        uint32_t delta = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(deltas_[at++]);
+            delta |= static_cast<uint32_t>(byte & 0x7F) << shift;
+            if (byte < 0x80)
+                break;
+        }
+        block = first ? delta : block + delta;
+        first = false;
+        bits[block / 8] = static_cast<char>(bits[block / 8] | (1 << (block % 8)));
+    }
 }
 
 uint32_t posting_count(std::string_view encoded)

@@ -28,10 +28,14 @@ class PostingBuilder {
     }
     uint32_t count() const { return count_; }
     size_t Bytes() const { return deltas_.capacity(); }
-    // The encoded list, for an index of `total_blocks` blocks: the shorter of the two forms.
-    std::string Encode(uint32_t total_blocks) const;
+    // The size of the encoded list, for an index of `total_blocks` blocks: that of the shorter
+    // of the two forms.
+    size_t EncodedSize(uint32_t total_blocks) const;
+    // Appends the encoded list (EncodedSize bytes) to `out`.
+    void AppendEncoded(uint32_t total_blocks, std::string* out) const;
 
   private:
+    static size_t BitmapBytes(uint32_t total_blocks) { return (size_t{total_blocks} + 7) / 8; }
     void AppendVarint(uint32_t value)
     {
         while (value >= 0x80) {

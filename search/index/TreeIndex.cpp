@@ -18,6 +18,12 @@ constexpr uint64_t kMostCandidateEighths = 6;
 
 void TreeIndex::Seal()
 {
+    files.shrink_to_fit();
+    blocks.shrink_to_fit();
+    folders.shrink_to_fit();
+    trigrams.shrink_to_fit();
+    offsets.shrink_to_fit();
+    postings.shrink_to_fit();
     by_path_.clear();
     by_path_.reserve(files.size());
     for (uint32_t i = 0; i < files.size(); ++i)
@@ -96,15 +102,34 @@ Candidates TreeIndex::Query(const QueryPlan& plan) const
 
 uint64_t TreeIndex::Bytes() const
 {
-    uint64_t bytes =
-        postings.capacity() + mapped_postings.size() + trigrams.capacity() * sizeof(uint32_t) +
-        offsets.capacity() * sizeof(uint64_t) + blocks.capacity() * sizeof(IndexedBlock) +
-        files.capacity() * sizeof(IndexedFile) + by_path_.size() * 48 + record.Bytes();
+    uint64_t bytes = ArrayBytes();
     for (const IndexedFile& file : files)
-        bytes += file.path.capacity() > 15 ? file.path.capacity() : 0;
+        bytes += PathBytes(file.path);
     for (const std::string& folder : folders)
-        bytes += sizeof(std::string) + folder.capacity();
+        bytes += FolderBytes(folder);
     return bytes;
+}
+
+uint64_t TreeIndex::ArrayBytes() const
+{
+    // A node of the lookup by path: its link, key, value and cached hash, with the allocator's
+    // overhead; and a pointer per bucket.
+    constexpr uint64_t kLookupNode = 48;
+    return postings.capacity() + mapped_postings.size() + trigrams.capacity() * sizeof(uint32_t) +
+           offsets.capacity() * sizeof(uint64_t) + blocks.capacity() * sizeof(IndexedBlock) +
+           files.capacity() * sizeof(IndexedFile) + folders.capacity() * sizeof(std::string) +
+           by_path_.size() * kLookupNode + by_path_.bucket_count() * sizeof(void*) + record.Bytes();
+}
+
+uint64_t TreeIndex::PathBytes(const std::string& path)
+{
+    // A short path lives inside its string, which IndexedFile's size counts.
+    return path.capacity() > 15 ? path.capacity() : 0;
+}
+
+uint64_t TreeIndex::FolderBytes(const std::string& folder)
+{
+    return folder.capacity() > 15 ? folder.capacity() : 0;
 }
 
 }  // namespace trovex::index

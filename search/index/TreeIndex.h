@@ -72,7 +72,8 @@ class TreeIndex {
     // The walk the index was built from; empty when it is not to be replayed.
     WalkRecord record;
 
-    // Builds the lookup by path, and seals the record, once the fields above are filled.
+    // Gives back the spare capacity of the fields above once they are filled, builds the lookup
+    // by path and seals the record.
     void Seal();
     // The file numbered for `path`, or -1 when the index does not hold it.
     int64_t Find(std::string_view path) const;
@@ -81,8 +82,13 @@ class TreeIndex {
     // The encoded blocks of `trigram`; empty when no block holds it.
     std::string_view PostingsOf(uint32_t trigram) const;
     Candidates Query(const QueryPlan& plan) const;
-    // What the index takes in memory, roughly.
+    // What the index takes in memory, roughly: capacity counts, not only size.
     uint64_t Bytes() const;
+    // Bytes() without what the paths take beyond their strings: cheap, for a builder that sums
+    // PathBytes and FolderBytes as it adds them.
+    uint64_t ArrayBytes() const;
+    static uint64_t PathBytes(const std::string& path);
+    static uint64_t FolderBytes(const std::string& folder);
 
   private:
     // The blocks that hold every trigram of `literals`; `usable` is cleared when they give no

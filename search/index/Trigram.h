@@ -16,12 +16,18 @@ inline unsigned char fold_byte(unsigned char c)
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
+// The trigram that ends with `c`, `key` being the one that ended with the byte before.
+inline uint32_t next_trigram(uint32_t key, unsigned char c)
+{
+    return ((key << 8) | fold_byte(c)) & (kTrigramSpace - 1);
+}
+
 // Appends the trigram of each three-byte window of `text` (duplicates included).
 inline void append_trigrams(std::string_view text, std::vector<uint32_t>* out)
 {
     uint32_t key = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        key = ((key << 8) | fold_byte(static_cast<unsigned char>(text[i]))) & (kTrigramSpace - 1);
+        key = next_trigram(key, static_cast<unsigned char>(text[i]));
         if (i >= 2)
             out->push_back(key);
     }

@@ -35,6 +35,9 @@ bool WalkRecord::Seal(const std::vector<IndexedFile>& files)
         *this = WalkRecord();
         return false;
     }
+    folders.shrink_to_fit();
+    entries.shrink_to_fit();
+    names.shrink_to_fit();
     tallies_.assign(folders.size(), SubtreeTally{});
     file_folder_.assign(files.size(), RecordedFolder::kNone);
     for (const IndexedFile& file : files)

@@ -39,7 +39,9 @@ TEST(PostingListTest, DecodesAndFiltersAsTheSetsIntersect)
                 builder.Add(block);
                 builder.Add(block);  // seen twice in one block: kept once
             }
-            const std::string encoded = builder.Encode(kTotal);
+            std::string encoded;
+            builder.AppendEncoded(kTotal, &encoded);
+            EXPECT_EQ(encoded.size(), builder.EncodedSize(kTotal));
             EXPECT_EQ(decode_postings(encoded), listed) << density;
             std::vector<uint32_t> running = random_blocks(random, kTotal, 0.05);
             std::vector<uint32_t> both;
