@@ -72,8 +72,12 @@ HApplication::HApplication() : BApplication(kSignature)
     control_window = new HWindowControl(kOptionsWindowFrame);
     // The options of the last run, before a folder handed to the program replaces its folder.
     const std::string store = OptionsStorePath(trovex::ignore::UserDirs::FromEnvironment());
-    if (const std::optional<RememberedOptions> remembered = LoadRememberedOptions(store))
+    if (const std::optional<RememberedOptions> remembered = LoadRememberedOptions(store)) {
         control_window->Restore(*remembered);
+        // The folder searched last is likely searched first: its index is read meanwhile.
+        if (!remembered->folders.empty())
+            preload_search_index(remembered->folders.front(), remembered->skip_filtered);
+    }
     control_window->SetOptionsStorePath(store);
     search_halt_target = control_window;
     listwindow->SetCancelTarget(control_window);  // Escape in the results cancels as "Cancel" does

@@ -124,6 +124,43 @@ bool listings_as_recorded(const TreeIndex& index, const DirtyPaths& dirty,
     return true;
 }
 
+// Whether every file of `index`'s record that a replay settles is still the one it holds, looked at
+// folder by folder. False at the first that differs, or once `running` is lowered.
+bool files_as_recorded(const TreeIndex& index, const std::atomic<bool>& running)
+{
+    const WalkRecord& record = index.record;
+    const std::vector<std::string> paths = record.FolderPaths();
+    for (size_t f = 0; f < record.folders.size(); ++f) {
+        const RecordedFolder& folder = record.folders[f];
+        if (!folder.opened)
+            continue;
+        if (!running.load(std::memory_order_relaxed))
+            return false;
+        const std::string full = paths[f].empty() ? index.root : index.root + "/" + paths[f];
+        const int fd = open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool same = true;
+        for (uint32_t e = folder.first_entry; e < folder.first_entry + folder.entry_count && same;
+             ++e) {
+            const RecordedEntry& entry = record.entries[e];
+            if (entry.is_folder || entry.target == RecordedEntry::kNone)
+                continue;
+            const IndexedFile& file = index.files[entry.target];
+            if (!file.covered || file.via_link)
+                continue;
+            struct stat st;
+            same = fstatat(fd, record.names.data() + entry.name_offset, &st, AT_SYMLINK_NOFOLLOW) ==
+                       0 &&
+                   S_ISREG(st.st_mode) && FileIdentity::Of(st) == file.identity;
+        }
+        close(fd);
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // The index in memory, its watcher and whether it may be trusted without looks at identities.
@@ -167,6 +204,8 @@ void IndexService::StopBuild()
     running_.store(false);
     if (builder_.joinable())
         builder_.join();
+    if (preloader_.joinable())
+        preloader_.join();
     running_.store(true);
 }
 
@@ -179,6 +218,7 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
     if (root.empty())
         return nullptr;
     std::unique_lock<std::mutex> guard(lock_);
+    idle_.wait(guard, [this] { return !loading_; });  // what the preload reads may be this tree's
     const bool matches = current_ && current_->index->root == root &&
                          current_->index->skip_filtered == skip_filtered;
     if (!matches && !building_ && !settings_.cache_folder.empty() && !sends_no_events(root)) {
@@ -188,7 +228,7 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
             current_ = std::make_unique<Current>();
             current_->index = std::move(cached);
             current_->from_cache = true;
-            WatchCached(current_.get());
+            WatchCached(current_.get(), watch_limit_);
         }
     }
     if (!current_ || current_->index->root != root ||
@@ -237,7 +277,7 @@ void IndexService::SearchEnded(const std::string& start_path, bool skip_filtered
     if (root.empty() || sends_no_events(root))
         return;
     std::lock_guard<std::mutex> guard(lock_);
-    if (building_)
+    if (building_ || loading_)
         return;
     if (current_ && current_->index->root == root &&
         current_->index->skip_filtered == skip_filtered && current_->watcher) {
@@ -302,7 +342,7 @@ void IndexService::Build(std::string root, bool skip_filtered)
     idle_.notify_all();
 }
 
-void IndexService::WatchCached(Current* current) const
+void IndexService::WatchCached(Current* current, size_t watch_limit) const
 {
     const TreeIndex& index = *current->index;
     if (index.record.empty())
@@ -310,7 +350,7 @@ void IndexService::WatchCached(Current* current) const
     std::unique_ptr<TreeWatcher> watcher = TreeWatcher::Open(index.root);
     if (!watcher)
         return;
-    watcher->set_watch_limit(watch_limit_);
+    watcher->set_watch_limit(watch_limit);
     // The watch first, then the looks: a change after a look is an event.
     for (const std::string& folder : index.folders)
         watcher->Watch(folder);
@@ -322,10 +362,70 @@ void IndexService::WatchCached(Current* current) const
     current->folders_as_cached = true;
 }
 
+void IndexService::Preload(const std::string& start_path, bool skip_filtered)
+{
+    if (!settings_.enabled || settings_.cache_folder.empty())
+        return;
+    const std::string root = canonical(start_path);
+    if (root.empty() || sends_no_events(root))
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (current_ || building_ || loading_ || preloader_.joinable())
+        return;  // once, before anything else
+    loading_ = true;
+    preloading_ = true;
+    preloader_ = std::thread([this, root, skip_filtered, limit = watch_limit_] {
+        LoadCached(root, skip_filtered, limit);
+    });
+}
+
+void IndexService::LoadCached(std::string root, bool skip_filtered, size_t watch_limit)
+{
+    lower_this_thread();
+    ReadCached(root, skip_filtered, watch_limit);
+    std::lock_guard<std::mutex> guard(lock_);
+    preloading_ = false;
+    idle_.notify_all();
+}
+
+void IndexService::ReadCached(const std::string& root, bool skip_filtered, size_t watch_limit)
+{
+    std::unique_ptr<Current> loaded;
+    if (std::unique_ptr<TreeIndex> cached = load_index(
+            cache_file_for(settings_.cache_folder, root, skip_filtered), root, skip_filtered)) {
+        loaded = std::make_unique<Current>();
+        loaded->index = std::move(cached);
+        loaded->from_cache = true;
+        WatchCached(loaded.get(), watch_limit);
+    }
+    const Current* published = loaded.get();
+    std::shared_ptr<const TreeIndex> index = loaded ? loaded->index : nullptr;
+    const bool to_check = loaded && loaded->folders_as_cached;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (loaded && !current_)
+            current_ = std::move(loaded);
+        else
+            published = nullptr;
+        loading_ = false;
+    }
+    idle_.notify_all();
+    // Searches may use it from here on, checking each file as they go; this look at every file
+    // makes it trusted without them.
+    if (published == nullptr || !to_check || !files_as_recorded(*index, running_))
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (current_.get() != published || !current_->from_cache)
+        return;
+    current_->watcher->Drain();
+    if (!current_->watcher->lossy() && current_->watcher->dirty()->empty())
+        current_->from_cache = false;
+}
+
 void IndexService::WaitIdle()
 {
     std::unique_lock<std::mutex> guard(lock_);
-    idle_.wait(guard, [this] { return !building_; });
+    idle_.wait(guard, [this] { return !building_ && !preloading_; });
 }
 
 uint64_t IndexService::index_bytes() const

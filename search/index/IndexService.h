@@ -51,7 +51,11 @@ class IndexService {
     // After a search of `start_path` ended not cancelled: builds its index in the background
     // unless one is in memory and nothing it holds may have changed.
     void SearchEnded(const std::string& start_path, bool skip_filtered);
-    // Waits until no build is under way.
+    // At the program's start: reads the cached index of `start_path` in the background, watches
+    // it and looks at every file, so that the first search of it is as quick as a repeated one.
+    // Nothing is done when the index is off, or an index is in memory, built or read already.
+    void Preload(const std::string& start_path, bool skip_filtered);
+    // Waits until no build or preload is under way.
     void WaitIdle();
 
     // Figures of the index in memory (0 when none).
@@ -72,7 +76,12 @@ class IndexService {
     // Watches the folders of `current`'s index, just read from the cache, and looks at each of
     // them: when all are as it holds them, its files are checked as searches replay its walk.
     // Under lock_.
-    void WatchCached(Current* current) const;
+    void WatchCached(Current* current, size_t watch_limit) const;
+    // The preload's thread, around ReadCached.
+    void LoadCached(std::string root, bool skip_filtered, size_t watch_limit);
+    // Reads the cached index of `root`, publishes it as the one in memory (when none is yet),
+    // then looks at every file and, all alike and the watch quiet, has it trusted.
+    void ReadCached(const std::string& root, bool skip_filtered, size_t watch_limit);
     void StopBuild();
 
     const IndexSettings settings_;
@@ -80,10 +89,13 @@ class IndexService {
     std::condition_variable idle_;
     std::unique_ptr<Current> current_;  // lock_
     bool building_ = false;             // lock_
+    bool loading_ = false;              // lock_: a preload is reading the cache
+    bool preloading_ = false;           // lock_: a preload's thread runs
     double build_seconds_ = 0;          // lock_
     size_t watch_limit_ = static_cast<size_t>(-1);
     std::atomic<bool> running_{true};
     std::thread builder_;
+    std::thread preloader_;
 };
 
 }  // namespace trovex::index

@@ -123,6 +123,12 @@ void set_search_index(bool on)
     index_setting = on;
 }
 
+void preload_search_index(const std::string& folder, bool skip_filtered)
+{
+    if (index_setting.load() && !folder.empty())
+        trovex::index::IndexService::Shared().Preload(folder, skip_filtered);
+}
+
 namespace {
 
 // What the program gives every search: the kit's threads, and its background thread for the hit

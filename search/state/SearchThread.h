@@ -75,3 +75,7 @@ void set_search_ahead_cap(size_t bytes);
 // it built once they end: on by default (TROVEX_INDEX=0 turns the index off for the whole
 // program whatever this says; TROVEX_INDEX_MB caps its memory).
 void set_search_index(bool on);
+// At the program's start, with the index on: has the cached index of `folder` (the folder the
+// options window opens with) read and checked in the background, so that the first search of it
+// is as quick as a repeated one. Any thread; returns at once.
+void preload_search_index(const std::string& folder, bool skip_filtered);

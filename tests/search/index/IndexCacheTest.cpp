@@ -114,6 +114,32 @@ TEST_F(IndexCacheTest, TheFirstSearchAfterAStartChecksTheCachedWalkAsItReplaysIt
     }
 }
 
+// A start reads the cache of the folder searched last and looks at every file before any search:
+// an unchanged tree's index is trusted at once, a changed one's is not, and a search through it
+// still shows a scan's rows.
+TEST_F(IndexCacheTest, APreloadChecksTheCachedIndexBeforeTheFirstSearch)
+{
+    {
+        IndexService preloaded(settings_);
+        preloaded.Preload(tree_.root(), true);
+        preloaded.WaitIdle();
+        EXPECT_TRUE(preloaded.trusted());
+    }
+    tree_.file("b.c", "mutex_lock since the cache\n");
+    IndexService preloaded(settings_);
+    preloaded.Preload(tree_.root(), true);
+    preloaded.WaitIdle();
+    EXPECT_FALSE(preloaded.trusted());
+    SearchSetup setup;
+    setup.skip_filtered = true;
+    SearchRunner scan;
+    ASSERT_TRUE(scan.Run("mutex_lock", tree_.root(), setup));
+    setup.index = &preloaded;
+    SearchRunner through_cache;
+    ASSERT_TRUE(through_cache.Run("mutex_lock", tree_.root(), setup));
+    EXPECT_EQ(through_cache.Rows(), scan.Rows());
+}
+
 TEST_F(IndexCacheTest, ADamagedOrForeignCacheIsIgnored)
 {
     const std::string good = Bytes();
