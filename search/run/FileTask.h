@@ -27,7 +27,7 @@ class FileSearcher;
 
 namespace trovex::run {
 
-class SearchCounters;
+struct SearchCounters;
 
 class FileTask : public match::HitSink, public walk::ReadHook {
   public:

@@ -26,7 +26,7 @@ class IndexService;
 
 namespace trovex::run {
 
-class SearchCounters;
+struct SearchCounters;
 class SearchReport;
 
 class SearchJob {
