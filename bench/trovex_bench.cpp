@@ -332,6 +332,9 @@ int main(int argc, char** argv)
     const char* index_env = getenv("TROVEX_INDEX");
     set_search_index(args.index_wait || (index_env != nullptr && strcmp(index_env, "1") == 0));
     const std::string index_figures = args.index_wait ? build_index_first(args) : std::string();
+    // As the program's start does for the folder it searched last.
+    if (!args.index_wait)
+        preload_search_index(args.directory, args.skip_filtered);
     bool indexed = false;
     const long idle_rss = current_rss_kb();
     kit_testing::StartStallMonitor();

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -125,8 +126,8 @@ bool listings_as_recorded(const TreeIndex& index, const DirtyPaths& dirty,
 }
 
 // Whether every file of `index`'s record that a replay settles is still the one it holds, looked at
-// folder by folder. False at the first that differs, or once `running` is lowered.
-bool files_as_recorded(const TreeIndex& index, const std::atomic<bool>& running)
+// folder by folder. False at the first that differs, or once `keep_going` says no.
+bool files_as_recorded(const TreeIndex& index, const std::function<bool()>& keep_going)
 {
     const WalkRecord& record = index.record;
     const std::vector<std::string> paths = record.FolderPaths();
@@ -134,7 +135,7 @@ bool files_as_recorded(const TreeIndex& index, const std::atomic<bool>& running)
         const RecordedFolder& folder = record.folders[f];
         if (!folder.opened)
             continue;
-        if (!running.load(std::memory_order_relaxed))
+        if (!keep_going())
             return false;
         const std::string full = paths[f].empty() ? index.root : index.root + "/" + paths[f];
         const int fd = open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -214,6 +215,7 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
 {
     if (!settings_.enabled || plan.any)
         return nullptr;
+    search_began_.store(true, std::memory_order_relaxed);
     const std::string root = canonical(start_path);
     if (root.empty())
         return nullptr;
@@ -381,7 +383,6 @@ void IndexService::Preload(const std::string& start_path, bool skip_filtered)
 
 void IndexService::LoadCached(std::string root, bool skip_filtered, size_t watch_limit)
 {
-    lower_this_thread();
     ReadCached(root, skip_filtered, watch_limit);
     std::lock_guard<std::mutex> guard(lock_);
     preloading_ = false;
@@ -410,9 +411,17 @@ void IndexService::ReadCached(const std::string& root, bool skip_filtered, size_
         loading_ = false;
     }
     idle_.notify_all();
-    // Searches may use it from here on, checking each file as they go; this look at every file
-    // makes it trusted without them.
-    if (published == nullptr || !to_check || !files_as_recorded(*index, running_))
+    // Searches may use it from here on, checking each file as they go; this look at every file,
+    // yielding to everything else, makes it trusted without them. The reading above kept its
+    // priority: a first search may be waiting for it.
+    lower_this_thread();
+    // A search that begins meanwhile checks the files itself, as it replays the walk: this look
+    // then gives way to it.
+    const auto keep_going = [this] {
+        return running_.load(std::memory_order_relaxed) &&
+               !search_began_.load(std::memory_order_relaxed);
+    };
+    if (published == nullptr || !to_check || !files_as_recorded(*index, keep_going))
         return;
     std::lock_guard<std::mutex> guard(lock_);
     if (current_.get() != published || !current_->from_cache)

@@ -94,6 +94,7 @@ class IndexService {
     double build_seconds_ = 0;          // lock_
     size_t watch_limit_ = static_cast<size_t>(-1);
     std::atomic<bool> running_{true};
+    std::atomic<bool> search_began_{false};  // a search was prepared: a preload's look gives way
     std::thread builder_;
     std::thread preloader_;
 };
