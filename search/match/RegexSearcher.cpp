@@ -263,6 +263,13 @@ int RegexSearcher::SlicedMatch(const pcre2_code* code, const char* subject, size
         const size_t limit =
             matcher_.sliceable() && length - from > slice_ ? from + slice_ : length;
         pcre2_set_offset_limit(match_context_.get(), limit);
+        // A call that ends the subject within the first slice's starts is neither cut nor
+        // followed by a look at the budget: most lines are one such call, and two clock reads
+        // cost more than the engine there. Its time is left out of the slice's and the line's.
+        if (limit == length && length - from <= kFirstSlice) {
+            return pcre2_match(code, text, length, from, options, match_data_.get(),
+                               match_context_.get());
+        }
         const Clock::time_point started = Clock::now();
         const int result =
             pcre2_match(code, text, length, from, options, match_data_.get(), match_context_.get());

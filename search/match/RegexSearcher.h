@@ -48,7 +48,9 @@ class RegexMatcher;
 //
 // No engine call is left to run long: each may try only a slice of the start positions (PCRE2's
 // offset limit), sized from how long the calls before it took so that one takes a few
-// milliseconds, and the stop token is looked at between calls. One searcher per thread.
+// milliseconds, and the stop token is looked at between calls. A call that ends its subject
+// within the first slice is not timed: the engine's limits alone hold it, as they hold a short
+// line's time against the budget. One searcher per thread.
 class RegexSearcher : public FileSearcher {
   public:
     static constexpr size_t kLookBack = 1024;  // PCRE2's longest lookbehind is 255 characters
