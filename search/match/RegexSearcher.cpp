@@ -187,9 +187,8 @@ size_t RegexSearcher::FilterableBytes(const char* from, size_t n) const
 size_t RegexSearcher::FindCandidate(Offset to)
 {
     const size_t n = static_cast<size_t>(to - pos_);
-    if (const LiteralFinder* literal = matcher_.literal()) {
-        const size_t at = literal->find(At(pos_), n);
-        return at == LiteralFinder::npos ? n : at;
+    if (matcher_.literal() != nullptr) {
+        return FindLiteralLine(At(pos_), n);
     }
     const int result = SlicedMatch(matcher_.block_code(), At(pos_), n, 0, 0, false);
     if (result == PCRE2_ERROR_NOMATCH) {
@@ -201,6 +200,42 @@ size_t RegexSearcher::FindCandidate(Offset to)
         return kFilterFailed;
     }
     return std::min<size_t>(pcre2_get_ovector_pointer(match_data_.get())[0], n - 1);
+}
+
+size_t RegexSearcher::FindLiteralLine(const char* from, size_t n) const
+{
+    const LiteralFinder& first = *matcher_.literal();
+    size_t start = 0;  // of a line: the search goes on from here
+    for (;;) {
+        const size_t found = first.find(from + start, n - start);
+        if (found == LiteralFinder::npos) {
+            return n;
+        }
+        const size_t at = start + found;
+        const size_t line_start = at - found + AfterLastNewline(from + start, found);
+        const size_t line_end = at + line_scan::FindNewline(from + at, n - at);
+        // A literal missing from the line is looked for after it, and the search leaps to the
+        // line that holds it: the rarest of them sets the pace.
+        bool every = true;
+        for (const std::unique_ptr<LiteralFinder>& other : matcher_.other_literals()) {
+            if (other->find(from + line_start, line_end - line_start) != LiteralFinder::npos) {
+                continue;
+            }
+            if (line_end >= n) {
+                return n;
+            }
+            const size_t next = other->find(from + line_end, n - line_end);
+            if (next == LiteralFinder::npos) {
+                return n;
+            }
+            start = line_end + AfterLastNewline(from + line_end, next);
+            every = false;
+            break;
+        }
+        if (every) {
+            return at;
+        }
+    }
 }
 
 bool RegexSearcher::ProcessFiltered(Offset to)

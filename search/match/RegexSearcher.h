@@ -100,6 +100,10 @@ class RegexSearcher : public FileSearcher {
     // Offset from pos_ of a byte of the first line in [pos_, to) that may hold a match, to - pos_
     // when none may, or kFilterFailed.
     size_t FindCandidate(Offset to);
+    // With the literal prefilter: the offset in [from, from + n), which starts a line and ends
+    // one, of the first occurrence of the matcher's literal in a line that holds its other
+    // literals too, or n when there is none.
+    size_t FindLiteralLine(const char* from, size_t n) const;
     // Matches the lines of [pos_, to), which FilterableBytes took, that the prefilter lets
     // through.
     bool ProcessFiltered(Offset to);
