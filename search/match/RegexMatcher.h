@@ -59,6 +59,9 @@ struct RegexLimits {
     RegexPrefilter prefilter = RegexPrefilter::kEngine;
     // The shortest required literal worth searching for instead of the engine's block scan.
     size_t min_literal = 2;
+    // Counts every line read into MatchCounters::lines. Without it the lines that the prefilter
+    // skips after a stream's last hit are never counted, which a search has no use for.
+    bool count_lines = false;
 };
 
 // A regular expression search: PCRE2's syntax (as grep -P), JIT-compiled, matched within each

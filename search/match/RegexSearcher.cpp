@@ -50,7 +50,8 @@ void RegexSearcher::FreeJitStack::operator()(pcre2_real_jit_stack_8* stack) cons
 RegexSearcher::RegexSearcher(const RegexMatcher& matcher) noexcept
     : matcher_(matcher), filtered_(matcher.prefiltered()), block_size_(matcher.limits().block_size),
       long_line_(matcher.limits().long_line), overlap_(std::min(kOverlap, long_line_ / 4)),
-      line_budget_(std::chrono::milliseconds(matcher.limits().line_budget_ms))
+      line_budget_(std::chrono::milliseconds(matcher.limits().line_budget_ms)),
+      count_lines_(matcher.limits().count_lines)
 {
     // Room for an unfinished line shorter than long_line, the next block behind it and the
     // padding that aligns the read; a long line's carry-over (overlap_ + kLookBack) is smaller.
@@ -93,6 +94,8 @@ void RegexSearcher::Reset()
     skipping_ = false;
     span_count_ = 0;
     slice_ = kFirstSlice;
+    uncounted_ = false;
+    uncounted_from_ = 0;
 }
 
 bool RegexSearcher::Stopped() const
@@ -114,7 +117,10 @@ SearchResult RegexSearcher::Search(source::ByteSource& src, HitSink& sink, const
             break;
         }
     }
-    counters_.lines += static_cast<uint64_t>(line_number_ - 1);
+    if (count_lines_) {
+        CountSkippedLines();
+        counters_.lines += static_cast<uint64_t>(line_number_ - 1);
+    }
     return {found_, window_.read_error()};
 }
 
@@ -137,6 +143,7 @@ bool RegexSearcher::Process()
         if (at_end_ || End() - pos_ < long_line_) {
             return true;
         }
+        CountSkippedLines();
         long_mode_ = true;
         long_start_ = pos_;
         long_from_ = pos_;
@@ -251,7 +258,11 @@ bool RegexSearcher::ProcessFiltered(Offset to)
             return true;
         }
         if (candidate >= to - pos_) {
-            line_number_ += static_cast<int64_t>(line_scan::CountNewlines(At(pos_), to - pos_));
+            // Counted once a hit needs the number, or before the bytes go.
+            if (!uncounted_) {
+                uncounted_ = true;
+                uncounted_from_ = pos_;
+            }
             if (at_end_ && to == End() && *At(to - 1) != '\n') {
                 ++line_number_;  // the last line, which has no newline
             }
@@ -259,6 +270,7 @@ bool RegexSearcher::ProcessFiltered(Offset to)
             return true;
         }
         const size_t line_start = AfterLastNewline(At(pos_), candidate);
+        CountSkippedLines();
         line_number_ += static_cast<int64_t>(line_scan::CountNewlines(At(pos_), line_start));
         const Offset at = pos_ + candidate;
         pos_ += line_start;
@@ -269,8 +281,18 @@ bool RegexSearcher::ProcessFiltered(Offset to)
     return true;
 }
 
+void RegexSearcher::CountSkippedLines()
+{
+    if (uncounted_) {
+        line_number_ += static_cast<int64_t>(
+            line_scan::CountNewlines(At(uncounted_from_), pos_ - uncounted_from_));
+        uncounted_ = false;
+    }
+}
+
 bool RegexSearcher::MatchLineAt(Offset line_end)
 {
+    CountSkippedLines();
     if (!MatchLine(pos_, line_end)) {
         return false;
     }
@@ -545,6 +567,8 @@ void RegexSearcher::Refill(source::ByteSource& src)
             skipping_ ? End()
                       : std::max(long_start_, long_from_ > kLookBack ? long_from_ - kLookBack : 0);
     }
+    if (window_.NeedsRoom())
+        CountSkippedLines();  // before the bytes go
     if (!window_.Refill(src, keep_from))
         at_end_ = true;
 }

@@ -110,6 +110,8 @@ class RegexSearcher : public FileSearcher {
     // Matches the line starting at pos_ whose newline (or the stream's end) lies at line_end,
     // and moves pos_ past it.
     bool MatchLineAt(Offset line_end);
+    // Adds the lines the prefilter skipped since uncounted_from_ to line_number_.
+    void CountSkippedLines();
     // Matches [start, text_end), a line's whole text.
     bool MatchLine(Offset start, Offset text_end);
     bool ReportSpans(Offset line_start, Offset text_end);
@@ -167,12 +169,16 @@ class RegexSearcher : public FileSearcher {
     std::unique_ptr<pcre2_real_jit_stack_8, FreeJitStack> jit_stack_;
     MatchCounters counters_;
     std::chrono::steady_clock::duration line_budget_;
+    bool count_lines_;                                 // RegexLimits::count_lines
     size_t slice_ = kFirstSlice;                       // start positions of the next engine call
     std::chrono::steady_clock::duration line_time_{};  // engine time of the current line
 
     // State of the running search; reset by each Search.
     HitSink* sink_ = nullptr;
     const StopToken* stop_ = nullptr;
+    // The lines from uncounted_from_ to pos_ were skipped without being counted.
+    bool uncounted_ = false;
+    Offset uncounted_from_ = 0;
     bool at_end_ = false;
     bool found_ = false;
     Offset pos_ = 0;           // start of the first line not yet matched

@@ -235,8 +235,9 @@ std::vector<std::string> RequiredLiterals(std::string_view pattern, bool ignore_
         i = element.next;
     }
     end_run();
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::stable_sort(runs.begin(), runs.end(), [](const std::string& a, const std::string& b) {
+        return a.size() > b.size();
+    });
     return runs;
 }
 
