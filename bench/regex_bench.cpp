@@ -40,6 +40,7 @@ int main(int argc, char** argv)
 {
     RegexOptions options;
     RegexLimits limits;
+    limits.count_lines = true;  // the figures give the part of the lines the engine ran on
     bool literal = false;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-'; ++arg) {

@@ -227,8 +227,9 @@ size_t LiteralFinder::FindSse2(const LiteralFinder& m, const char* p, size_t n)
     return npos;
 }
 
-__attribute__((target("avx2"))) size_t LiteralFinder::FindAvx2(const LiteralFinder& m,
-                                                               const char* p, size_t n)
+template <bool kFold>
+__attribute__((target("avx2"))) size_t LiteralFinder::FindAvx2Folded(const LiteralFinder& m,
+                                                                     const char* p, size_t n)
 {
     constexpr size_t kLanes = 32;
     const size_t last = n - m.size_;
@@ -242,17 +243,22 @@ __attribute__((target("avx2"))) size_t LiteralFinder::FindAvx2(const LiteralFind
     const char* s1 = p + m.pos1_;
     const char* s2 = p + m.pos2_;
 
-    auto test = [&](size_t k, uint32_t lanes) __attribute__((target("avx2")))->size_t
+    // The starts k .. k + 31 whose two prefilter bytes match, one bit each.
+    auto candidates = [&](size_t k) __attribute__((target("avx2")))->uint32_t
     {
-        __m256i a =
-            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s1 + k)), fold1);
-        __m256i b =
-            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s2 + k)), fold2);
-        uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
-                            _mm256_cmpeq_epi8(a, want1), _mm256_cmpeq_epi8(b, want2)))) &
-                        lanes;
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s1 + k));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s2 + k));
+        if constexpr (kFold) {
+            a = _mm256_or_si256(a, fold1);
+            b = _mm256_or_si256(b, fold2);
+        }
+        return static_cast<uint32_t>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(a, want1), _mm256_cmpeq_epi8(b, want2))));
+    };
+    // The first of the starts k + bit that holds the needle.
+    auto verify = [&](size_t k, uint64_t mask) -> size_t {
         while (mask != 0) {
-            size_t at = k + static_cast<size_t>(__builtin_ctz(mask));
+            size_t at = k + static_cast<size_t>(__builtin_ctzll(mask));
             if (m.MatchesAt<true>(p + at)) {
                 return at;
             }
@@ -261,18 +267,35 @@ __attribute__((target("avx2"))) size_t LiteralFinder::FindAvx2(const LiteralFind
         return npos;
     };
 
+    // Two vectors a step, tested together: candidates are rare, and one branch per 64 bytes
+    // keeps the loop at the speed of its loads.
     size_t k = 0;
+    for (; k + 2 * kLanes <= last + 1; k += 2 * kLanes) {
+        const uint64_t mask = candidates(k) | (static_cast<uint64_t>(candidates(k + kLanes)) << 32);
+        if (mask != 0) {
+            size_t at = verify(k, mask);
+            if (at != npos) {
+                return at;
+            }
+        }
+    }
     for (; k + kLanes <= last + 1; k += kLanes) {
-        size_t at = test(k, 0xFFFFFFFFu);
+        size_t at = verify(k, candidates(k));
         if (at != npos) {
             return at;
         }
     }
     if (k <= last) {
         size_t back = last + 1 - kLanes;
-        return test(back, 0xFFFFFFFFu << (k - back));
+        return verify(back, candidates(back) & (0xFFFFFFFFu << (k - back)));
     }
     return npos;
+}
+
+__attribute__((target("avx2"))) size_t LiteralFinder::FindAvx2(const LiteralFinder& m,
+                                                               const char* p, size_t n)
+{
+    return m.ignore_case_ ? FindAvx2Folded<true>(m, p, n) : FindAvx2Folded<false>(m, p, n);
 }
 
 #else

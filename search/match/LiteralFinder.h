@@ -47,6 +47,8 @@ class LiteralFinder {
     static size_t FindScalar(const LiteralFinder& m, const char* p, size_t n);
     static size_t FindSse2(const LiteralFinder& m, const char* p, size_t n);
     static size_t FindAvx2(const LiteralFinder& m, const char* p, size_t n);
+    template <bool kFold>
+    static size_t FindAvx2Folded(const LiteralFinder& m, const char* p, size_t n);
     static FindFn KernelOf(SimdLevel level);
 
     // True when the needle occurs at p (which has at least size_ readable bytes).

@@ -87,10 +87,11 @@ bool LiteralSearcher::ScanBuffer(HitSink& sink, const StopToken* stop)
         size_t offset = matcher_.find(At(search_from_), end - search_from_);
         if (offset == LiteralFinder::npos) {
             // An occurrence may still start in the last needle_size - 1 bytes.
+            // The lines are counted only once a hit needs their number, or before the refill
+            // drops the bytes: a file without a hit is never counted.
             if (end + 1 > needle_size) {
                 search_from_ = std::max(search_from_, end + 1 - needle_size);
             }
-            CountTo(search_from_);
             return true;
         }
         const Offset at = search_from_ + offset;
@@ -228,6 +229,8 @@ void LiteralSearcher::CountTo(Offset target)
 
 void LiteralSearcher::Refill(source::ByteSource& src)
 {
+    if (window_.NeedsRoom())
+        CountTo(search_from_);  // before the bytes go; KeepFrom needs the line's start too
     if (!window_.Refill(src, window_.NeedsRoom() ? KeepFrom() : window_.Base()))
         at_end_ = true;
 }

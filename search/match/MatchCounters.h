@@ -10,8 +10,8 @@ struct MatchCounters {
     // Lines whose search hit an engine limit (a pattern that backtracks without end): they give
     // no rows.
     uint64_t lines_too_complex = 0;
-    // Lines read, and of them the lines the regex engine ran on (the rest the prefilter ruled
-    // out). The literal searcher counts neither.
+    // Lines read (with RegexLimits::count_lines), and of them the lines the regex engine ran on
+    // (the rest the prefilter ruled out). The literal searcher counts neither.
     uint64_t lines = 0;
     uint64_t lines_matched = 0;
 };

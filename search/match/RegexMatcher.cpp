@@ -108,6 +108,21 @@ std::unique_ptr<RegexMatcher> RegexMatcher::Compile(std::string_view pattern, Re
     return matcher;
 }
 
+void RegexMatcher::AddOtherLiterals(const std::vector<std::string>& literals)
+{
+    // A few are enough to rule out most lines; a short one rules out almost none.
+    constexpr size_t kMostOthers = 3;
+    for (size_t i = 1; i < literals.size() && others_.size() < kMostOthers; ++i) {
+        if (literals[i].size() < limits_.min_literal) {
+            break;  // the rest are no longer
+        }
+        auto other = std::make_unique<LiteralFinder>(literals[i], options_.ignore_case);
+        if (other->valid()) {
+            others_.push_back(std::move(other));
+        }
+    }
+}
+
 void RegexMatcher::AddPrefilter(std::string_view pattern)
 {
     if (limits_.prefilter == RegexPrefilter::kNone) {
@@ -115,10 +130,11 @@ void RegexMatcher::AddPrefilter(std::string_view pattern)
     }
     // The prefilters take the pattern as written: the whole-word condition only removes matches.
     const bool ignore_case = options_.ignore_case;
-    const std::string literal = RequiredLiteral(pattern, ignore_case);
-    if (!literal.empty() && literal.size() >= limits_.min_literal) {
-        literal_.reset(new (std::nothrow) LiteralFinder(literal, ignore_case));
+    const std::vector<std::string> literals = RequiredLiterals(pattern, ignore_case);
+    if (!literals.empty() && literals.front().size() >= limits_.min_literal) {
+        literal_.reset(new (std::nothrow) LiteralFinder(literals.front(), ignore_case));
         if (literal_ && literal_->valid()) {
+            AddOtherLiterals(literals);
             return;
         }
         literal_.reset();

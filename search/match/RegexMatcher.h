@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "search/match/LiteralFinder.h"
 #include "search/match/LiteralSearcher.h"
@@ -58,6 +59,9 @@ struct RegexLimits {
     RegexPrefilter prefilter = RegexPrefilter::kEngine;
     // The shortest required literal worth searching for instead of the engine's block scan.
     size_t min_literal = 2;
+    // Counts every line read into MatchCounters::lines. Without it the lines that the prefilter
+    // skips after a stream's last hit are never counted, which a search has no use for.
+    bool count_lines = false;
 };
 
 // A regular expression search: PCRE2's syntax (as grep -P), JIT-compiled, matched within each
@@ -87,6 +91,9 @@ class RegexMatcher : public Matcher {
     const pcre2_real_code_8* code() const { return code_.get(); }
     // A literal in every match, for the literal prefilter; null when there is none.
     const LiteralFinder* literal() const { return literal_.get(); }
+    // The other literals every match contains, with literal() only: a line worth the engine holds
+    // each of them too.
+    const std::vector<std::unique_ptr<LiteralFinder>>& other_literals() const { return others_; }
     // The pattern in multi-line mode, for the engine's own prefilter; null when there is none.
     const pcre2_real_code_8* block_code() const { return block_code_.get(); }
     bool prefiltered() const { return literal_ || block_code_; }
@@ -104,11 +111,14 @@ class RegexMatcher : public Matcher {
     // Sets up the prefilter that limits_ asks for, where the pattern allows one. May throw
     // std::bad_alloc.
     void AddPrefilter(std::string_view pattern);
+    // Keeps the runs after the first of `literals` (RequiredLiterals) that are worth a look.
+    void AddOtherLiterals(const std::vector<std::string>& literals);
 
     RegexOptions options_;
     RegexLimits limits_;
     std::unique_ptr<pcre2_real_code_8, FreeCode> code_;
     std::unique_ptr<LiteralFinder> literal_;
+    std::vector<std::unique_ptr<LiteralFinder>> others_;
     std::unique_ptr<pcre2_real_code_8, FreeCode> block_code_;
     bool sliceable_ = false;
 };

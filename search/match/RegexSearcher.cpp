@@ -50,7 +50,8 @@ void RegexSearcher::FreeJitStack::operator()(pcre2_real_jit_stack_8* stack) cons
 RegexSearcher::RegexSearcher(const RegexMatcher& matcher) noexcept
     : matcher_(matcher), filtered_(matcher.prefiltered()), block_size_(matcher.limits().block_size),
       long_line_(matcher.limits().long_line), overlap_(std::min(kOverlap, long_line_ / 4)),
-      line_budget_(std::chrono::milliseconds(matcher.limits().line_budget_ms))
+      line_budget_(std::chrono::milliseconds(matcher.limits().line_budget_ms)),
+      count_lines_(matcher.limits().count_lines)
 {
     // Room for an unfinished line shorter than long_line, the next block behind it and the
     // padding that aligns the read; a long line's carry-over (overlap_ + kLookBack) is smaller.
@@ -93,6 +94,8 @@ void RegexSearcher::Reset()
     skipping_ = false;
     span_count_ = 0;
     slice_ = kFirstSlice;
+    uncounted_ = false;
+    uncounted_from_ = 0;
 }
 
 bool RegexSearcher::Stopped() const
@@ -114,7 +117,10 @@ SearchResult RegexSearcher::Search(source::ByteSource& src, HitSink& sink, const
             break;
         }
     }
-    counters_.lines += static_cast<uint64_t>(line_number_ - 1);
+    if (count_lines_) {
+        CountSkippedLines();
+        counters_.lines += static_cast<uint64_t>(line_number_ - 1);
+    }
     return {found_, window_.read_error()};
 }
 
@@ -137,6 +143,7 @@ bool RegexSearcher::Process()
         if (at_end_ || End() - pos_ < long_line_) {
             return true;
         }
+        CountSkippedLines();
         long_mode_ = true;
         long_start_ = pos_;
         long_from_ = pos_;
@@ -187,9 +194,8 @@ size_t RegexSearcher::FilterableBytes(const char* from, size_t n) const
 size_t RegexSearcher::FindCandidate(Offset to)
 {
     const size_t n = static_cast<size_t>(to - pos_);
-    if (const LiteralFinder* literal = matcher_.literal()) {
-        const size_t at = literal->find(At(pos_), n);
-        return at == LiteralFinder::npos ? n : at;
+    if (matcher_.literal() != nullptr) {
+        return FindLiteralLine(At(pos_), n);
     }
     const int result = SlicedMatch(matcher_.block_code(), At(pos_), n, 0, 0, false);
     if (result == PCRE2_ERROR_NOMATCH) {
@@ -201,6 +207,42 @@ size_t RegexSearcher::FindCandidate(Offset to)
         return kFilterFailed;
     }
     return std::min<size_t>(pcre2_get_ovector_pointer(match_data_.get())[0], n - 1);
+}
+
+size_t RegexSearcher::FindLiteralLine(const char* from, size_t n) const
+{
+    const LiteralFinder& first = *matcher_.literal();
+    size_t start = 0;  // of a line: the search goes on from here
+    for (;;) {
+        const size_t found = first.find(from + start, n - start);
+        if (found == LiteralFinder::npos) {
+            return n;
+        }
+        const size_t at = start + found;
+        const size_t line_start = at - found + AfterLastNewline(from + start, found);
+        const size_t line_end = at + line_scan::FindNewline(from + at, n - at);
+        // A literal missing from the line is looked for after it, and the search leaps to the
+        // line that holds it: the rarest of them sets the pace.
+        bool every = true;
+        for (const std::unique_ptr<LiteralFinder>& other : matcher_.other_literals()) {
+            if (other->find(from + line_start, line_end - line_start) != LiteralFinder::npos) {
+                continue;
+            }
+            if (line_end >= n) {
+                return n;
+            }
+            const size_t next = other->find(from + line_end, n - line_end);
+            if (next == LiteralFinder::npos) {
+                return n;
+            }
+            start = line_end + AfterLastNewline(from + line_end, next);
+            every = false;
+            break;
+        }
+        if (every) {
+            return at;
+        }
+    }
 }
 
 bool RegexSearcher::ProcessFiltered(Offset to)
@@ -216,7 +258,11 @@ bool RegexSearcher::ProcessFiltered(Offset to)
             return true;
         }
         if (candidate >= to - pos_) {
-            line_number_ += static_cast<int64_t>(line_scan::CountNewlines(At(pos_), to - pos_));
+            // Counted once a hit needs the number, or before the bytes go.
+            if (!uncounted_) {
+                uncounted_ = true;
+                uncounted_from_ = pos_;
+            }
             if (at_end_ && to == End() && *At(to - 1) != '\n') {
                 ++line_number_;  // the last line, which has no newline
             }
@@ -224,6 +270,7 @@ bool RegexSearcher::ProcessFiltered(Offset to)
             return true;
         }
         const size_t line_start = AfterLastNewline(At(pos_), candidate);
+        CountSkippedLines();
         line_number_ += static_cast<int64_t>(line_scan::CountNewlines(At(pos_), line_start));
         const Offset at = pos_ + candidate;
         pos_ += line_start;
@@ -234,8 +281,18 @@ bool RegexSearcher::ProcessFiltered(Offset to)
     return true;
 }
 
+void RegexSearcher::CountSkippedLines()
+{
+    if (uncounted_) {
+        line_number_ += static_cast<int64_t>(
+            line_scan::CountNewlines(At(uncounted_from_), pos_ - uncounted_from_));
+        uncounted_ = false;
+    }
+}
+
 bool RegexSearcher::MatchLineAt(Offset line_end)
 {
+    CountSkippedLines();
     if (!MatchLine(pos_, line_end)) {
         return false;
     }
@@ -263,6 +320,13 @@ int RegexSearcher::SlicedMatch(const pcre2_code* code, const char* subject, size
         const size_t limit =
             matcher_.sliceable() && length - from > slice_ ? from + slice_ : length;
         pcre2_set_offset_limit(match_context_.get(), limit);
+        // A call that ends the subject within the first slice's starts is neither cut nor
+        // followed by a look at the budget: most lines are one such call, and two clock reads
+        // cost more than the engine there. Its time is left out of the slice's and the line's.
+        if (limit == length && length - from <= kFirstSlice) {
+            return pcre2_match(code, text, length, from, options, match_data_.get(),
+                               match_context_.get());
+        }
         const Clock::time_point started = Clock::now();
         const int result =
             pcre2_match(code, text, length, from, options, match_data_.get(), match_context_.get());
@@ -503,6 +567,8 @@ void RegexSearcher::Refill(source::ByteSource& src)
             skipping_ ? End()
                       : std::max(long_start_, long_from_ > kLookBack ? long_from_ - kLookBack : 0);
     }
+    if (window_.NeedsRoom())
+        CountSkippedLines();  // before the bytes go
     if (!window_.Refill(src, keep_from))
         at_end_ = true;
 }

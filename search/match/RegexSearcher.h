@@ -48,7 +48,9 @@ class RegexMatcher;
 //
 // No engine call is left to run long: each may try only a slice of the start positions (PCRE2's
 // offset limit), sized from how long the calls before it took so that one takes a few
-// milliseconds, and the stop token is looked at between calls. One searcher per thread.
+// milliseconds, and the stop token is looked at between calls. A call that ends its subject
+// within the first slice is not timed: the engine's limits alone hold it, as they hold a short
+// line's time against the budget. One searcher per thread.
 class RegexSearcher : public FileSearcher {
   public:
     static constexpr size_t kLookBack = 1024;  // PCRE2's longest lookbehind is 255 characters
@@ -98,12 +100,18 @@ class RegexSearcher : public FileSearcher {
     // Offset from pos_ of a byte of the first line in [pos_, to) that may hold a match, to - pos_
     // when none may, or kFilterFailed.
     size_t FindCandidate(Offset to);
+    // With the literal prefilter: the offset in [from, from + n), which starts a line and ends
+    // one, of the first occurrence of the matcher's literal in a line that holds its other
+    // literals too, or n when there is none.
+    size_t FindLiteralLine(const char* from, size_t n) const;
     // Matches the lines of [pos_, to), which FilterableBytes took, that the prefilter lets
     // through.
     bool ProcessFiltered(Offset to);
     // Matches the line starting at pos_ whose newline (or the stream's end) lies at line_end,
     // and moves pos_ past it.
     bool MatchLineAt(Offset line_end);
+    // Adds the lines the prefilter skipped since uncounted_from_ to line_number_.
+    void CountSkippedLines();
     // Matches [start, text_end), a line's whole text.
     bool MatchLine(Offset start, Offset text_end);
     bool ReportSpans(Offset line_start, Offset text_end);
@@ -161,12 +169,16 @@ class RegexSearcher : public FileSearcher {
     std::unique_ptr<pcre2_real_jit_stack_8, FreeJitStack> jit_stack_;
     MatchCounters counters_;
     std::chrono::steady_clock::duration line_budget_;
+    bool count_lines_;                                 // RegexLimits::count_lines
     size_t slice_ = kFirstSlice;                       // start positions of the next engine call
     std::chrono::steady_clock::duration line_time_{};  // engine time of the current line
 
     // State of the running search; reset by each Search.
     HitSink* sink_ = nullptr;
     const StopToken* stop_ = nullptr;
+    // The lines from uncounted_from_ to pos_ were skipped without being counted.
+    bool uncounted_ = false;
+    Offset uncounted_from_ = 0;
     bool at_end_ = false;
     bool found_ = false;
     Offset pos_ = 0;           // start of the first line not yet matched

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace trovex::match {
@@ -176,13 +177,13 @@ bool OpensOptionsOrVerb(std::string_view pattern, size_t at)
 
 }  // namespace
 
-std::string RequiredLiteral(std::string_view pattern, bool ignore_case)
+std::vector<std::string> RequiredLiterals(std::string_view pattern, bool ignore_case)
 {
-    std::string best;
+    std::vector<std::string> runs;
     std::string run;
     auto end_run = [&] {
-        if (run.size() > best.size()) {
-            best = run;
+        if (!run.empty()) {
+            runs.push_back(run);
         }
         run.clear();
     };
@@ -234,7 +235,16 @@ std::string RequiredLiteral(std::string_view pattern, bool ignore_case)
         i = element.next;
     }
     end_run();
-    return best;
+    std::stable_sort(runs.begin(), runs.end(), [](const std::string& a, const std::string& b) {
+        return a.size() > b.size();
+    });
+    return runs;
+}
+
+std::string RequiredLiteral(std::string_view pattern, bool ignore_case)
+{
+    std::vector<std::string> runs = RequiredLiterals(pattern, ignore_case);
+    return runs.empty() ? std::string() : std::move(runs.front());
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trovex::match {
 
@@ -14,6 +15,10 @@ namespace trovex::match {
 // under PCRE2 include characters beyond ASCII (the Kelvin sign, the long s): an ASCII-folding
 // literal search then finds every line PCRE2 could match.
 std::string RequiredLiteral(std::string_view pattern, bool ignore_case);
+
+// Every such run, the longest first (of equal ones the earlier): a line that holds a match holds
+// each of them. Empty where RequiredLiteral is.
+std::vector<std::string> RequiredLiterals(std::string_view pattern, bool ignore_case);
 
 // A tail of a PCRE2 pattern that every match of it contains and that the engine finds faster, for
 // a scan that only picks the lines worth matching: for `\b[a-z]{6,}[0-9]{3}_x`, `[0-9]{3}_x`, as

@@ -73,7 +73,9 @@ FileTask::FileTask(const Search& search, walk::WalkItem& item, bool may_wait,
 
 FileTask::~FileTask()
 {
-    sync_.TakeAhead(local_.Bytes());
+    // Most files hold nothing: the shared count is then left alone.
+    if (const size_t bytes = local_.Bytes())
+        sync_.TakeAhead(bytes);
 }
 
 void FileTask::Run(walk::FolderOpener& folders, match::FileSearcher* searcher,

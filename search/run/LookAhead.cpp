@@ -11,8 +11,11 @@ bool LookAhead::Take(size_t bytes)
 
 bool LookAhead::SetRowRoom(int64_t room)
 {
-    row_room_.store(room);
-    return !RowsFull() && rows_waited_.exchange(false);
+    // Told after every file: a store or an exchange each time would take the line from the
+    // workers that read it before every block, where a load leaves it shared.
+    if (row_room_.load(std::memory_order_relaxed) != room)
+        row_room_.store(room);
+    return !RowsFull() && rows_waited_.load() && rows_waited_.exchange(false);
 }
 
 bool LookAhead::HasRoomElseNoteWait()

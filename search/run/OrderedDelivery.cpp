@@ -14,17 +14,12 @@ using Clock = std::chrono::steady_clock;
 // A file still being searched this long after its turn came shows its row while it is searched.
 constexpr auto kLiveAfter = std::chrono::milliseconds(10);
 constexpr auto kPollInterval = SearchPool::kPollInterval;
-// How many times a wait looks at a task before it sleeps: some tens of microseconds.
-constexpr int kSpinChecks = 2000;
-
-void cpu_relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
+// How many times a wait looks at a task before it sleeps, yielding the processor between looks:
+// some tens of microseconds where a processor is idle; where the workers fill every processor,
+// each look hands one a turn, perhaps the one whose file is awaited, instead of spinning beside it.
+constexpr int kSpinChecks = 100;
+// The longest such a wait lasts: a look may come back only after a worker's turn.
+constexpr auto kSpinTime = std::chrono::microseconds(100);
 
 // The largest file the search thread scans ahead while it waits for the one in turn.
 constexpr size_t kHelpMaxBytes = 256 * 1024;
@@ -256,10 +251,13 @@ bool OrderedDelivery::AwaitDone(const walk::WalkItem& item, Clock::time_point de
 {
     // Most files take a worker some microseconds: waiting for one that briefly is far cheaper
     // than sleeping and being woken.
+    const Clock::time_point spin_end = Clock::now() + kSpinTime;
     for (int spin = 0; spin < kSpinChecks; ++spin) {
         if (item.state.load(std::memory_order_acquire) == walk::TaskState::kDone)
             return true;
-        cpu_relax();
+        std::this_thread::yield();
+        if (Clock::now() >= spin_end)
+            break;
     }
     report_.Flush();  // the rows so far show while the search thread waits
     last_flush_ = Clock::now();

@@ -106,6 +106,7 @@ void CheckRegexPrefilter(std::string_view pattern, std::string_view text, bool i
     const RegexOptions options{ignore_case, whole_word};
     RegexLimits engine_alone;
     engine_alone.prefilter = RegexPrefilter::kNone;
+    engine_alone.count_lines = true;
     RegexError error;
     std::unique_ptr<RegexMatcher> reference =
         RegexMatcher::Compile(pattern, options, &error, engine_alone);
@@ -118,9 +119,11 @@ void CheckRegexPrefilter(std::string_view pattern, std::string_view text, bool i
     RowRecorder expected;
     const MatchCounters reference_counters =
         SearchInto(*reference, text, 0, expected, expected.stop);
-    RegexLimits tiny;
+    RegexLimits whole;
+    whole.count_lines = true;
+    RegexLimits tiny = whole;
     tiny.block_size = block_size;
-    for (const RegexLimits& limits : {RegexLimits{}, tiny}) {
+    for (const RegexLimits& limits : {whole, tiny}) {
         std::unique_ptr<RegexMatcher> matcher =
             RegexMatcher::Compile(pattern, options, &error, limits);
         if (!matcher) {

@@ -124,7 +124,7 @@ TEST_P(LiteralFinderKernelTest, FindsEveryPlacementInALongHaystack)
     const std::string needle = "Quux";
     for (bool ignore_case : {false, true}) {
         LiteralFinder matcher(needle, ignore_case);
-        for (size_t size : {4u, 19u, 35u, 64u, 100u}) {
+        for (size_t size : {4u, 19u, 35u, 64u, 100u, 163u}) {
             for (size_t at = 0; at + needle.size() <= size; ++at) {
                 std::string hay(size, 'u');
                 hay.replace(at, needle.size(), ignore_case ? "qUUX" : "Quux");

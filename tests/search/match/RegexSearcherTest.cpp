@@ -279,6 +279,7 @@ TEST(RegexSearcherTest, CountsALineThatHitsTheEngineLimitAndGivesItNoRows)
     for (bool prefilter : {true, false}) {
         RegexLimits limits;
         limits.prefilter = prefilter ? RegexPrefilter::kEngine : RegexPrefilter::kNone;
+        limits.count_lines = true;
         MatchCounters counters;
         EXPECT_EQ(RegexRowsOf(runaway, "(a+)+$", kPlain, limits, 0, &counters),
                   (std::vector<RegexRow>{{1, 0, "aaaa"}, {3, 1, "a"}}));
@@ -306,10 +307,38 @@ TEST(RegexSearcherTest, CountsTheLinesLeftToTheEngine)
         text += i % 100 == 0 ? "mutex_lock(x);\n" : "nothing here\n";
     }
     text += "caf\xE9 mutex_lock(\n";  // not UTF-8: the engine takes it without a prefilter
+    RegexLimits limits;
+    limits.count_lines = true;
     MatchCounters counters;
-    EXPECT_EQ(RegexRowsOf(text, "mutex_(lock|unlock)\\(", kPlain, {}, 0, &counters).size(), 11u);
+    EXPECT_EQ(RegexRowsOf(text, "mutex_(lock|unlock)\\(", kPlain, limits, 0, &counters).size(),
+              11u);
     EXPECT_EQ(counters.lines, 1001u);
     EXPECT_EQ(counters.lines_matched, 11u);
+}
+
+// Every required literal must be in a line the engine sees: lines holding only one of them are
+// leapt over, whichever comes first and however far apart they lie, also across reads.
+TEST(RegexSearcherTest, LinesMissingARequiredLiteralAreLeptOver)
+{
+    std::string text = "struct a_ops x\nstruct nothing\nonly b_ops\n_ops struct q_ops\n";
+    for (int i = 0; i < 300; ++i) {
+        text += i % 2 == 0 ? "struct s;\n" : "int n_ops;\n";
+    }
+    text += "struct x\n_ops\nstruct  y_opsz\nstruct z_ops";
+    const std::vector<RegexRow> expected = {
+        {1, 0, "struct a_ops"}, {4, 5, "struct q_ops"}, {308, 0, "struct z_ops"}};
+    const char* pattern = "\\bstruct \\w+_ops\\b";
+    RegexLimits engine_alone;
+    engine_alone.prefilter = RegexPrefilter::kNone;
+    ASSERT_EQ(RegexRowsOf(text, pattern, kPlain, engine_alone), expected);
+    for (size_t block_size : {size_t{16}, size_t{100}, LiteralSearcher::kDefaultBlockSize}) {
+        RegexLimits limits;
+        limits.block_size = block_size;
+        MatchCounters counters;
+        EXPECT_EQ(RegexRowsOf(text, pattern, kPlain, limits, 7, &counters), expected) << block_size;
+        // Only the lines with both: 1, 4, 307 and 308.
+        EXPECT_EQ(counters.lines_matched, 4u) << block_size;
+    }
 }
 
 // A line longer than a shown line but matched whole: its rows are excerpts, as the literal
