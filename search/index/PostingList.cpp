@@ -12,6 +12,20 @@ constexpr char kDeltas = 'd';
 constexpr char kBitmap = 'b';
 constexpr size_t kHeader = 5;
 
+// The varint at `*at` in `bytes`, `*at` moved past it; a damaged one (cut short, too long) reads
+// as what its bytes give.
+uint32_t read_varint(std::string_view bytes, size_t* at)
+{
+    uint32_t value = 0;
+    for (int shift = 0; *at < bytes.size() && shift < 35; shift += 7) {
+        const auto byte = static_cast<unsigned char>(bytes[(*at)++]);
+        value |= static_cast<uint32_t>(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            break;
+    }
+    return value;
+}
+
 void append_u32(std::string* out, uint32_t value)
 {
     char bytes[4];
@@ -43,13 +57,7 @@ void PostingBuilder::AppendEncoded(uint32_t total_blocks, std::string* out) cons
     uint32_t block = 0;
     bool first = true;
     for (size_t at = 0; at < deltas_.size();) {
-        uint32_t delta = 0;
-        for (int shift = 0;; shift += 7) {
-            const auto byte = static_cast<unsigned char>(deltas_[at++]);
-            delta |= static_cast<uint32_t>(byte & 0x7F) << shift;
-            if (byte < 0x80)
-                break;
-        }
+        const uint32_t delta = read_varint(deltas_, &at);
         block = first ? delta : block + delta;
         first = false;
         bits[block / 8] = static_cast<char>(bits[block / 8] | (1 << (block % 8)));
@@ -83,13 +91,7 @@ std::vector<uint32_t> decode_postings(std::string_view encoded)
     }
     uint32_t block = 0;
     for (size_t at = 0; at < body.size();) {
-        uint32_t delta = 0;
-        for (int shift = 0; at < body.size() && shift < 35; shift += 7) {
-            const auto byte = static_cast<unsigned char>(body[at++]);
-            delta |= static_cast<uint32_t>(byte & 0x7F) << shift;
-            if (byte < 0x80)
-                break;
-        }
+        const uint32_t delta = read_varint(body, &at);
         block = blocks.empty() ? delta : block + delta;
         blocks.push_back(block);
     }
@@ -118,13 +120,7 @@ void keep_listed(std::string_view encoded, std::vector<uint32_t>* blocks)
     uint32_t listed = 0;
     bool first = true;
     for (size_t at = 0; at < body.size() && next < blocks->size();) {
-        uint32_t delta = 0;
-        for (int shift = 0; at < body.size() && shift < 35; shift += 7) {
-            const auto byte = static_cast<unsigned char>(body[at++]);
-            delta |= static_cast<uint32_t>(byte & 0x7F) << shift;
-            if (byte < 0x80)
-                break;
-        }
+        const uint32_t delta = read_varint(body, &at);
         listed = first ? delta : listed + delta;
         first = false;
         while (next < blocks->size() && (*blocks)[next] < listed)

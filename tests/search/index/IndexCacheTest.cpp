@@ -43,6 +43,22 @@ class IndexCacheTest : public testing::Test {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     void Write(const std::string& bytes) { std::ofstream(file_, std::ios::binary) << bytes; }
+    // Searches the tree through `service` and as a scan: the same rows and files searched.
+    // Whether the search through `service` replayed the walk.
+    bool ExpectAScansRows(IndexService& service, const std::string& context)
+    {
+        SearchSetup setup;
+        setup.skip_filtered = true;
+        SearchRunner scan;
+        EXPECT_TRUE(scan.Run("mutex_lock", tree_.root(), setup));
+        setup.index = &service;
+        SearchRunner through;
+        EXPECT_TRUE(through.Run("mutex_lock", tree_.root(), setup));
+        EXPECT_EQ(through.Rows(), scan.Rows()) << context;
+        EXPECT_EQ(through.counters().files_searched.load(), scan.counters().files_searched.load())
+            << context;
+        return through.counters().replayed.load();
+    }
 
     TempTree tree_;
     TempTree cache_;
@@ -97,18 +113,7 @@ TEST_F(IndexCacheTest, TheFirstSearchAfterAStartChecksTheCachedWalkAsItReplaysIt
         }
         c.edit();
         IndexService restarted(settings_);
-        SearchSetup setup;
-        setup.skip_filtered = true;
-        SearchRunner scan;
-        ASSERT_TRUE(scan.Run("mutex_lock", tree_.root(), setup));
-        setup.index = &restarted;
-        SearchRunner through_cache;
-        ASSERT_TRUE(through_cache.Run("mutex_lock", tree_.root(), setup));
-        EXPECT_EQ(through_cache.Rows(), scan.Rows()) << c.what;
-        EXPECT_EQ(through_cache.counters().files_searched.load(),
-                  scan.counters().files_searched.load())
-            << c.what;
-        EXPECT_EQ(through_cache.counters().replayed.load(), c.replayed) << c.what;
+        EXPECT_EQ(ExpectAScansRows(restarted, c.what), c.replayed) << c.what;
         restarted.WaitIdle();
         EXPECT_TRUE(restarted.trusted()) << c.what;
     }
@@ -130,14 +135,7 @@ TEST_F(IndexCacheTest, APreloadChecksTheCachedIndexBeforeTheFirstSearch)
     preloaded.Preload(tree_.root(), true);
     preloaded.WaitIdle();
     EXPECT_FALSE(preloaded.trusted());
-    SearchSetup setup;
-    setup.skip_filtered = true;
-    SearchRunner scan;
-    ASSERT_TRUE(scan.Run("mutex_lock", tree_.root(), setup));
-    setup.index = &preloaded;
-    SearchRunner through_cache;
-    ASSERT_TRUE(through_cache.Run("mutex_lock", tree_.root(), setup));
-    EXPECT_EQ(through_cache.Rows(), scan.Rows());
+    ExpectAScansRows(preloaded, "changed since the cache");
 }
 
 TEST_F(IndexCacheTest, ADamagedOrForeignCacheIsIgnored)
