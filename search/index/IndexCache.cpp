@@ -69,7 +69,8 @@ class Writer {
     void PutArray(const std::vector<T>& values)
     {
         Put(static_cast<uint64_t>(values.size()));
-        out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+        if (!values.empty())  // an empty vector's data() may be null
+            out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
     }
     std::string out;
 };
