@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -49,7 +50,8 @@ class Rows : public match::HitSink {
     std::vector<Row> rows;
 };
 
-// The bytes this thread has read through read and pread so far.
+// The bytes this thread has read through read and pread so far, a few hundred of them its own
+// reads of the count.
 uint64_t bytes_read_here()
 {
     std::ifstream io("/proc/thread-self/io");
@@ -238,7 +240,7 @@ TEST_P(CandidateRangesTest, AFileChangedSinceTheIndexReadItIsSearchedWhole)
     const Scanned stale = scan(tree_.path("moved.c"), *searcher, GetParam(), &ranges);
     ASSERT_EQ(whole.rows.size(), 1u);
     EXPECT_EQ(stale.rows, whole.rows);
-    EXPECT_EQ(stale.bytes, whole.bytes);
+    EXPECT_GE(stale.bytes, std::filesystem::file_size(tree_.path("moved.c")));
 }
 
 TEST_P(CandidateRangesTest, ADecodedFileIsReadWhole)
