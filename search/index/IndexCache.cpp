@@ -102,7 +102,8 @@ class Reader {
         if (!Get(&count) || (in_.size() - at_) / sizeof(T) < count)
             return false;
         values->resize(count);
-        memcpy(values->data(), in_.data() + at_, count * sizeof(T));
+        if (count > 0)  // an empty vector's data() may be null, which memcpy must not get
+            memcpy(values->data(), in_.data() + at_, count * sizeof(T));
         at_ += count * sizeof(T);
         return true;
     }
