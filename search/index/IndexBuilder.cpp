@@ -261,6 +261,7 @@ uint32_t Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder&
     indexed.block_count = static_cast<uint32_t>(index_->blocks.size()) - indexed.first_block;
     indexed.covered = covered;
     indexed.via_link = item.type == DT_LNK;
+    indexed.text_is_bytes = !text.utf16();
     index_->files.push_back(std::move(indexed));
     path_bytes_ += TreeIndex::PathBytes(index_->files.back().path);
     return number;

@@ -103,7 +103,8 @@ class Reader {
         if (!Get(&count) || (in_.size() - at_) / sizeof(T) < count)
             return false;
         values->resize(count);
-        memcpy(values->data(), in_.data() + at_, count * sizeof(T));
+        if (count > 0)  // an empty vector's data() may be null, which memcpy must not get
+            memcpy(values->data(), in_.data() + at_, count * sizeof(T));
         at_ += count * sizeof(T);
         return true;
     }
@@ -128,7 +129,7 @@ struct FileRecord {
     FileIdentity identity;
     uint32_t first_block;
     uint32_t block_count;
-    uint8_t flags;  // 1 skipped as binary, 2 covered, 4 through a link
+    uint8_t flags;  // 1 skipped as binary, 2 covered, 4 through a link, 8 text is bytes
 };
 
 std::string encode(const TreeIndex& index)
@@ -140,8 +141,9 @@ std::string encode(const TreeIndex& index)
     body.Put(static_cast<uint64_t>(index.files.size()));
     for (const IndexedFile& file : index.files) {
         body.PutString(file.path);
-        const uint8_t flags = static_cast<uint8_t>(
-            (file.skipped_binary ? 1 : 0) | (file.covered ? 2 : 0) | (file.via_link ? 4 : 0));
+        const uint8_t flags =
+            static_cast<uint8_t>((file.skipped_binary ? 1 : 0) | (file.covered ? 2 : 0) |
+                                 (file.via_link ? 4 : 0) | (file.text_is_bytes ? 8 : 0));
         body.Put(FileRecord{file.identity, file.first_block, file.block_count, flags});
     }
     body.Put(static_cast<uint64_t>(index.folders.size()));
@@ -204,6 +206,7 @@ bool decode(std::string_view bytes, TreeIndex* index)
         file.skipped_binary = (record.flags & 1) != 0;
         file.covered = (record.flags & 2) != 0;
         file.via_link = (record.flags & 4) != 0;
+        file.text_is_bytes = (record.flags & 8) != 0;
     }
     if (!in.Get(&count) || count > bytes.size())
         return false;

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace trovex::index {
 
 IndexedSearch::IndexedSearch(std::shared_ptr<const TreeIndex> index, Candidates candidates,
@@ -73,7 +75,7 @@ IndexedSearch::Verdict IndexedSearch::CheckNumbered(uint32_t number, int folder_
 }
 
 IndexedSearch::Verdict IndexedSearch::Check(std::string_view full_path, int folder_fd,
-                                            const char* name) const
+                                            const char* name, uint32_t* number_out) const
 {
     if (full_path.size() <= start_path_.size() + 1 ||
         full_path.compare(0, start_path_.size(), start_path_) != 0)
@@ -90,7 +92,48 @@ IndexedSearch::Verdict IndexedSearch::Check(std::string_view full_path, int fold
     const IndexedFile& file = index_->files[static_cast<size_t>(number)];
     if (!file.covered || !Unchanged(file, relative, folder_fd, name, full_path))
         return Verdict::kScan;
+    if (number_out != nullptr)
+        *number_out = static_cast<uint32_t>(number);
     return VerdictOn(static_cast<uint32_t>(number), file);
+}
+
+bool IndexedSearch::CandidateRanges(uint32_t number, walk::TextRanges* ranges) const
+{
+    ranges->ranges.clear();
+    if (!candidates_.narrowed || number >= index_->files.size())
+        return false;
+    const IndexedFile& file = index_->files[number];
+    if (!file.text_is_bytes || !file.covered)
+        return false;
+    const uint32_t first = file.first_block;
+    const uint32_t end = first + file.block_count;
+    const std::vector<uint32_t>& blocks = candidates_.blocks;
+    auto at = std::lower_bound(blocks.begin(), blocks.end(), first);
+    const auto last = std::lower_bound(at, blocks.end(), end);
+    if (at == last || static_cast<uint32_t>(last - at) == file.block_count)
+        return false;
+    const std::vector<IndexedBlock>& all = index_->blocks;
+    while (at != last) {
+        // A run of consecutive blocks, [*at, past).
+        uint32_t past = *at + 1;
+        auto next = at + 1;
+        for (; next != last && *next == past; ++next)
+            ++past;
+        walk::TextRange range;
+        range.offset = all[*at].offset;
+        range.first_line = all[*at].first_line;
+        if (past < end) {
+            range.end = all[past].offset;
+            range.lines = all[past].first_line - range.first_line;
+        } else {
+            range.end = file.identity.size;
+        }
+        ranges->ranges.push_back(range);
+        at = next;
+    }
+    const FileIdentity& id = file.identity;
+    ranges->file = {id.device, id.inode, static_cast<int64_t>(id.size), id.mtime_ns, id.ctime_ns};
+    return true;
 }
 
 }  // namespace trovex::index

@@ -7,6 +7,7 @@
 // Threads: made on the search's thread before the walk; immutable after, asked by the search
 // thread and the workers at once.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "search/index/TreeIndex.h"
 #include "search/index/TreeWatcher.h"
 #include "search/index/WalkReplay.h"
+#include "search/walk/TextRanges.h"
 
 namespace trovex::index {
 
@@ -46,11 +48,19 @@ class IndexedSearch {
     bool ReplayChecks() const { return !tree_unchanged_ && check_ != nullptr; }
 
     // The file `full_path`, open as `name` in the folder `folder_fd` (-1: open by full path).
-    Verdict Check(std::string_view full_path, int folder_fd, const char* name) const;
+    // `number`, if not null, receives the file's number in the index unless the verdict is
+    // kScan.
+    Verdict Check(std::string_view full_path, int folder_fd, const char* name,
+                  uint32_t* number = nullptr) const;
     // The same for the file numbered `number` in the index, as the replay's items name it;
     // `full_path` is asked for only when `folder_fd` is -1.
     Verdict CheckNumbered(uint32_t number, int folder_fd, const char* name,
                           std::string_view full_path) const;
+    // The parts of the candidate file numbered `number` that can hold a match: its candidate
+    // blocks, consecutive ones joined, with its identity as the index read it. False, `ranges`
+    // left empty, when the file is to be read whole: the index did not narrow the search, the
+    // file's text is not its bytes, or each of its blocks is a candidate.
+    bool CandidateRanges(uint32_t number, walk::TextRanges* ranges) const;
     const Candidates& candidates() const { return candidates_; }
     const TreeIndex& index() const { return *index_; }
 

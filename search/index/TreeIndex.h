@@ -35,6 +35,9 @@ struct IndexedFile {
     // Reached through a symbolic link: its target may change where no watch sees it, so its
     // identity is always looked at.
     bool via_link = false;
+    // Its text is its bytes as they are (no UTF-16 decoded): a block's offset is where it lies in
+    // the file, so its candidate blocks may be read alone.
+    bool text_is_bytes = false;
 };
 
 struct IndexedBlock {

@@ -13,9 +13,10 @@ namespace trovex::run {
 namespace {
 
 // Marks `item` as its scan would have if `indexed` knows the file holds no match or is skipped
-// as binary, and says so; false when the file is to be read.
+// as binary, and says so; false when the file is to be read. A candidate's parts that can hold a
+// match go to `ranges`, left empty when it is to be read whole.
 bool settled_by_index(const index::IndexedSearch& indexed, walk::WalkItem& item,
-                      walk::FolderOpener& folders)
+                      walk::FolderOpener& folders, walk::TextRanges* ranges)
 {
     const walk::WalkFolder& folder = *item.parent;
     const char* name = folder.NameOf(item);
@@ -27,9 +28,10 @@ bool settled_by_index(const index::IndexedSearch& indexed, walk::WalkItem& item,
         walk::append_component(&path, name);
     }
     using Verdict = index::IndexedSearch::Verdict;
+    uint32_t number = item.stored;
     const Verdict verdict = item.stored != walk::WalkItem::kNotStored
                                 ? indexed.CheckNumbered(item.stored, folder_fd, name, path)
-                                : indexed.Check(path, folder_fd, name);
+                                : indexed.Check(path, folder_fd, name, &number);
     switch (verdict) {
     case Verdict::kNoMatch:
         item.read = true;  // counted searched, as the scan that finds nothing
@@ -37,8 +39,10 @@ bool settled_by_index(const index::IndexedSearch& indexed, walk::WalkItem& item,
     case Verdict::kSkippedBinary:
         item.skipped = true;
         return true;
-    case Verdict::kScan:
     case Verdict::kCandidate:
+        indexed.CandidateRanges(number, ranges);
+        break;
+    case Verdict::kScan:
         break;
     }
     return false;
@@ -49,11 +53,13 @@ bool settled_by_index(const index::IndexedSearch& indexed, walk::WalkItem& item,
 bool FileTask::Scan(const Search& search, walk::WalkItem& item, walk::FolderOpener& folders,
                     match::FileSearcher* searcher, match::HitSink& sink, walk::ReadHook* hook)
 {
+    walk::TextRanges ranges;
     if (searcher == nullptr ||
-        (search.indexed != nullptr && settled_by_index(*search.indexed, item, folders)))
+        (search.indexed != nullptr && settled_by_index(*search.indexed, item, folders, &ranges)))
         return false;
     const uint64_t too_complex = searcher->counters().lines_too_complex;
-    const walk::FileScan scan = search.walker.ScanFile(item, folders, *searcher, sink, hook);
+    const walk::FileScan scan = search.walker.ScanFile(item, folders, *searcher, sink, hook,
+                                                       ranges.ranges.empty() ? nullptr : &ranges);
     // Counted as the file's hits are, so the status line shows them while the search runs.
     if (const uint64_t more = searcher->counters().lines_too_complex - too_complex)
         search.counters.too_complex.fetch_add(static_cast<int64_t>(more),

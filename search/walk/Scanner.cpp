@@ -11,6 +11,8 @@
 #include "search/source/FdSource.h"
 #include "search/source/TextFileSource.h"
 #include "search/walk/LongPath.h"
+#include "search/walk/RangeLines.h"
+#include "search/walk/RangeSource.h"
 
 namespace trovex::walk {
 
@@ -133,10 +135,17 @@ FileScan Sleuthex(const FileToScan& file, match::FileSearcher& searcher, match::
     source::FdSource source(fd, size > 0 ? size : source::FdSource::kUnknownSize);
     source::TextFileSource text(source, control.skip_binary);
     source::ByteSource* read = &text;
+    match::HitSink* found = &sink;
+    std::optional<RangeSource> parts;
+    std::optional<RangeLines> renumbered;
+    if (control.ranges != nullptr && control.ranges->file == scan.stamp) {
+        read = &parts.emplace(fd, control.ranges->ranges);
+        found = &renumbered.emplace(control.ranges->ranges, sink);
+    }
     std::optional<HookedSource> hooked;
     if (control.hook != nullptr)
         read = &hooked.emplace(*read, control);
-    BoundedHits hits(sink);
+    BoundedHits hits(*found);
     const match::SearchResult result = searcher.Search(*read, hits, control.stop);
     close(fd);
     scan.skipped_as_binary = text.skipped_whole();

@@ -11,6 +11,7 @@
 #include "search/match/HitSink.h"
 #include "search/match/StopToken.h"
 #include "search/source/FileStamp.h"
+#include "search/walk/TextRanges.h"
 
 namespace trovex::walk {
 
@@ -35,6 +36,10 @@ struct ScanControl {
     // Every file is read as TextFileSource reads it (UTF-16 with a byte-order mark decoded); with
     // this, a binary file's is ended at its first block that holds a NUL.
     bool skip_binary = false;
+    // Only these parts of the file are searched when it is still the version they were taken
+    // from (a file whose text is its bytes, with no NUL when binary files are skipped); its hits
+    // come out as its whole search gives them. May be null: the file is read whole.
+    const TextRanges* ranges = nullptr;
 };
 
 // What scanning one file came to.

@@ -178,7 +178,8 @@ int TreeWalker::OpenIn(FolderOpener& folders, const WalkFolder& folder, const ch
 }
 
 FileScan TreeWalker::ScanFile(const WalkItem& item, FolderOpener& folders,
-                              match::FileSearcher& searcher, match::HitSink& sink, ReadHook* hook)
+                              match::FileSearcher& searcher, match::HitSink& sink, ReadHook* hook,
+                              const TextRanges* ranges)
 {
     const WalkFolder& folder = *item.parent;
     FileToScan file;
@@ -195,6 +196,7 @@ FileScan TreeWalker::ScanFile(const WalkItem& item, FolderOpener& folders,
     control.stop = &stop_;
     control.hook = hook;
     control.skip_binary = options_.skip_filtered;
+    control.ranges = ranges;
     return Sleuthex(file, searcher, sink, control);
 }
 

@@ -45,8 +45,9 @@ class TreeWalker {
     std::unique_ptr<WalkFolder> ListFolder(const WalkItem& item, FolderOpener& folders);
     // Opens `item`'s file through `folders` and scans it with `searcher` into `sink`, read as
     // text when the walk skips filtered entries, `hook` (may be null) told before every read.
+    // With `ranges` only those parts of it are read, if it is still the version they hold.
     FileScan ScanFile(const WalkItem& item, FolderOpener& folders, match::FileSearcher& searcher,
-                      match::HitSink& sink, ReadHook* hook);
+                      match::HitSink& sink, ReadHook* hook, const TextRanges* ranges = nullptr);
 
   private:
     // An entry as listed, before the filter has seen it.

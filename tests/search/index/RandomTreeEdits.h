@@ -1,7 +1,8 @@
 #pragma once
 // A random tree of small text files and the random edits the index must follow between searches:
 // files created, appended to, truncated, removed and renamed, folders renamed and added, ignore
-// rules rewritten, files made binary, UTF-16 or hidden. Seeded, so a failure repeats.
+// rules rewritten, files made binary, UTF-16 or hidden, and files of several index blocks with
+// rare words in a few of their lines. Seeded, so a failure repeats.
 
 #include <unistd.h>
 
@@ -27,6 +28,8 @@ class RandomTreeEdits {
             tree_.dir("sub" + std::to_string(i));
         for (int i = 0; i < 10; ++i)
             tree_.file("sub" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".c", Words(60));
+        for (int i = 0; i < 4; ++i)
+            tree_.file(NewName(".c"), Blocks());
     }
 
     void Edit()
@@ -34,7 +37,7 @@ class RandomTreeEdits {
         namespace fs = std::filesystem;
         const std::vector<std::string> files = Entries(false);
         const std::vector<std::string> folders = Entries(true);
-        const int kind = static_cast<int>(random_() % 11);
+        const int kind = static_cast<int>(random_() % 12);
         if (files.empty() || kind == 0) {
             tree_.file(NewName(".c"), Words(40));
         } else if (kind == 1) {
@@ -61,11 +64,13 @@ class RandomTreeEdits {
                                  "/.ignore",
                        rules[random_() % std::size(rules)]);
         } else if (kind == 8) {
-            tree_.file(Pick(files), Utf16(Words(20)));
+            tree_.file(Pick(files), Utf16(random_() % 3 != 0 ? Words(20) : Blocks()));
         } else if (kind == 9) {
             tree_.file(".h" + std::to_string(serial_++) + ".c", Words(20));  // hidden
-        } else {
+        } else if (kind == 10) {
             tree_.file(Pick(files), std::string("\0", 1) + Words(10));  // now binary
+        } else {
+            tree_.file(random_() % 2 ? Pick(files) : NewName(".c"), Blocks());
         }
     }
 
@@ -84,6 +89,48 @@ class RandomTreeEdits {
         for (int i = 0; i < count; ++i)
             text += random_() % 50 == 0 ? kRare[random_() % std::size(kRare)]
                                         : kWords[random_() % std::size(kWords)];
+        return text;
+    }
+    // Lines of common words only, about `bytes` of them, each ended by "\n" or now and then
+    // "\r\n".
+    std::string CommonLines(size_t bytes)
+    {
+        static constexpr const char* kCommon[] = {"alpha", "beta", "gamma", "delta", "haystack"};
+        std::string text;
+        while (text.size() < bytes) {
+            const int words = 1 + static_cast<int>(random_() % 10);
+            for (int w = 0; w < words; ++w)
+                text += std::string(w > 0 ? " " : "") + kCommon[random_() % std::size(kCommon)];
+            text += random_() % 6 == 0 ? "\r\n" : "\n";
+        }
+        return text;
+    }
+    // A text of several index blocks (16 KiB each) with a rare word in a few lines only, so
+    // that some of its blocks are candidates and others not: CRLF lines, one line longer than a
+    // block (at times longer than a row shows whole) and, half the time, no line end at the end.
+    std::string Blocks()
+    {
+        static constexpr const char* kRare[] = {"quokka", "Zebra7", "zebra77", "QUOKKA"};
+        const auto rare = [&] { return std::string(" ") + kRare[random_() % std::size(kRare)]; };
+        const int blocks = 2 + static_cast<int>(random_() % 5);
+        const int long_one = static_cast<int>(random_() % blocks);
+        std::string text;
+        for (int b = 0; b < blocks; ++b) {
+            std::string part = CommonLines(8000 + random_() % 16000);
+            if (b == long_one) {
+                std::string line = CommonLines(17000 + random_() % 60000);
+                std::erase(line, '\n');
+                std::erase(line, '\r');
+                if (random_() % 2 == 0)
+                    line.insert(random_() % line.size(), rare());
+                part += line + "\n";
+            }
+            if (random_() % 3 == 0)
+                part.insert(part.rfind('\n', random_() % part.size()) + 1, rare() + "\n");
+            text += part;
+        }
+        if (random_() % 2 == 0)
+            text.pop_back();
         return text;
     }
     // `text` as UTF-16LE with its byte order mark.
