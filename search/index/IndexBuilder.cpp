@@ -247,9 +247,10 @@ uint32_t Builder::IndexFile(walk::FolderOpener& folders, const walk::WalkFolder&
     indexed.identity = FileIdentity::Of(before);
     indexed.first_block = static_cast<uint32_t>(index_->blocks.size());
     source::FdSource raw(fd, size > 0 ? size : source::FdSource::kUnknownSize);
-    // Read as the scanner reads it, so that the index holds the text a search sees.
+    // Read as the scanner reads it, so that the index holds the text a search sees. A file past
+    // the largest indexed is not read at all: a search reads it whole, as it would anyway.
     source::TextFileSource text(raw, options_.skip_filtered);
-    bool covered = ReadBlocks(text, number);
+    bool covered = size <= kLargestIndexedFile && ReadBlocks(text, number);
     struct stat after;
     covered = covered && fstat(fd, &after) == 0 && FileIdentity::Of(after) == indexed.identity;
     close(fd);
@@ -272,13 +273,15 @@ bool Builder::ReadBlocks(source::ByteSource& source, uint32_t file)
     Cut cut;
     cut.file = file;
     ssize_t got = 0;
-    while ((got = source.Read(buffer_.data(), buffer_.size())) > 0) {
+    // The stop is looked at between reads too: one large file is seconds of reading.
+    while (running_.load(std::memory_order_relaxed) &&
+           (got = source.Read(buffer_.data(), buffer_.size())) > 0) {
         CutBlocks(std::string_view(buffer_.data(), static_cast<size_t>(got)), &cut);
         index_->covered_bytes += static_cast<uint64_t>(got);
     }
     if (cut.offset > 0)
         trigrams_.EndBlock(cut.block);
-    return got == 0;
+    return got == 0 && running_.load(std::memory_order_relaxed);
 }
 
 void Builder::CutBlocks(std::string_view text, Cut* cut)

@@ -30,6 +30,9 @@ struct BuildOptions {
 
 // The block size the text is cut at: a block ends at the first line end past it.
 constexpr size_t kBlockBytes = 16 * 1024;
+// Files larger than this are left uncovered, read whole by every search: their few blocks would
+// cost the build seconds of reading for little narrowing.
+constexpr uint64_t kLargestIndexedFile = uint64_t{256} << 20;
 
 // The index, or null with `why_not` saying why (stopped, the root cannot be listed, the memory
 // cap reached).
