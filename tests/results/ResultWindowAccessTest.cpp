@@ -120,13 +120,16 @@ TEST_F(ResultWindowAccessTest, TheStatusLineIsReadAndTellsOfTheSearchsEnd)
     EXPECT_EQ(status.role, "StaticText");
 
     ASSERT_TRUE(harness_.Run("absent", tree_.root()));
-    ASSERT_TRUE(kit_testing::RunGuiUntil([] {
-        return kit_testing::Inspect(listwindow, kStatusViewName).text.rfind("No matches", 0) == 0;
-    }));
+    // The window posts the end's text and its alert one after the other: the text may show before
+    // the alert is out, so the events are gathered until it is.
     std::vector<std::string> told;
-    for (const AccessibleEventInfo& event : kit_testing::TakeAccessibleEvents())
-        if (event.role == "StaticText")
-            told.push_back(event.event + " " + event.name.substr(0, 10));
+    kit_testing::RunGuiUntil([&] {
+        for (const AccessibleEventInfo& event : kit_testing::TakeAccessibleEvents())
+            if (event.role == "StaticText")
+                told.push_back(event.event + " " + event.name.substr(0, 10));
+        return kit_testing::Inspect(listwindow, kStatusViewName).text.rfind("No matches", 0) == 0 &&
+               std::find(told.begin(), told.end(), "Alert No matches") != told.end();
+    });
     // Each change of text is told; the end once, as an alert.
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), "Alert No matches");
