@@ -18,6 +18,9 @@ struct FileIdentity {
     int64_t ctime_ns = 0;
 
     static FileIdentity Of(const struct stat& st);
+    // Whether `name` in the folder `folder_fd` (AT_FDCWD: a path) is a regular file with this
+    // identity, looked at with fstatat's `flags`.
+    bool IsFileAt(int folder_fd, const char* name, int flags) const;
     bool operator==(const FileIdentity&) const = default;
 };
 

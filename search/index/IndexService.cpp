@@ -1,11 +1,9 @@
 #include "search/index/IndexService.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -13,15 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "search/index/IndexBuilder.h"
 #include "search/index/IndexCache.h"
+#include "search/index/RecordLooks.h"
 #include "search/index/RuleSources.h"
-#include "search/walk/FolderListing.h"
 
 namespace trovex::index {
 
@@ -63,104 +59,8 @@ void lower_this_thread()
     sched_setscheduler(0, SCHED_IDLE, &param);
 }
 
-// Whether every folder of `index`'s record is still the one it recorded: none has had an entry
-// added, removed or renamed.
-bool folders_as_recorded(const TreeIndex& index)
-{
-    const int root_fd = open(index.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root_fd < 0)
-        return false;
-    const WalkRecord& record = index.record;
-    const std::vector<std::string> paths = record.FolderPaths();
-    bool same = true;
-    for (size_t f = 0; f < record.folders.size() && same; ++f) {
-        struct stat st;
-        const int status = f == 0 ? fstat(root_fd, &st)
-                                  : fstatat(root_fd, paths[f].c_str(), &st, AT_SYMLINK_NOFOLLOW);
-        same = status == 0 && FileIdentity::Of(st) == record.folders[f].identity;
-    }
-    close(root_fd);
-    return same;
-}
-
 // How many files the watch may have seen change before the index is built anew.
 constexpr size_t kMostChangedFiles = 256;
-
-// Whether a walk would list every folder of `index` as its record holds it, though the watch saw
-// `dirty` files change: none of them is a rule file, and each folder an entry came into or left
-// (`relisted`) still lists as it did (a file saved by a rename over it, a file made and removed).
-bool listings_as_recorded(const TreeIndex& index, const DirtyPaths& dirty,
-                          const std::unordered_set<std::string>& relisted)
-{
-    const WalkRecord& record = index.record;
-    if (record.empty())
-        return false;
-    for (const std::string& path : dirty) {
-        const size_t slash = path.rfind('/');
-        const std::string_view name = slash == std::string::npos
-                                          ? std::string_view(path)
-                                          : std::string_view(path).substr(slash + 1);
-        if (index.skip_filtered && (name == ".gitignore" || name == ".ignore" || name == ".git"))
-            return false;
-    }
-    if (relisted.empty())
-        return true;
-    const std::vector<std::string> paths = record.FolderPaths();
-    std::unordered_map<std::string_view, uint32_t> numbers;
-    for (uint32_t f = 0; f < paths.size(); ++f)
-        numbers.emplace(paths[f], f);
-    for (const std::string& folder : relisted) {
-        const auto number = numbers.find(folder);
-        if (number == numbers.end())
-            return false;
-        const std::string full = folder.empty() ? index.root : index.root + "/" + folder;
-        const int fd = open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        uint64_t hash = 0;
-        const bool listed = fd >= 0 && walk::hash_folder_listing(fd, &hash);
-        if (fd >= 0)
-            close(fd);
-        if (!listed || hash != record.folders[number->second].listing_hash)
-            return false;
-    }
-    return true;
-}
-
-// Whether every file of `index`'s record that a replay settles is still the one it holds, looked at
-// folder by folder. False at the first that differs, or once `keep_going` says no.
-bool files_as_recorded(const TreeIndex& index, const std::function<bool()>& keep_going)
-{
-    const WalkRecord& record = index.record;
-    const std::vector<std::string> paths = record.FolderPaths();
-    for (size_t f = 0; f < record.folders.size(); ++f) {
-        const RecordedFolder& folder = record.folders[f];
-        if (!folder.opened)
-            continue;
-        if (!keep_going())
-            return false;
-        const std::string full = paths[f].empty() ? index.root : index.root + "/" + paths[f];
-        const int fd = open(full.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        bool same = true;
-        for (uint32_t e = folder.first_entry; e < folder.first_entry + folder.entry_count && same;
-             ++e) {
-            const RecordedEntry& entry = record.entries[e];
-            if (entry.is_folder || entry.target == RecordedEntry::kNone)
-                continue;
-            const IndexedFile& file = index.files[entry.target];
-            if (!file.covered || file.via_link)
-                continue;
-            struct stat st;
-            same = fstatat(fd, record.names.data() + entry.name_offset, &st, AT_SYMLINK_NOFOLLOW) ==
-                       0 &&
-                   S_ISREG(st.st_mode) && FileIdentity::Of(st) == file.identity;
-        }
-        close(fd);
-        if (!same)
-            return false;
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -38,10 +38,8 @@ bool IndexedSearch::Unchanged(const IndexedFile& file, std::string_view relative
         return false;
     if (!check_all_ && !file.via_link)
         return true;
-    struct stat st;
-    const int status = folder_fd >= 0 ? fstatat(folder_fd, name, &st, 0)
-                                      : stat(std::string(full_path).c_str(), &st);
-    return status == 0 && S_ISREG(st.st_mode) && FileIdentity::Of(st) == file.identity;
+    return folder_fd >= 0 ? file.identity.IsFileAt(folder_fd, name, 0)
+                          : file.identity.IsFileAt(AT_FDCWD, std::string(full_path).c_str(), 0);
 }
 
 const walk::ListingSource* IndexedSearch::Replay(size_t longest_row_path)

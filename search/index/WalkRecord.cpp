@@ -31,6 +31,7 @@ bool WalkRecord::Seal(const std::vector<IndexedFile>& files)
     file_folder_.clear();
     longest_path_ = 0;
     checkable_files_ = 0;
+    folder_paths_.clear();
     if (!Consistent(files.size())) {
         *this = WalkRecord();
         return false;
@@ -80,12 +81,14 @@ bool WalkRecord::Seal(const std::vector<IndexedFile>& files)
                 ++tally.searched;
         }
     }
+    DerivePaths();
     return true;
 }
 
-std::vector<std::string> WalkRecord::FolderPaths() const
+void WalkRecord::DerivePaths()
 {
-    std::vector<std::string> paths(folders.size());
+    std::vector<std::string>& paths = folder_paths_;
+    paths.assign(folders.size(), std::string());
     for (size_t f = 0; f < folders.size(); ++f) {
         const RecordedFolder& folder = folders[f];
         for (uint32_t e = folder.first_entry; e < folder.first_entry + folder.entry_count; ++e) {
@@ -96,7 +99,6 @@ std::vector<std::string> WalkRecord::FolderPaths() const
             paths[entry.target] = paths[f].empty() ? std::string(name) : paths[f] + "/" + name;
         }
     }
-    return paths;
 }
 
 uint64_t WalkRecord::Bytes() const
@@ -106,6 +108,8 @@ uint64_t WalkRecord::Bytes() const
         names.capacity() + rule_sources.capacity() * sizeof(FileIdentity) +
         tallies_.capacity() * sizeof(SubtreeTally) + file_folder_.capacity() * sizeof(uint32_t);
     for (const std::string& folder : git_folders)
+        bytes += sizeof(std::string) + folder.capacity();
+    for (const std::string& folder : folder_paths_)
         bytes += sizeof(std::string) + folder.capacity();
     return bytes;
 }

@@ -77,16 +77,18 @@ class WalkRecord {
     // reached through a link.
     uint64_t checkable_files() const { return checkable_files_; }
     // Each recorded folder's path relative to the start folder ("" for it).
-    std::vector<std::string> FolderPaths() const;
+    const std::vector<std::string>& folder_paths() const { return folder_paths_; }
     uint64_t Bytes() const;
 
   private:
     bool Consistent(size_t file_count) const;
+    void DerivePaths();
 
     std::vector<SubtreeTally> tallies_;
     std::vector<uint32_t> file_folder_;
     size_t longest_path_ = 0;
     uint64_t checkable_files_ = 0;
+    std::vector<std::string> folder_paths_;
 };
 
 }  // namespace trovex::index

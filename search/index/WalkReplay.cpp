@@ -29,9 +29,7 @@ WalkReplay::WalkReplay(const TreeIndex& index, const std::vector<bool>& candidat
 
 bool WalkReplay::StillIndexed(const IndexedFile& file, int folder_fd, const char* name) const
 {
-    struct stat st;
-    const bool same = fstatat(folder_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      S_ISREG(st.st_mode) && FileIdentity::Of(st) == file.identity;
+    const bool same = file.identity.IsFileAt(folder_fd, name, AT_SYMLINK_NOFOLLOW);
     check_->files_checked.fetch_add(1, std::memory_order_relaxed);
     if (!same)
         check_->changed.store(true, std::memory_order_relaxed);
