@@ -15,7 +15,9 @@ namespace trovex::walk {
 
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Only a base for openat and fstatat, never listed: an O_PATH open skips the open of the folder
+// itself, which was a fifth of the opens of a search replayed from the index.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
 

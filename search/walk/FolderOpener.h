@@ -25,7 +25,9 @@ class FolderOpener {
     FolderOpener& operator=(const FolderOpener&) = delete;
 
     // A descriptor of `folder` valid on this thread, opened now if none is held, or -1 when it
-    // cannot be opened (errno says why). It stays the opener's: valid until the next call.
+    // cannot be opened (errno says why). It stays the opener's: valid until the next call. One it
+    // opens itself is an O_PATH descriptor, a base for openat and fstatat that cannot be listed;
+    // one handed over by Keep is returned as it was handed over.
     int Descriptor(const WalkFolder& folder);
     // Takes over `fd`, the descriptor `folder` was just listed through on this thread.
     void Keep(const WalkFolder& folder, int fd);

@@ -54,7 +54,8 @@ std::unique_ptr<WalkFolder> TreeWalker::ListStart(FolderOpener& folders)
         folders.Keep(*folder, fd);
         if (source_->Fill(0, folder.get(), folders))
             return folder->opened ? std::move(folder) : nullptr;
-        // Not read from yet: the listing starts at its first entry.
+        // Not read from yet: the listing starts at its first entry. The source opened no other
+        // folder, so the one held is still the listing descriptor kept above.
         const int kept = folders.Descriptor(*folder);
         folder->opened = kept >= 0 && ReadEntries(kept, folder.get());
         return folder->opened ? std::move(folder) : nullptr;
