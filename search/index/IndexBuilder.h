@@ -28,8 +28,10 @@ struct BuildOptions {
     bool append_on_own_thread = true;
 };
 
-// The block size the text is cut at: a block ends at the first line end past it.
-constexpr size_t kBlockBytes = 16 * 1024;
+// The block size the text is cut at: a block ends at the first line end past it. A search reads
+// only its candidate blocks; at 8 KiB rather than 16 it reads a third less of them (mutex_lock in
+// the Linux tree: 76 MB against 108) for an index a quarter larger (14.6% of the text, not 11.7%).
+constexpr size_t kBlockBytes = 8 * 1024;
 // Files larger than this are left uncovered, read whole by every search: their few blocks would
 // cost the build seconds of reading for little narrowing.
 constexpr uint64_t kLargestIndexedFile = uint64_t{256} << 20;

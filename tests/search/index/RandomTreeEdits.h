@@ -105,7 +105,7 @@ class RandomTreeEdits {
         }
         return text;
     }
-    // A text of several index blocks (16 KiB each) with a rare word in a few lines only, so
+    // A text of several index blocks (8 KiB each) with a rare word in a few lines only, so
     // that some of its blocks are candidates and others not: CRLF lines, one line longer than a
     // block (at times longer than a row shows whole) and, half the time, no line end at the end.
     std::string Blocks()
