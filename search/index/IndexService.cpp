@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "search/index/CacheFolder.h"
 #include "search/index/IndexBuilder.h"
 #include "search/index/IndexCache.h"
 #include "search/index/RecordLooks.h"
@@ -61,6 +62,10 @@ void lower_this_thread()
 
 // How many files the watch may have seen change before the index is built anew.
 constexpr size_t kMostChangedFiles = 256;
+
+// The cache folder keeps the indexes of the trees searched last, within a total size.
+constexpr size_t kCachedTrees = 8;
+constexpr uint64_t kMostCachedBytes = uint64_t{4} << 30;
 
 }  // namespace
 
@@ -124,9 +129,10 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
     const bool matches = current_ && current_->index->root == root &&
                          current_->index->skip_filtered == skip_filtered;
     if (!matches && !building_ && !settings_.cache_folder.empty() && !sends_no_events(root)) {
-        std::unique_ptr<TreeIndex> cached = load_index(
-            cache_file_for(settings_.cache_folder, root, skip_filtered), root, skip_filtered);
+        const std::string file = cache_file_for(settings_.cache_folder, root, skip_filtered);
+        std::unique_ptr<TreeIndex> cached = load_index(file, root, skip_filtered);
         if (cached) {
+            note_cache_used(file);
             current_ = std::make_unique<Current>();
             current_->index = std::move(cached);
             current_->from_cache = true;
@@ -227,8 +233,9 @@ void IndexService::Build(std::string root, bool skip_filtered)
     std::unique_ptr<TreeIndex> built = build_index(options, running_, &why_not);
     if (!built && why_not != "stopped")
         fprintf(stderr, "trovex: no index of %s: %s\n", root.c_str(), why_not.c_str());
-    if (built && !settings_.cache_folder.empty())
-        save_index(*built, cache_file_for(settings_.cache_folder, root, skip_filtered));
+    if (built && !settings_.cache_folder.empty() &&
+        save_index(*built, cache_file_for(settings_.cache_folder, root, skip_filtered)))
+        prune_cache_folder(settings_.cache_folder, kCachedTrees, kMostCachedBytes);
     // The build's tables, freed by now, go back to the system here at idle priority: left in
     // the heap, the next trim (after a search) would hand back a gigabyte while searches run.
     malloc_trim(0);
@@ -292,8 +299,9 @@ void IndexService::LoadCached(std::string root, bool skip_filtered, size_t watch
 void IndexService::ReadCached(const std::string& root, bool skip_filtered, size_t watch_limit)
 {
     std::unique_ptr<Current> loaded;
-    if (std::unique_ptr<TreeIndex> cached = load_index(
-            cache_file_for(settings_.cache_folder, root, skip_filtered), root, skip_filtered)) {
+    const std::string file = cache_file_for(settings_.cache_folder, root, skip_filtered);
+    if (std::unique_ptr<TreeIndex> cached = load_index(file, root, skip_filtered)) {
+        note_cache_used(file);
         loaded = std::make_unique<Current>();
         loaded->index = std::move(cached);
         loaded->from_cache = true;
