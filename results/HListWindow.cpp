@@ -142,8 +142,7 @@ void HListWindow::UpdateStatus()
         status_view->SetText(replacing.c_str());
         // The search's line as it stands now is no news after the replace: its outcome stays
         // until the search's progress moves on.
-        if (progress_source_ != nullptr)
-            last_progress_text_ = status_line(progress_source_()).text;
+        SupersedeProgress();
         return;
     }
     if (progress_source_ == nullptr)
@@ -159,16 +158,29 @@ void HListWindow::UpdateStatus()
     }
     const StatusLine line = status_line(progress);
     const bool running = progress.phase == SearchProgress::Phase::kRunning;
-    if (running)
-        announced_end_ = false;
-    if (line.text == last_progress_text_)
+    // Each search's end is read out once: also one that ended before its line was looked at
+    // while it ran (a search through the index of a small tree), and one that reads as the
+    // last one's did.
+    const bool end_untold = !running && progress.phase != SearchProgress::Phase::kIdle &&
+                            progress.search != told_end_of_;
+    if (line.text == last_progress_text_ && !end_untold)
         return;  // a note shown meanwhile stays until the progress moves on
     last_progress_text_ = line.text;
     status_view->SetText(line.text.c_str(), line.whole);
-    if (!running && !announced_end_ && progress.phase != SearchProgress::Phase::kIdle) {
-        announced_end_ = true;
-        status_view->Announce();  // how the search ended, read out once
+    if (end_untold) {
+        told_end_of_ = progress.search;
+        status_view->Announce();
     }
+}
+
+void HListWindow::SupersedeProgress()
+{
+    if (progress_source_ == nullptr)
+        return;
+    const SearchProgress progress = progress_source_();
+    last_progress_text_ = status_line(progress).text;
+    if (progress.phase != SearchProgress::Phase::kRunning)
+        told_end_of_ = progress.search;  // the note is what is read now, not the end before it
 }
 
 void HListWindow::ShowNote(const std::string& text)
@@ -176,8 +188,7 @@ void HListWindow::ShowNote(const std::string& text)
     status_view->SetText(text.c_str());
     // The search's line as it stands now is no news after the note, even where the status line
     // had not shown it yet: the note stays until the search's progress moves on.
-    if (progress_source_ != nullptr)
-        last_progress_text_ = status_line(progress_source_()).text;
+    SupersedeProgress();
 }
 
 void HListWindow::MessageReceived(BMessage* message)

@@ -130,6 +130,9 @@ class HListWindow : public BWindow {
     }
     // Shows `text` in the status line until the search's progress next changes (a failed launch).
     void ShowNote(const std::string& text);
+    // Takes the search's line as it stands now, and its end if it has ended, as no news: what
+    // the status line shows instead stays until the progress moves on.
+    void SupersedeProgress();
     // The entries of the selected row: its file's entry, and its own entry when it is a hit row
     // (null for a file row). False when no row is selected or the lists disagree.
     bool SelectedEntries(const struct MatchEntry** file, const struct MatchEntry** hit) const;
@@ -158,9 +161,9 @@ class HListWindow : public BWindow {
     std::unique_ptr<BMessageRunner> status_runner_;
     std::unique_ptr<ReplaceController> replace_;
     std::unique_ptr<BFilePanel> save_panel_;  // "Save Results…"'s folder chooser
-    bool announced_end_ = true;               // the status line has told of the last search's end
-    BSplitView* split_ = nullptr;             // owned by the window's view tree
-    BMenuItem* preview_item_ = nullptr;       // "Show/Hide Preview", owned by the row menu
+    int64_t told_end_of_ = 0;      // the search whose end was read out, or that a note came after
+    BSplitView* split_ = nullptr;  // owned by the window's view tree
+    BMenuItem* preview_item_ = nullptr;  // "Show/Hide Preview", owned by the row menu
     std::unique_ptr<PreviewReader> preview_reader_;
     uint64_t preview_serial_ = 0;  // the newest request; older results are dropped
     // The preview's rows, and the arena their texts are in; the rows leave the list before

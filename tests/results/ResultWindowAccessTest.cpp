@@ -137,6 +137,29 @@ TEST_F(ResultWindowAccessTest, TheStatusLineIsReadAndTellsOfTheSearchsEnd)
     EXPECT_NE(std::find(told.begin(), told.end(), "NameChanged No matches"), told.end());
 }
 
+// Searches that end before the window looks at their line while they run, as a search through
+// the index of a small tree may, the second with the first one's outcome: each end is read out.
+TEST_F(ResultWindowAccessTest, EachSearchsEndIsToldThoughItWasNeverSeenRunning)
+{
+    static trovex::run::SearchProgress shown;
+    shown.phase = trovex::run::SearchProgress::Phase::kDone;
+    shown.files_searched = 2;
+    shown.start = tree_.root();
+    listwindow->SetProgressSource([] { return shown; });
+    for (const int64_t search : {100, 101}) {
+        shown.search = search;
+        ASSERT_TRUE(listwindow->Lock());
+        listwindow->UpdateStatus();
+        listwindow->Unlock();
+        kit_testing::FlushGui();
+        int alerts = 0;
+        for (const AccessibleEventInfo& event : kit_testing::TakeAccessibleEvents())
+            alerts += event.role == "StaticText" && event.event == "Alert";
+        EXPECT_EQ(alerts, 1) << search;
+    }
+    listwindow->SetProgressSource(search_progress);
+}
+
 TEST_F(ResultWindowAccessTest, ShiftF10AndTheMenuKeyOpenTheContextMenuAtTheSelectedRow)
 {
     ASSERT_TRUE(kit_testing::ClickRow(listwindow, kResultListName, 2));
