@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 namespace trovex::index {
@@ -16,7 +18,7 @@ namespace trovex::index {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'R', 'V', 'X', 'I', 'D', 'X', '\n'};
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 
 uint64_t fnv1a(std::string_view text)
 {
@@ -138,6 +140,10 @@ std::string encode(const TreeIndex& index)
     body.PutString(index.root);
     body.Put(static_cast<uint8_t>(index.skip_filtered));
     body.Put(index.covered_bytes);
+    // The folders first: a reader may watch them while it checks and decodes the rest.
+    body.Put(static_cast<uint64_t>(index.folders.size()));
+    for (const std::string& folder : index.folders)
+        body.PutString(folder);
     body.Put(static_cast<uint64_t>(index.files.size()));
     for (const IndexedFile& file : index.files) {
         body.PutString(file.path);
@@ -146,9 +152,6 @@ std::string encode(const TreeIndex& index)
                                  (file.via_link ? 4 : 0) | (file.text_is_bytes ? 8 : 0));
         body.Put(FileRecord{file.identity, file.first_block, file.block_count, flags});
     }
-    body.Put(static_cast<uint64_t>(index.folders.size()));
-    for (const std::string& folder : index.folders)
-        body.PutString(folder);
     body.PutArray(index.blocks);
     body.PutArray(index.trigrams);
     body.PutArray(index.offsets);
@@ -186,15 +189,29 @@ bool consistent(const TreeIndex& index)
     return true;
 }
 
-bool decode(std::string_view bytes, TreeIndex* index)
+// The head of the body: the tree, its mode and its folders.
+bool decode_head(std::string_view bytes, Reader& in, TreeIndex* index)
 {
-    Reader in(bytes);
     uint8_t skip = 0;
     uint64_t count = 0;
     if (!in.GetString(&index->root) || !in.Get(&skip) || !in.Get(&index->covered_bytes) ||
         !in.Get(&count) || count > bytes.size())
         return false;
     index->skip_filtered = skip != 0;
+    index->folders.resize(count);
+    for (std::string& folder : index->folders) {
+        if (!in.GetString(&folder))
+            return false;
+    }
+    return true;
+}
+
+// The rest of the body, after its head.
+bool decode_rest(std::string_view bytes, Reader& in, TreeIndex* index)
+{
+    uint64_t count = 0;
+    if (!in.Get(&count) || count > bytes.size())
+        return false;
     index->files.resize(count);
     for (IndexedFile& file : index->files) {
         FileRecord record;
@@ -207,13 +224,6 @@ bool decode(std::string_view bytes, TreeIndex* index)
         file.covered = (record.flags & 2) != 0;
         file.via_link = (record.flags & 4) != 0;
         file.text_is_bytes = (record.flags & 8) != 0;
-    }
-    if (!in.Get(&count) || count > bytes.size())
-        return false;
-    index->folders.resize(count);
-    for (std::string& folder : index->folders) {
-        if (!in.GetString(&folder))
-            return false;
     }
     if (!in.GetArray(&index->blocks) || !in.GetArray(&index->trigrams) ||
         !in.GetArray(&index->offsets) || !in.GetView(&index->mapped_postings))
@@ -291,7 +301,7 @@ bool save_index(const TreeIndex& index, const std::string& file)
 }
 
 std::unique_ptr<TreeIndex> load_index(const std::string& file, const std::string& root,
-                                      bool skip_filtered)
+                                      bool skip_filtered, const FoldersRead& folders_read)
 {
     std::shared_ptr<const MappedFile> mapping = MappedFile::Open(file);
     if (!mapping)
@@ -316,7 +326,26 @@ std::unique_ptr<TreeIndex> load_index(const std::string& file, const std::string
     const std::string_view body = bytes.substr(kHead);
     auto index = std::make_unique<TreeIndex>();
     index->mapping = mapping;
-    if (checksum(body) != sum || !decode(body, index.get())) {
+    Reader in(body);
+    const bool head_read = decode_head(body, in, index.get());
+    // The folders go to `folders_read` before they are checked: if the check fails, the caller
+    // drops what it made of them along with the index.
+    const bool hand_on =
+        head_read && folders_read && index->root == root && index->skip_filtered == skip_filtered;
+    std::thread meanwhile;
+    if (hand_on) {
+        try {
+            meanwhile = std::thread([&] { folders_read(index->folders); });
+        } catch (const std::system_error&) {
+            // No thread to be had: it runs on this one once the rest is read.
+        }
+    }
+    const bool whole = head_read && checksum(body) == sum && decode_rest(body, in, index.get());
+    if (meanwhile.joinable())
+        meanwhile.join();
+    else if (hand_on)
+        folders_read(index->folders);
+    if (!whole) {
         fprintf(stderr, "trovex: the index cache %s is damaged; ignored\n", file.c_str());
         return nullptr;
     }

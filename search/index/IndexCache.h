@@ -5,10 +5,13 @@
 // that is damaged or from another version is ignored with a note on stderr. The index read back
 // answers for a file only once its identity is checked (the caller's IndexedSearch does).
 //
-// Threads: stateless functions; two writers of one file race only as to which rename wins.
+// Threads: stateless functions; two writers of one file race only as to which rename wins. A
+// load runs its `folders_read` on a thread of its own, joined before it returns.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "search/index/TreeIndex.h"
 
@@ -20,9 +23,14 @@ std::string default_cache_folder();
 std::string cache_file_for(const std::string& folder, const std::string& root, bool skip_filtered);
 // Writes `index` to `file` (creating its folder); false when it could not.
 bool save_index(const TreeIndex& index, const std::string& file);
+// What a reader does with the folders of the cached index (relative paths, "" the root) while the
+// rest of the file is checked and decoded: called on a thread of its own with the folders as the
+// file holds them, before they are known sound, and only when the file is of the tree asked for.
+using FoldersRead = std::function<void(const std::vector<std::string>& folders)>;
 // The index in `file`, for `root` and `skip_filtered`; null when there is none, or it is damaged,
-// from another version or of another tree (the first two noted on stderr).
+// from another version or of another tree (the first two noted on stderr). `folders_read`, if
+// set, has returned by the time this does, whatever it returns.
 std::unique_ptr<TreeIndex> load_index(const std::string& file, const std::string& root,
-                                      bool skip_filtered);
+                                      bool skip_filtered, const FoldersRead& folders_read = {});
 
 }  // namespace trovex::index

@@ -124,14 +124,8 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
     const bool matches = current_ && current_->index->root == root &&
                          current_->index->skip_filtered == skip_filtered;
     if (!matches && !building_ && !settings_.cache_folder.empty() && !sends_no_events(root)) {
-        std::unique_ptr<TreeIndex> cached = load_index(
-            cache_file_for(settings_.cache_folder, root, skip_filtered), root, skip_filtered);
-        if (cached) {
-            current_ = std::make_unique<Current>();
-            current_->index = std::move(cached);
-            current_->from_cache = true;
-            WatchCached(current_.get(), watch_limit_);
-        }
+        if (std::unique_ptr<Current> cached = ReadCachedAndWatch(root, skip_filtered, watch_limit_))
+            current_ = std::move(cached);
     }
     if (!current_ || current_->index->root != root ||
         current_->index->skip_filtered != skip_filtered)
@@ -244,24 +238,36 @@ void IndexService::Build(std::string root, bool skip_filtered)
     idle_.notify_all();
 }
 
-void IndexService::WatchCached(Current* current, size_t watch_limit) const
+std::unique_ptr<IndexService::Current> IndexService::ReadCachedAndWatch(const std::string& root,
+                                                                        bool skip_filtered,
+                                                                        size_t watch_limit) const
 {
+    std::unique_ptr<TreeWatcher> watcher = TreeWatcher::Open(root);
+    if (watcher)
+        watcher->set_watch_limit(watch_limit);
+    // The watches go in while the file is checked and decoded: both take about as long.
+    const auto watch = [&watcher](const std::vector<std::string>& folders) {
+        if (!watcher)
+            return;
+        for (const std::string& folder : folders)
+            watcher->Watch(folder);
+    };
+    std::unique_ptr<TreeIndex> cached = load_index(
+        cache_file_for(settings_.cache_folder, root, skip_filtered), root, skip_filtered, watch);
+    if (!cached)
+        return nullptr;
+    auto current = std::make_unique<Current>();
+    current->index = std::move(cached);
+    current->from_cache = true;
     const TreeIndex& index = *current->index;
-    if (index.record.empty())
-        return;
-    std::unique_ptr<TreeWatcher> watcher = TreeWatcher::Open(index.root);
-    if (!watcher)
-        return;
-    watcher->set_watch_limit(watch_limit);
     // The watch first, then the looks: a change after a look is an event.
-    for (const std::string& folder : index.folders)
-        watcher->Watch(folder);
-    if (watcher->lossy() || !folders_as_recorded(index) ||
+    if (index.record.empty() || !watcher || watcher->lossy() || !folders_as_recorded(index) ||
         (index.skip_filtered &&
          rule_sources(index.root, index.record.git_folders) != index.record.rule_sources))
-        return;
+        return current;
     current->watcher = std::move(watcher);
     current->folders_as_cached = true;
+    return current;
 }
 
 void IndexService::Preload(const std::string& start_path, bool skip_filtered)
@@ -291,14 +297,7 @@ void IndexService::LoadCached(std::string root, bool skip_filtered, size_t watch
 
 void IndexService::ReadCached(const std::string& root, bool skip_filtered, size_t watch_limit)
 {
-    std::unique_ptr<Current> loaded;
-    if (std::unique_ptr<TreeIndex> cached = load_index(
-            cache_file_for(settings_.cache_folder, root, skip_filtered), root, skip_filtered)) {
-        loaded = std::make_unique<Current>();
-        loaded->index = std::move(cached);
-        loaded->from_cache = true;
-        WatchCached(loaded.get(), watch_limit);
-    }
+    std::unique_ptr<Current> loaded = ReadCachedAndWatch(root, skip_filtered, watch_limit);
     const Current* published = loaded.get();
     std::shared_ptr<const TreeIndex> index = loaded ? loaded->index : nullptr;
     const bool to_check = loaded && loaded->folders_as_cached;

@@ -4,8 +4,9 @@
 // the watch limit was hit, a folder itself was created, removed or renamed), after which every
 // file must be checked by its identity before the index may answer for it.
 //
-// Threads: one owner at a time (the build that adds the watches, then the index service under its
-// lock); the dirty set it hands out is an immutable snapshot any search may read.
+// Threads: one owner at a time (the build, or a load of the cache on a thread of its own, that
+// adds the watches, then the index service under its lock); the dirty set it hands out is an
+// immutable snapshot any search may read.
 
 #include <cstddef>
 #include <memory>

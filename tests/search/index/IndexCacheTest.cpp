@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "search/index/IndexCache.h"
 #include "search/index/IndexService.h"
@@ -144,18 +145,28 @@ TEST_F(IndexCacheTest, ADamagedOrForeignCacheIsIgnored)
     ASSERT_GT(good.size(), 40u);
     std::string flipped = good;
     flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x20);
+    // A folder's name, handed on before the rest is read: the damage is caught all the same.
+    std::string folder_flipped = good;
+    const size_t folder_name = good.find("sub", good.find(tree_.root()) + tree_.root().size());
+    ASSERT_NE(folder_name, std::string::npos);
+    folder_flipped[folder_name] = 'S';
     std::string other_version = good;
     other_version[8] = static_cast<char>(other_version[8] + 1);
-    for (const std::string& bad :
-         {flipped, good.substr(0, good.size() - 3), other_version, std::string("junk")}) {
+    std::vector<std::string> handed_on;
+    const auto note_folders = [&](const std::vector<std::string>& folders) { handed_on = folders; };
+    for (const std::string& bad : {flipped, folder_flipped, good.substr(0, good.size() - 3),
+                                   other_version, std::string("junk")}) {
         Write(bad);
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(load_index(file_, tree_.root(), true));
+        EXPECT_FALSE(load_index(file_, tree_.root(), true, note_folders));
         EXPECT_NE(testing::internal::GetCapturedStderr().find("ignored"), std::string::npos);
     }
     Write(good);
-    EXPECT_TRUE(load_index(file_, tree_.root(), true));
-    EXPECT_FALSE(load_index(file_, tree_.path("sub"), true));  // another tree's
+    EXPECT_TRUE(load_index(file_, tree_.root(), true, note_folders));
+    EXPECT_EQ(handed_on, (std::vector<std::string>{"", "sub"}));
+    handed_on.clear();
+    EXPECT_FALSE(load_index(file_, tree_.path("sub"), true, note_folders));  // another tree's
+    EXPECT_TRUE(handed_on.empty());
 }
 
 }  // namespace
