@@ -351,7 +351,7 @@ std::unique_ptr<TreeIndex> load_index(const std::string& file, const std::string
     }
     if (index->root != root || index->skip_filtered != skip_filtered)
         return nullptr;  // another tree's whose name hashed alike
-    index->Seal();
+    index->SealLookingUpLater();
     return index;
 }
 

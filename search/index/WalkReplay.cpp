@@ -97,7 +97,7 @@ bool WalkReplay::Fill(uint32_t stored, walk::WalkFolder* folder, walk::FolderOpe
         item.type = entry.type;
         item.is_folder = entry.is_folder;
         item.stored =
-            entry.target == RecordedEntry::kNone ? walk::WalkItem::kNotStored : entry.target;
+            entry.target == RecordedEntry::kNone ? walk::WalkItem::kStoredWithout : entry.target;
         const char* name = record_.names.data() + entry.name_offset;
         folder->names.append(name, strlen(name) + 1);
     }

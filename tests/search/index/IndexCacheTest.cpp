@@ -32,6 +32,7 @@ class IndexCacheTest : public testing::Test {
         tree_.file("a.c", "mutex_lock here\n");
         tree_.file("b.c", "nothing\n");
         tree_.file("sub/c.h", "mutex_lock there\n");
+        tree_.link("sub/gone.c", "nowhere.c");  // listed, but no file the index can hold
         settings_.cache_folder = cache_.path("trovex");
         IndexService service(settings_);
         service.SearchEnded(tree_.root(), true);
