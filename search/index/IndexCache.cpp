@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -121,6 +123,9 @@ class Reader {
         return true;
     }
     bool AtEnd() const { return at_ == in_.size(); }
+    // Whether `count` items of at least `least` bytes each may still follow: a count past that
+    // is damage, and is not to be allocated for.
+    bool MayHold(uint64_t count, size_t least) const { return count <= (in_.size() - at_) / least; }
 
   private:
     std::string_view in_;
@@ -190,12 +195,12 @@ bool consistent(const TreeIndex& index)
 }
 
 // The head of the body: the tree, its mode and its folders.
-bool decode_head(std::string_view bytes, Reader& in, TreeIndex* index)
+bool decode_head(Reader& in, TreeIndex* index)
 {
     uint8_t skip = 0;
     uint64_t count = 0;
     if (!in.GetString(&index->root) || !in.Get(&skip) || !in.Get(&index->covered_bytes) ||
-        !in.Get(&count) || count > bytes.size())
+        !in.Get(&count) || !in.MayHold(count, sizeof(uint64_t)))
         return false;
     index->skip_filtered = skip != 0;
     index->folders.resize(count);
@@ -207,10 +212,10 @@ bool decode_head(std::string_view bytes, Reader& in, TreeIndex* index)
 }
 
 // The rest of the body, after its head.
-bool decode_rest(std::string_view bytes, Reader& in, TreeIndex* index)
+bool decode_rest(Reader& in, TreeIndex* index)
 {
     uint64_t count = 0;
-    if (!in.Get(&count) || count > bytes.size())
+    if (!in.Get(&count) || !in.MayHold(count, sizeof(uint64_t) + sizeof(FileRecord)))
         return false;
     index->files.resize(count);
     for (IndexedFile& file : index->files) {
@@ -231,7 +236,7 @@ bool decode_rest(std::string_view bytes, Reader& in, TreeIndex* index)
     WalkRecord& record = index->record;
     if (!in.GetArray(&record.folders) || !in.GetArray(&record.entries) ||
         !in.GetString(&record.names) || !in.GetArray(&record.rule_sources) || !in.Get(&count) ||
-        count > bytes.size())
+        !in.MayHold(count, sizeof(uint64_t)))
         return false;
     record.git_folders.resize(count);
     for (std::string& folder : record.git_folders) {
@@ -239,6 +244,55 @@ bool decode_rest(std::string_view bytes, Reader& in, TreeIndex* index)
             return false;
     }
     return in.AtEnd() && consistent(*index);
+}
+
+// Decodes `body` into `index` and seals it, and whether it is sound (its checksum is `sum`).
+// Meanwhile, when the file is of `root` and `skip_filtered`, `reading` runs on a thread of its
+// own: the folders as soon as they are read, the index once decoded, while the checksum runs.
+bool read_body(std::string_view body, uint64_t sum, const std::string& root, bool skip_filtered,
+               const CacheReading& reading, TreeIndex* index)
+{
+    Reader in(body);
+    try {
+        if (!decode_head(in, index))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const bool hand_on = (reading.folders_read || reading.index_read) && index->root == root &&
+                         index->skip_filtered == skip_filtered;
+    std::promise<bool> decoded;
+    std::future<bool> decoded_read = decoded.get_future();
+    const auto hand_over = [&] {
+        if (reading.folders_read)
+            reading.folders_read(index->folders);
+        if (decoded_read.get() && reading.index_read)
+            reading.index_read(*index);
+    };
+    std::thread meanwhile;
+    if (hand_on) {
+        try {
+            meanwhile = std::thread(hand_over);
+        } catch (const std::system_error&) {
+            // No thread to be had: it runs on this one once the rest is read.
+        }
+    }
+    // Decoded before it is known sound: a damaged count may ask for more than memory holds.
+    bool whole = false;
+    try {
+        whole = decode_rest(in, index);
+        if (whole)
+            index->SealLookingUpLater();
+    } catch (const std::bad_alloc&) {
+        whole = false;
+    }
+    decoded.set_value(whole);
+    const bool sound = whole && checksum(body) == sum;
+    if (meanwhile.joinable())
+        meanwhile.join();
+    else if (hand_on)
+        hand_over();
+    return sound;
 }
 
 bool write_whole(int fd, std::string_view bytes)
@@ -301,7 +355,7 @@ bool save_index(const TreeIndex& index, const std::string& file)
 }
 
 std::unique_ptr<TreeIndex> load_index(const std::string& file, const std::string& root,
-                                      bool skip_filtered, const FoldersRead& folders_read)
+                                      bool skip_filtered, const CacheReading& reading)
 {
     std::shared_ptr<const MappedFile> mapping = MappedFile::Open(file);
     if (!mapping)
@@ -323,35 +377,14 @@ std::unique_ptr<TreeIndex> load_index(const std::string& file, const std::string
                 file.c_str());
         return nullptr;
     }
-    const std::string_view body = bytes.substr(kHead);
     auto index = std::make_unique<TreeIndex>();
     index->mapping = mapping;
-    Reader in(body);
-    const bool head_read = decode_head(body, in, index.get());
-    // The folders go to `folders_read` before they are checked: if the check fails, the caller
-    // drops what it made of them along with the index.
-    const bool hand_on =
-        head_read && folders_read && index->root == root && index->skip_filtered == skip_filtered;
-    std::thread meanwhile;
-    if (hand_on) {
-        try {
-            meanwhile = std::thread([&] { folders_read(index->folders); });
-        } catch (const std::system_error&) {
-            // No thread to be had: it runs on this one once the rest is read.
-        }
-    }
-    const bool whole = head_read && checksum(body) == sum && decode_rest(body, in, index.get());
-    if (meanwhile.joinable())
-        meanwhile.join();
-    else if (hand_on)
-        folders_read(index->folders);
-    if (!whole) {
+    if (!read_body(bytes.substr(kHead), sum, root, skip_filtered, reading, index.get())) {
         fprintf(stderr, "trovex: the index cache %s is damaged; ignored\n", file.c_str());
         return nullptr;
     }
     if (index->root != root || index->skip_filtered != skip_filtered)
         return nullptr;  // another tree's whose name hashed alike
-    index->SealLookingUpLater();
     return index;
 }
 

@@ -245,28 +245,34 @@ std::unique_ptr<IndexService::Current> IndexService::ReadCachedAndWatch(const st
     std::unique_ptr<TreeWatcher> watcher = TreeWatcher::Open(root);
     if (watcher)
         watcher->set_watch_limit(watch_limit);
-    // The watches go in while the file is checked and decoded: both take about as long.
-    const auto watch = [&watcher](const std::vector<std::string>& folders) {
+    // The watches, then the looks at the folders, go on while the file is decoded and checked:
+    // each half takes about as long. The watch first, then the looks: a change after a look is
+    // an event.
+    bool folders_as_cached = false;
+    CacheReading reading;
+    reading.folders_read = [&watcher](const std::vector<std::string>& folders) {
         if (!watcher)
             return;
         for (const std::string& folder : folders)
             watcher->Watch(folder);
     };
+    reading.index_read = [&](const TreeIndex& index) {
+        folders_as_cached =
+            !index.record.empty() && watcher && !watcher->lossy() && folders_as_recorded(index) &&
+            (!index.skip_filtered ||
+             rule_sources(index.root, index.record.git_folders) == index.record.rule_sources);
+    };
     std::unique_ptr<TreeIndex> cached = load_index(
-        cache_file_for(settings_.cache_folder, root, skip_filtered), root, skip_filtered, watch);
+        cache_file_for(settings_.cache_folder, root, skip_filtered), root, skip_filtered, reading);
     if (!cached)
         return nullptr;
     auto current = std::make_unique<Current>();
     current->index = std::move(cached);
     current->from_cache = true;
-    const TreeIndex& index = *current->index;
-    // The watch first, then the looks: a change after a look is an event.
-    if (index.record.empty() || !watcher || watcher->lossy() || !folders_as_recorded(index) ||
-        (index.skip_filtered &&
-         rule_sources(index.root, index.record.git_folders) != index.record.rule_sources))
-        return current;
-    current->watcher = std::move(watcher);
-    current->folders_as_cached = true;
+    if (folders_as_cached) {
+        current->watcher = std::move(watcher);
+        current->folders_as_cached = true;
+    }
     return current;
 }
 

@@ -151,12 +151,23 @@ TEST_F(IndexCacheTest, ADamagedOrForeignCacheIsIgnored)
     const size_t folder_name = good.find("sub", good.find(tree_.root()) + tree_.root().size());
     ASSERT_NE(folder_name, std::string::npos);
     folder_flipped[folder_name] = 'S';
+    // The count of files, right after the last folder's name, made far larger than the file: read
+    // before the checksum, it must not be allocated for.
+    std::string count_flipped = good;
+    count_flipped[folder_name + 3 + 7] = '\x7f';
     std::string other_version = good;
     other_version[8] = static_cast<char>(other_version[8] + 1);
+    // What a reader is handed while the file is read, before it is known sound.
     std::vector<std::string> handed_on;
-    const auto note_folders = [&](const std::vector<std::string>& folders) { handed_on = folders; };
-    for (const std::string& bad : {flipped, folder_flipped, good.substr(0, good.size() - 3),
-                                   other_version, std::string("junk")}) {
+    bool index_handed_on = false;
+    trovex::index::CacheReading note_folders;
+    note_folders.folders_read = [&](const std::vector<std::string>& folders) {
+        handed_on = folders;
+    };
+    note_folders.index_read = [&](const trovex::index::TreeIndex&) { index_handed_on = true; };
+    for (const std::string& bad :
+         {flipped, folder_flipped, count_flipped, good.substr(0, good.size() - 3), other_version,
+          std::string("junk")}) {
         Write(bad);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(load_index(file_, tree_.root(), true, note_folders));
@@ -165,9 +176,12 @@ TEST_F(IndexCacheTest, ADamagedOrForeignCacheIsIgnored)
     Write(good);
     EXPECT_TRUE(load_index(file_, tree_.root(), true, note_folders));
     EXPECT_EQ(handed_on, (std::vector<std::string>{"", "sub"}));
+    EXPECT_TRUE(index_handed_on);
     handed_on.clear();
+    index_handed_on = false;
     EXPECT_FALSE(load_index(file_, tree_.path("sub"), true, note_folders));  // another tree's
     EXPECT_TRUE(handed_on.empty());
+    EXPECT_FALSE(index_handed_on);
 }
 
 }  // namespace
