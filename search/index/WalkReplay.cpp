@@ -58,6 +58,10 @@ bool WalkReplay::Settle(const RecordedEntry& entry, walk::WalkFolder* folder, in
     const IndexedFile& file = index_.files[entry.target];
     if (!file.covered || file.via_link || changed_file_[entry.target])
         return false;
+    // A candidate is read, and the search looks at it first (IndexedSearch::CheckNumbered): a
+    // look here as well would be a second one.
+    if (check_ != nullptr && candidate_file_[entry.target] && !file.skipped_binary)
+        return false;
     if (check_ != nullptr &&
         (folder_fd < 0 || !StillIndexed(file, folder_fd, record_.names.data() + entry.name_offset)))
         return false;

@@ -47,15 +47,16 @@ class IndexCacheTest : public testing::Test {
     void Write(const std::string& bytes) { std::ofstream(file_, std::ios::binary) << bytes; }
     // Searches the tree through `service` and as a scan: the same rows and files searched.
     // Whether the search through `service` replayed the walk.
-    bool ExpectAScansRows(IndexService& service, const std::string& context)
+    bool ExpectAScansRows(IndexService& service, const std::string& context,
+                          const std::string& pattern = "mutex_lock")
     {
         SearchSetup setup;
         setup.skip_filtered = true;
         SearchRunner scan;
-        EXPECT_TRUE(scan.Run("mutex_lock", tree_.root(), setup));
+        EXPECT_TRUE(scan.Run(pattern, tree_.root(), setup));
         setup.index = &service;
         SearchRunner through;
-        EXPECT_TRUE(through.Run("mutex_lock", tree_.root(), setup));
+        EXPECT_TRUE(through.Run(pattern, tree_.root(), setup));
         EXPECT_EQ(through.Rows(), scan.Rows()) << context;
         EXPECT_EQ(through.counters().files_searched.load(), scan.counters().files_searched.load())
             << context;
@@ -93,8 +94,8 @@ TEST_F(IndexCacheTest, ACacheOfAChangedTreeScansWhatChanged)
 
 // Whole searches of a program started anew: the first one replays the cached walk, looking at
 // each file, and shows a scan's rows and counts. A tree found unchanged leaves the index trusted
-// from then on; a change found (a file rewritten in place, or a folder changed, which stops the
-// replay) has it rebuilt.
+// from then on; a change found (a file rewritten in place, candidate or not, or a folder changed,
+// which stops the replay) has it rebuilt, so that a later search finds what the change brought.
 TEST_F(IndexCacheTest, TheFirstSearchAfterAStartChecksTheCachedWalkAsItReplaysIt)
 {
     struct Case {
@@ -104,6 +105,8 @@ TEST_F(IndexCacheTest, TheFirstSearchAfterAStartChecksTheCachedWalkAsItReplaysIt
     };
     const Case cases[] = {
         {"unchanged", [] {}, true},
+        {"a candidate rewritten in place",
+         [&] { tree_.file("a.c", "mutex_lock here\nrwsem_down too\n"); }, true},
         {"rewritten in place", [&] { tree_.file("b.c", "now a mutex_lock too\n"); }, true},
         {"a file added", [&] { tree_.file("sub/d.c", "mutex_lock new\n"); }, false},
     };
@@ -118,6 +121,7 @@ TEST_F(IndexCacheTest, TheFirstSearchAfterAStartChecksTheCachedWalkAsItReplaysIt
         EXPECT_EQ(ExpectAScansRows(restarted, c.what), c.replayed) << c.what;
         restarted.WaitIdle();
         EXPECT_TRUE(restarted.trusted()) << c.what;
+        ExpectAScansRows(restarted, c.what, "rwsem_down");
     }
 }
 
