@@ -7,6 +7,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,17 @@ void lower_this_thread()
 
 // How many files the watch may have seen change before the index is built anew.
 constexpr size_t kMostChangedFiles = 256;
+
+// How many threads add the watches of an index read back from the cache: one per processor this
+// thread may run on, up to four, past which the kernel's own locks leave little to gain.
+int watch_threads()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::clamp(CPU_COUNT(&set), 1, 4);
+}
 
 }  // namespace
 
@@ -253,8 +265,7 @@ std::unique_ptr<IndexService::Current> IndexService::ReadCachedAndWatch(const st
     reading.folders_read = [&watcher](const std::vector<std::string>& folders) {
         if (!watcher)
             return;
-        for (const std::string& folder : folders)
-            watcher->Watch(folder);
+        watcher->WatchAll(folders, watch_threads());
     };
     reading.index_read = [&](const TreeIndex& index) {
         folders_as_cached =
