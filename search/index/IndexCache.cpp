@@ -246,9 +246,10 @@ bool decode_rest(Reader& in, TreeIndex* index)
     return in.AtEnd() && consistent(*index);
 }
 
-// Decodes `body` into `index` and seals it, and whether it is sound (its checksum is `sum`).
-// Meanwhile, when the file is of `root` and `skip_filtered`, `reading` runs on a thread of its
-// own: the folders as soon as they are read, the index once decoded, while the checksum runs.
+// Decodes `body` into `index` and seals it, and whether it is sound (its checksum is `sum`), the
+// checksum worked out on a thread of its own meanwhile. Meanwhile too, when the file is of `root`
+// and `skip_filtered`, `reading` runs on another: the folders as soon as they are read, the index
+// once decoded.
 bool read_body(std::string_view body, uint64_t sum, const std::string& root, bool skip_filtered,
                const CacheReading& reading, TreeIndex* index)
 {
@@ -269,6 +270,14 @@ bool read_body(std::string_view body, uint64_t sum, const std::string& root, boo
         if (decoded_read.get() && reading.index_read)
             reading.index_read(*index);
     };
+    // The checksum runs beside the decode, on a thread of its own when one is to be had.
+    bool sum_matches = false;
+    std::thread summing;
+    try {
+        summing = std::thread([&] { sum_matches = checksum(body) == sum; });
+    } catch (const std::system_error&) {
+        // It runs on this one once the rest is decoded.
+    }
     std::thread meanwhile;
     if (hand_on) {
         try {
@@ -287,7 +296,11 @@ bool read_body(std::string_view body, uint64_t sum, const std::string& root, boo
         whole = false;
     }
     decoded.set_value(whole);
-    const bool sound = whole && checksum(body) == sum;
+    if (summing.joinable())
+        summing.join();
+    else
+        sum_matches = checksum(body) == sum;
+    const bool sound = whole && sum_matches;
     if (meanwhile.joinable())
         meanwhile.join();
     else if (hand_on)

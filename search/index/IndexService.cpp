@@ -63,8 +63,9 @@ void lower_this_thread()
 // How many files the watch may have seen change before the index is built anew.
 constexpr size_t kMostChangedFiles = 256;
 
-// How many threads add the watches of an index read back from the cache: one per processor this
-// thread may run on, up to four, past which the kernel's own locks leave little to gain.
+// How many threads add the watches of an index read back from the cache, and look at its folders:
+// one per processor this thread may run on, up to four, past which the kernel's own locks leave
+// little to gain.
 int watch_threads()
 {
     cpu_set_t set;
@@ -269,7 +270,8 @@ std::unique_ptr<IndexService::Current> IndexService::ReadCachedAndWatch(const st
     };
     reading.index_read = [&](const TreeIndex& index) {
         folders_as_cached =
-            !index.record.empty() && watcher && !watcher->lossy() && folders_as_recorded(index) &&
+            !index.record.empty() && watcher && !watcher->lossy() &&
+            folders_as_recorded(index, watch_threads()) &&
             (!index.skip_filtered ||
              rule_sources(index.root, index.record.git_folders) == index.record.rule_sources);
     };
