@@ -1,8 +1,9 @@
 #pragma once
 // The check of an index read back from the cache, made by the first searches that replay its
 // walk: each file the replay settles is looked at (its identity against the index's) on the way,
-// so that once one search has looked at every file and found none changed, with the watch on
-// since before it began, the index is as true as a freshly built one.
+// and each it leaves to the search (a candidate) as the search takes it, so that once one search
+// has looked at every file and found none changed, with the watch on since before it began, the
+// index is as true as a freshly built one.
 //
 // Threads: shared by the index service and the searches that check; the counts are atomic and
 // order nothing; the service reads them once a search is over.

@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 namespace trovex::index {
@@ -16,7 +20,7 @@ namespace trovex::index {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'R', 'V', 'X', 'I', 'D', 'X', '\n'};
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 
 uint64_t fnv1a(std::string_view text)
 {
@@ -119,6 +123,9 @@ class Reader {
         return true;
     }
     bool AtEnd() const { return at_ == in_.size(); }
+    // Whether `count` items of at least `least` bytes each may still follow: a count past that
+    // is damage, and is not to be allocated for.
+    bool MayHold(uint64_t count, size_t least) const { return count <= (in_.size() - at_) / least; }
 
   private:
     std::string_view in_;
@@ -138,6 +145,10 @@ std::string encode(const TreeIndex& index)
     body.PutString(index.root);
     body.Put(static_cast<uint8_t>(index.skip_filtered));
     body.Put(index.covered_bytes);
+    // The folders first: a reader may watch them while it checks and decodes the rest.
+    body.Put(static_cast<uint64_t>(index.folders.size()));
+    for (const std::string& folder : index.folders)
+        body.PutString(folder);
     body.Put(static_cast<uint64_t>(index.files.size()));
     for (const IndexedFile& file : index.files) {
         body.PutString(file.path);
@@ -146,9 +157,6 @@ std::string encode(const TreeIndex& index)
                                  (file.via_link ? 4 : 0) | (file.text_is_bytes ? 8 : 0));
         body.Put(FileRecord{file.identity, file.first_block, file.block_count, flags});
     }
-    body.Put(static_cast<uint64_t>(index.folders.size()));
-    for (const std::string& folder : index.folders)
-        body.PutString(folder);
     body.PutArray(index.blocks);
     body.PutArray(index.trigrams);
     body.PutArray(index.offsets);
@@ -186,15 +194,29 @@ bool consistent(const TreeIndex& index)
     return true;
 }
 
-bool decode(std::string_view bytes, TreeIndex* index)
+// The head of the body: the tree, its mode and its folders.
+bool decode_head(Reader& in, TreeIndex* index)
 {
-    Reader in(bytes);
     uint8_t skip = 0;
     uint64_t count = 0;
     if (!in.GetString(&index->root) || !in.Get(&skip) || !in.Get(&index->covered_bytes) ||
-        !in.Get(&count) || count > bytes.size())
+        !in.Get(&count) || !in.MayHold(count, sizeof(uint64_t)))
         return false;
     index->skip_filtered = skip != 0;
+    index->folders.resize(count);
+    for (std::string& folder : index->folders) {
+        if (!in.GetString(&folder))
+            return false;
+    }
+    return true;
+}
+
+// The rest of the body, after its head.
+bool decode_rest(Reader& in, TreeIndex* index)
+{
+    uint64_t count = 0;
+    if (!in.Get(&count) || !in.MayHold(count, sizeof(uint64_t) + sizeof(FileRecord)))
+        return false;
     index->files.resize(count);
     for (IndexedFile& file : index->files) {
         FileRecord record;
@@ -208,20 +230,13 @@ bool decode(std::string_view bytes, TreeIndex* index)
         file.via_link = (record.flags & 4) != 0;
         file.text_is_bytes = (record.flags & 8) != 0;
     }
-    if (!in.Get(&count) || count > bytes.size())
-        return false;
-    index->folders.resize(count);
-    for (std::string& folder : index->folders) {
-        if (!in.GetString(&folder))
-            return false;
-    }
     if (!in.GetArray(&index->blocks) || !in.GetArray(&index->trigrams) ||
         !in.GetArray(&index->offsets) || !in.GetView(&index->mapped_postings))
         return false;
     WalkRecord& record = index->record;
     if (!in.GetArray(&record.folders) || !in.GetArray(&record.entries) ||
         !in.GetString(&record.names) || !in.GetArray(&record.rule_sources) || !in.Get(&count) ||
-        count > bytes.size())
+        !in.MayHold(count, sizeof(uint64_t)))
         return false;
     record.git_folders.resize(count);
     for (std::string& folder : record.git_folders) {
@@ -229,6 +244,68 @@ bool decode(std::string_view bytes, TreeIndex* index)
             return false;
     }
     return in.AtEnd() && consistent(*index);
+}
+
+// Decodes `body` into `index` and seals it, and whether it is sound (its checksum is `sum`), the
+// checksum worked out on a thread of its own meanwhile. Meanwhile too, when the file is of `root`
+// and `skip_filtered`, `reading` runs on another: the folders as soon as they are read, the index
+// once decoded.
+bool read_body(std::string_view body, uint64_t sum, const std::string& root, bool skip_filtered,
+               const CacheReading& reading, TreeIndex* index)
+{
+    Reader in(body);
+    try {
+        if (!decode_head(in, index))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const bool hand_on = (reading.folders_read || reading.index_read) && index->root == root &&
+                         index->skip_filtered == skip_filtered;
+    std::promise<bool> decoded;
+    std::future<bool> decoded_read = decoded.get_future();
+    const auto hand_over = [&] {
+        if (reading.folders_read)
+            reading.folders_read(index->folders);
+        if (decoded_read.get() && reading.index_read)
+            reading.index_read(*index);
+    };
+    // The checksum runs beside the decode, on a thread of its own when one is to be had.
+    bool sum_matches = false;
+    std::thread summing;
+    try {
+        summing = std::thread([&] { sum_matches = checksum(body) == sum; });
+    } catch (const std::system_error&) {
+        // It runs on this one once the rest is decoded.
+    }
+    std::thread meanwhile;
+    if (hand_on) {
+        try {
+            meanwhile = std::thread(hand_over);
+        } catch (const std::system_error&) {
+            // No thread to be had: it runs on this one once the rest is read.
+        }
+    }
+    // Decoded before it is known sound: a damaged count may ask for more than memory holds.
+    bool whole = false;
+    try {
+        whole = decode_rest(in, index);
+        if (whole)
+            index->SealLookingUpLater();
+    } catch (const std::bad_alloc&) {
+        whole = false;
+    }
+    decoded.set_value(whole);
+    if (summing.joinable())
+        summing.join();
+    else
+        sum_matches = checksum(body) == sum;
+    const bool sound = whole && sum_matches;
+    if (meanwhile.joinable())
+        meanwhile.join();
+    else if (hand_on)
+        hand_over();
+    return sound;
 }
 
 bool write_whole(int fd, std::string_view bytes)
@@ -291,7 +368,7 @@ bool save_index(const TreeIndex& index, const std::string& file)
 }
 
 std::unique_ptr<TreeIndex> load_index(const std::string& file, const std::string& root,
-                                      bool skip_filtered)
+                                      bool skip_filtered, const CacheReading& reading)
 {
     std::shared_ptr<const MappedFile> mapping = MappedFile::Open(file);
     if (!mapping)
@@ -313,16 +390,14 @@ std::unique_ptr<TreeIndex> load_index(const std::string& file, const std::string
                 file.c_str());
         return nullptr;
     }
-    const std::string_view body = bytes.substr(kHead);
     auto index = std::make_unique<TreeIndex>();
     index->mapping = mapping;
-    if (checksum(body) != sum || !decode(body, index.get())) {
+    if (!read_body(bytes.substr(kHead), sum, root, skip_filtered, reading, index.get())) {
         fprintf(stderr, "trovex: the index cache %s is damaged; ignored\n", file.c_str());
         return nullptr;
     }
     if (index->root != root || index->skip_filtered != skip_filtered)
         return nullptr;  // another tree's whose name hashed alike
-    index->Seal();
     return index;
 }
 

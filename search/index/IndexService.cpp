@@ -7,6 +7,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,18 @@ constexpr size_t kMostChangedFiles = 256;
 // The cache folder keeps the indexes of the trees searched last, within a total size.
 constexpr size_t kCachedTrees = 8;
 constexpr uint64_t kMostCachedBytes = uint64_t{4} << 30;
+
+// How many threads add the watches of an index read back from the cache, and look at its folders:
+// one per processor this thread may run on, up to four, past which the kernel's own locks leave
+// little to gain.
+int watch_threads()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::clamp(CPU_COUNT(&set), 1, 4);
+}
 
 }  // namespace
 
@@ -129,15 +142,8 @@ std::unique_ptr<IndexedSearch> IndexService::Prepare(const std::string& start_pa
     const bool matches = current_ && current_->index->root == root &&
                          current_->index->skip_filtered == skip_filtered;
     if (!matches && !building_ && !settings_.cache_folder.empty() && !sends_no_events(root)) {
-        const std::string file = cache_file_for(settings_.cache_folder, root, skip_filtered);
-        std::unique_ptr<TreeIndex> cached = load_index(file, root, skip_filtered);
-        if (cached) {
-            note_cache_used(file);
-            current_ = std::make_unique<Current>();
-            current_->index = std::move(cached);
-            current_->from_cache = true;
-            WatchCached(current_.get(), watch_limit_);
-        }
+        if (std::unique_ptr<Current> cached = ReadCachedAndWatch(root, skip_filtered, watch_limit_))
+            current_ = std::move(cached);
     }
     if (!current_ || current_->index->root != root ||
         current_->index->skip_filtered != skip_filtered)
@@ -251,24 +257,43 @@ void IndexService::Build(std::string root, bool skip_filtered)
     idle_.notify_all();
 }
 
-void IndexService::WatchCached(Current* current, size_t watch_limit) const
+std::unique_ptr<IndexService::Current> IndexService::ReadCachedAndWatch(const std::string& root,
+                                                                        bool skip_filtered,
+                                                                        size_t watch_limit) const
 {
-    const TreeIndex& index = *current->index;
-    if (index.record.empty())
-        return;
-    std::unique_ptr<TreeWatcher> watcher = TreeWatcher::Open(index.root);
-    if (!watcher)
-        return;
-    watcher->set_watch_limit(watch_limit);
-    // The watch first, then the looks: a change after a look is an event.
-    for (const std::string& folder : index.folders)
-        watcher->Watch(folder);
-    if (watcher->lossy() || !folders_as_recorded(index) ||
-        (index.skip_filtered &&
-         rule_sources(index.root, index.record.git_folders) != index.record.rule_sources))
-        return;
-    current->watcher = std::move(watcher);
-    current->folders_as_cached = true;
+    std::unique_ptr<TreeWatcher> watcher = TreeWatcher::Open(root);
+    if (watcher)
+        watcher->set_watch_limit(watch_limit);
+    // The watches, then the looks at the folders, go on while the file is decoded and checked:
+    // each half takes about as long. The watch first, then the looks: a change after a look is
+    // an event.
+    bool folders_as_cached = false;
+    CacheReading reading;
+    reading.folders_read = [&watcher](const std::vector<std::string>& folders) {
+        if (!watcher)
+            return;
+        watcher->WatchAll(folders, watch_threads());
+    };
+    reading.index_read = [&](const TreeIndex& index) {
+        folders_as_cached =
+            !index.record.empty() && watcher && !watcher->lossy() &&
+            folders_as_recorded(index, watch_threads()) &&
+            (!index.skip_filtered ||
+             rule_sources(index.root, index.record.git_folders) == index.record.rule_sources);
+    };
+    const std::string file = cache_file_for(settings_.cache_folder, root, skip_filtered);
+    std::unique_ptr<TreeIndex> cached = load_index(file, root, skip_filtered, reading);
+    if (!cached)
+        return nullptr;
+    note_cache_used(file);
+    auto current = std::make_unique<Current>();
+    current->index = std::move(cached);
+    current->from_cache = true;
+    if (folders_as_cached) {
+        current->watcher = std::move(watcher);
+        current->folders_as_cached = true;
+    }
+    return current;
 }
 
 void IndexService::Preload(const std::string& start_path, bool skip_filtered)
@@ -298,15 +323,7 @@ void IndexService::LoadCached(std::string root, bool skip_filtered, size_t watch
 
 void IndexService::ReadCached(const std::string& root, bool skip_filtered, size_t watch_limit)
 {
-    std::unique_ptr<Current> loaded;
-    const std::string file = cache_file_for(settings_.cache_folder, root, skip_filtered);
-    if (std::unique_ptr<TreeIndex> cached = load_index(file, root, skip_filtered)) {
-        note_cache_used(file);
-        loaded = std::make_unique<Current>();
-        loaded->index = std::move(cached);
-        loaded->from_cache = true;
-        WatchCached(loaded.get(), watch_limit);
-    }
+    std::unique_ptr<Current> loaded = ReadCachedAndWatch(root, skip_filtered, watch_limit);
     const Current* published = loaded.get();
     std::shared_ptr<const TreeIndex> index = loaded ? loaded->index : nullptr;
     const bool to_check = loaded && loaded->folders_as_cached;

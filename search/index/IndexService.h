@@ -73,10 +73,11 @@ class IndexService {
     struct Current;
 
     void Build(std::string root, bool skip_filtered);
-    // Watches the folders of `current`'s index, just read from the cache, and looks at each of
+    // Reads the cached index of `root`, watching its folders meanwhile, then looks at each of
     // them: when all are as it holds them, its files are checked as searches replay its walk.
-    // Under lock_.
-    void WatchCached(Current* current, size_t watch_limit) const;
+    // Null when the cache holds no sound index of it. Touches no member but the settings.
+    std::unique_ptr<Current> ReadCachedAndWatch(const std::string& root, bool skip_filtered,
+                                                size_t watch_limit) const;
     // The preload's thread, around ReadCached.
     void LoadCached(std::string root, bool skip_filtered, size_t watch_limit);
     // Reads the cached index of `root`, publishes it as the one in memory (when none is yet),

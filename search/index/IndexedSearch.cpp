@@ -67,9 +67,17 @@ IndexedSearch::Verdict IndexedSearch::CheckNumbered(uint32_t number, int folder_
     if (number >= index_->files.size())
         return Verdict::kScan;
     const IndexedFile& file = index_->files[number];
-    if (!file.covered || !Unchanged(file, file.path, folder_fd, name, full_path))
+    if (!file.covered)
         return Verdict::kScan;
-    return VerdictOn(number, file);
+    const bool unchanged = Unchanged(file, file.path, folder_fd, name, full_path);
+    // The replay's items were either looked at already and found changed, or left to this look
+    // (candidates, files of a folder it could not open): the cache check counts it here.
+    if (ReplayChecks() && !file.via_link) {
+        check_->files_checked.fetch_add(1, std::memory_order_relaxed);
+        if (!unchanged)
+            check_->changed.store(true, std::memory_order_relaxed);
+    }
+    return unchanged ? VerdictOn(number, file) : Verdict::kScan;
 }
 
 IndexedSearch::Verdict IndexedSearch::Check(std::string_view full_path, int folder_fd,

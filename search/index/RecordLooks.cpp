@@ -5,28 +5,59 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "search/walk/FolderListing.h"
 
 namespace trovex::index {
 
-bool folders_as_recorded(const TreeIndex& index)
+namespace {
+
+// Fewer folders than this are not worth a thread of their own.
+constexpr size_t kFoldersPerThread = 512;
+
+}  // namespace
+
+bool folders_as_recorded(const TreeIndex& index, int threads)
 {
     const int root_fd = open(index.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root_fd < 0)
         return false;
     const WalkRecord& record = index.record;
     const std::vector<std::string>& paths = record.folder_paths();
-    bool same = true;
-    for (size_t f = 0; f < record.folders.size() && same; ++f) {
-        struct stat st;
-        const int status = f == 0 ? fstat(root_fd, &st)
-                                  : fstatat(root_fd, paths[f].c_str(), &st, AT_SYMLINK_NOFOLLOW);
-        same = status == 0 && FileIdentity::Of(st) == record.folders[f].identity;
+    const size_t count = record.folders.size();
+    std::atomic<bool> same{true};
+    // Part `part` of `parts`, a run of folders of its own.
+    const auto look = [&](size_t part, size_t parts) {
+        for (size_t f = count * part / parts;
+             f < count * (part + 1) / parts && same.load(std::memory_order_relaxed); ++f) {
+            struct stat st;
+            const int status = f == 0
+                                   ? fstat(root_fd, &st)
+                                   : fstatat(root_fd, paths[f].c_str(), &st, AT_SYMLINK_NOFOLLOW);
+            if (status != 0 || FileIdentity::Of(st) != record.folders[f].identity)
+                same.store(false, std::memory_order_relaxed);
+        }
+    };
+    const size_t parts =
+        std::clamp<size_t>(count / kFoldersPerThread, 1, static_cast<size_t>(std::max(threads, 1)));
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < parts; ++part) {
+        try {
+            helpers.emplace_back(look, part, parts);
+        } catch (const std::system_error&) {
+            look(part, parts);  // no thread to be had: this one looks at its part
+        }
     }
+    look(0, parts);
+    for (std::thread& helper : helpers)
+        helper.join();
     close(root_fd);
-    return same;
+    return same.load();
 }
 
 bool listings_as_recorded(const TreeIndex& index, const DirtyPaths& dirty,

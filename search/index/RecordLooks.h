@@ -2,7 +2,8 @@
 // Looks at the disk against an index's record of its walk: whether the folders, their listings
 // and the files are still what the record holds, so that the record may stand in for a walk.
 //
-// Threads: pure functions of the index (immutable) and the file system; any thread.
+// Threads: pure functions of the index (immutable) and the file system; any thread. One may
+// look from threads of its own, joined before it returns.
 
 #include <functional>
 #include <string>
@@ -14,8 +15,8 @@
 namespace trovex::index {
 
 // Whether every folder of `index`'s record is still the one it recorded: none has had an entry
-// added, removed or renamed.
-bool folders_as_recorded(const TreeIndex& index);
+// added, removed or renamed. Looked at from up to `threads` threads at once.
+bool folders_as_recorded(const TreeIndex& index, int threads = 1);
 // Whether a walk would list every folder of `index` as its record holds it, though the watch saw
 // `dirty` files change: none of them is a rule file, and each folder an entry came into or left
 // (`relisted`) still lists as it did (a file saved by a rename over it, a file made and removed).

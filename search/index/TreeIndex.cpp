@@ -18,21 +18,32 @@ constexpr uint64_t kMostCandidateEighths = 6;
 
 void TreeIndex::Seal()
 {
+    SealLookingUpLater();
+    std::call_once(lookup_built_, [this] { BuildLookup(); });
+}
+
+void TreeIndex::SealLookingUpLater()
+{
     files.shrink_to_fit();
     blocks.shrink_to_fit();
     folders.shrink_to_fit();
     trigrams.shrink_to_fit();
     offsets.shrink_to_fit();
     postings.shrink_to_fit();
-    by_path_.clear();
+    record.Seal(files);
+}
+
+void TreeIndex::BuildLookup() const
+{
     by_path_.reserve(files.size());
     for (uint32_t i = 0; i < files.size(); ++i)
         by_path_.emplace(files[i].path, i);
-    record.Seal(files);
+    lookup_ready_.store(true, std::memory_order_release);
 }
 
 int64_t TreeIndex::Find(std::string_view path) const
 {
+    std::call_once(lookup_built_, [this] { BuildLookup(); });
     const auto found = by_path_.find(path);
     return found == by_path_.end() ? -1 : int64_t{found->second};
 }
@@ -115,10 +126,14 @@ uint64_t TreeIndex::ArrayBytes() const
     // A node of the lookup by path: its link, key, value and cached hash, with the allocator's
     // overhead; and a pointer per bucket.
     constexpr uint64_t kLookupNode = 48;
+    const uint64_t lookup =
+        lookup_ready_.load(std::memory_order_acquire)
+            ? by_path_.size() * kLookupNode + by_path_.bucket_count() * sizeof(void*)
+            : 0;
     return postings.capacity() + mapped_postings.size() + trigrams.capacity() * sizeof(uint32_t) +
            offsets.capacity() * sizeof(uint64_t) + blocks.capacity() * sizeof(IndexedBlock) +
            files.capacity() * sizeof(IndexedFile) + folders.capacity() * sizeof(std::string) +
-           by_path_.size() * kLookupNode + by_path_.bucket_count() * sizeof(void*) + record.Bytes();
+           lookup + record.Bytes();
 }
 
 uint64_t TreeIndex::PathBytes(const std::string& path)

@@ -5,10 +5,13 @@
 // past their first block) are left out: a search scans them.
 //
 // Threads: built by one thread, then immutable and shared (shared_ptr<const TreeIndex>) by every
-// search that reads it, each from its own thread.
+// search that reads it, each from its own thread. The lookup by path of an index read back from
+// the cache is made at its first Find, once (std::call_once), by whichever thread asks first.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,6 +81,9 @@ class TreeIndex {
     // Gives back the spare capacity of the fields above once they are filled, builds the lookup
     // by path and seals the record.
     void Seal();
+    // Seal, the lookup by path left to the first Find: for an index read back from the cache,
+    // whose first search, replaying the walk, may need none, and should not wait for it.
+    void SealLookingUpLater();
     // The file numbered for `path`, or -1 when the index does not hold it.
     int64_t Find(std::string_view path) const;
     // Every posting list, wherever they are kept.
@@ -99,7 +105,11 @@ class TreeIndex {
     std::vector<uint32_t> BlocksWithAll(const std::vector<std::string>& literals,
                                         bool* usable) const;
 
-    std::unordered_map<std::string_view, uint32_t> by_path_;
+    void BuildLookup() const;
+
+    mutable std::once_flag lookup_built_;
+    mutable std::unordered_map<std::string_view, uint32_t> by_path_;  // after lookup_built_
+    mutable std::atomic<bool> lookup_ready_{false};  // by_path_ is made: Bytes may count it
 };
 
 }  // namespace trovex::index

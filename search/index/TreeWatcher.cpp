@@ -4,8 +4,11 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace trovex::index {
 
@@ -14,6 +17,9 @@ namespace {
 constexpr uint32_t kWatchedEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
                                     IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
                                     IN_ONLYDIR | IN_EXCL_UNLINK;
+
+// Fewer folders than this per thread are not worth a thread and an inotify instance.
+constexpr size_t kFoldersPerThread = 256;
 
 }  // namespace
 
@@ -25,30 +31,85 @@ std::unique_ptr<TreeWatcher> TreeWatcher::Open(std::string root)
     return std::unique_ptr<TreeWatcher>(new TreeWatcher(fd, std::move(root)));
 }
 
-TreeWatcher::TreeWatcher(int fd, std::string root) : fd_(fd), root_(std::move(root)) {}
+TreeWatcher::TreeWatcher(int fd, std::string root) : root_(std::move(root))
+{
+    instances_.emplace_back();
+    instances_[0].fd = fd;
+}
 
 TreeWatcher::~TreeWatcher()
 {
-    close(fd_);
+    for (const Instance& instance : instances_)
+        close(instance.fd);
+}
+
+size_t TreeWatcher::watches() const
+{
+    size_t count = 0;
+    for (const Instance& instance : instances_)
+        count += instance.folders.size();
+    return count;
+}
+
+bool TreeWatcher::AddWatch(Instance& instance, const std::string& relative) const
+{
+    const std::string path = relative.empty() ? root_ : root_ + "/" + relative;
+    const int wd = inotify_add_watch(instance.fd, path.c_str(), kWatchedEvents);
+    // ENOSPC is the limit of watches; any other failure leaves the folder unwatched too.
+    if (wd < 0)
+        return false;
+    instance.folders[wd] = relative;
+    return true;
 }
 
 void TreeWatcher::Watch(const std::string& relative)
 {
-    if (folders_.size() >= watch_limit_) {
+    if (watches() >= watch_limit_ || !AddWatch(instances_[0], relative))
         lossy_ = true;
-        return;
-    }
-    const std::string path = relative.empty() ? root_ : root_ + "/" + relative;
-    const int wd = inotify_add_watch(fd_, path.c_str(), kWatchedEvents);
-    if (wd < 0) {
-        // ENOSPC is the limit of watches; any other failure leaves the folder unwatched too.
-        lossy_ = true;
-        return;
-    }
-    folders_[wd] = relative;
 }
 
-void TreeWatcher::Note(const inotify_event& event)
+void TreeWatcher::WatchAll(const std::vector<std::string>& folders, int threads)
+{
+    const size_t room = watch_limit_ - std::min(watch_limit_, watches());
+    const size_t count = std::min(folders.size(), room);
+    if (count < folders.size())
+        lossy_ = true;
+    // Each thread its own instance: the first is this watcher's own, the others are made here
+    // (as many as the system gives).
+    const size_t first_new = instances_.size();
+    for (int i = 1; i < threads && count > static_cast<size_t>(i) * kFoldersPerThread; ++i) {
+        const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0)
+            break;
+        instances_.emplace_back();
+        instances_.back().fd = fd;
+    }
+    std::vector<Instance*> used = {&instances_[0]};
+    for (size_t i = first_new; i < instances_.size(); ++i)
+        used.push_back(&instances_[i]);
+    std::vector<char> failed(used.size(), 0);
+    const auto add = [&](size_t part) {
+        for (size_t f = part; f < count; f += used.size()) {
+            if (!AddWatch(*used[part], folders[f]))
+                failed[part] = 1;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < used.size(); ++part) {
+        try {
+            helpers.emplace_back(add, part);
+        } catch (const std::system_error&) {
+            add(part);  // no thread to be had: this one adds its share
+        }
+    }
+    add(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (char part_failed : failed)
+        lossy_ = lossy_ || part_failed != 0;
+}
+
+void TreeWatcher::Note(const Instance& instance, const inotify_event& event)
 {
     if ((event.mask & IN_Q_OVERFLOW) != 0) {
         lossy_ = true;
@@ -60,8 +121,8 @@ void TreeWatcher::Note(const inotify_event& event)
         lossy_ = true;
         return;
     }
-    const auto folder = folders_.find(event.wd);
-    if (folder == folders_.end() || event.len == 0)
+    const auto folder = instance.folders.find(event.wd);
+    if (folder == instance.folders.end() || event.len == 0)
         return;
     const std::string name(event.name);
     if ((event.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) != 0)
@@ -77,9 +138,15 @@ void TreeWatcher::Drain()
         overflow_pending_ = false;
         lossy_ = true;
     }
+    for (const Instance& instance : instances_)
+        Drain(instance);
+}
+
+void TreeWatcher::Drain(const Instance& instance)
+{
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
-        const ssize_t got = read(fd_, buffer, sizeof buffer);
+        const ssize_t got = read(instance.fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -87,7 +154,7 @@ void TreeWatcher::Drain()
         for (ssize_t at = 0; at < got;) {
             // The kernel aligns each record for its type.
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            Note(*event);
+            Note(instance, *event);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }

@@ -58,6 +58,10 @@ bool WalkReplay::Settle(const RecordedEntry& entry, walk::WalkFolder* folder, in
     const IndexedFile& file = index_.files[entry.target];
     if (!file.covered || file.via_link || changed_file_[entry.target])
         return false;
+    // A candidate is read, and the search looks at it first (IndexedSearch::CheckNumbered): a
+    // look here as well would be a second one.
+    if (check_ != nullptr && candidate_file_[entry.target] && !file.skipped_binary)
+        return false;
     if (check_ != nullptr &&
         (folder_fd < 0 || !StillIndexed(file, folder_fd, record_.names.data() + entry.name_offset)))
         return false;
@@ -97,7 +101,7 @@ bool WalkReplay::Fill(uint32_t stored, walk::WalkFolder* folder, walk::FolderOpe
         item.type = entry.type;
         item.is_folder = entry.is_folder;
         item.stored =
-            entry.target == RecordedEntry::kNone ? walk::WalkItem::kNotStored : entry.target;
+            entry.target == RecordedEntry::kNone ? walk::WalkItem::kStoredWithout : entry.target;
         const char* name = record_.names.data() + entry.name_offset;
         folder->names.append(name, strlen(name) + 1);
     }

@@ -5,7 +5,8 @@
 // every other entry is settled into its folder's tallies, so a subtree with no candidate costs
 // the search nothing but its counts. Replaying an index read back from the cache, it looks at
 // each file's identity before settling it (CacheCheck): every folder is then visited, and a file
-// that differs becomes an item, for the search to read.
+// that differs becomes an item, for the search to read. A candidate becomes an item unlooked:
+// the search looks at it before it reads it.
 //
 // Threads: made on the search thread before the walk; immutable after, its Fill called by the
 // search thread and the workers at once.

@@ -18,6 +18,8 @@ namespace {
 bool settled_by_index(const index::IndexedSearch& indexed, walk::WalkItem& item,
                       walk::FolderOpener& folders, walk::TextRanges* ranges)
 {
+    if (item.stored == walk::WalkItem::kStoredWithout)
+        return false;  // the index holds no such file
     const walk::WalkFolder& folder = *item.parent;
     const char* name = folder.NameOf(item);
     const int folder_fd = folders.Descriptor(folder);

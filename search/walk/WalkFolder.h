@@ -72,6 +72,9 @@ struct WalkItem {
     // Set when a stored listing (ListingSource) made the item: its number there for a folder,
     // the file's number in the record for a file. Written with the listing, read-only after.
     static constexpr uint32_t kNotStored = UINT32_MAX;
+    // A file of a stored listing that its store holds no number for: it is to be read as a
+    // scan would, with no need to look it up.
+    static constexpr uint32_t kStoredWithout = UINT32_MAX - 1;
     uint32_t stored = kNotStored;
 
     // A file: written by the thread running the task; `found` and `hits` may be read once kDone.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "search/index/IndexCache.h"
 #include "search/index/IndexService.h"
@@ -31,6 +32,7 @@ class IndexCacheTest : public testing::Test {
         tree_.file("a.c", "mutex_lock here\n");
         tree_.file("b.c", "nothing\n");
         tree_.file("sub/c.h", "mutex_lock there\n");
+        tree_.link("sub/gone.c", "nowhere.c");  // listed, but no file the index can hold
         settings_.cache_folder = cache_.path("trovex");
         IndexService service(settings_);
         service.SearchEnded(tree_.root(), true);
@@ -45,15 +47,16 @@ class IndexCacheTest : public testing::Test {
     void Write(const std::string& bytes) { std::ofstream(file_, std::ios::binary) << bytes; }
     // Searches the tree through `service` and as a scan: the same rows and files searched.
     // Whether the search through `service` replayed the walk.
-    bool ExpectAScansRows(IndexService& service, const std::string& context)
+    bool ExpectAScansRows(IndexService& service, const std::string& context,
+                          const std::string& pattern = "mutex_lock")
     {
         SearchSetup setup;
         setup.skip_filtered = true;
         SearchRunner scan;
-        EXPECT_TRUE(scan.Run("mutex_lock", tree_.root(), setup));
+        EXPECT_TRUE(scan.Run(pattern, tree_.root(), setup));
         setup.index = &service;
         SearchRunner through;
-        EXPECT_TRUE(through.Run("mutex_lock", tree_.root(), setup));
+        EXPECT_TRUE(through.Run(pattern, tree_.root(), setup));
         EXPECT_EQ(through.Rows(), scan.Rows()) << context;
         EXPECT_EQ(through.counters().files_searched.load(), scan.counters().files_searched.load())
             << context;
@@ -91,8 +94,8 @@ TEST_F(IndexCacheTest, ACacheOfAChangedTreeScansWhatChanged)
 
 // Whole searches of a program started anew: the first one replays the cached walk, looking at
 // each file, and shows a scan's rows and counts. A tree found unchanged leaves the index trusted
-// from then on; a change found (a file rewritten in place, or a folder changed, which stops the
-// replay) has it rebuilt.
+// from then on; a change found (a file rewritten in place, candidate or not, or a folder changed,
+// which stops the replay) has it rebuilt, so that a later search finds what the change brought.
 TEST_F(IndexCacheTest, TheFirstSearchAfterAStartChecksTheCachedWalkAsItReplaysIt)
 {
     struct Case {
@@ -102,6 +105,8 @@ TEST_F(IndexCacheTest, TheFirstSearchAfterAStartChecksTheCachedWalkAsItReplaysIt
     };
     const Case cases[] = {
         {"unchanged", [] {}, true},
+        {"a candidate rewritten in place",
+         [&] { tree_.file("a.c", "mutex_lock here\nrwsem_down too\n"); }, true},
         {"rewritten in place", [&] { tree_.file("b.c", "now a mutex_lock too\n"); }, true},
         {"a file added", [&] { tree_.file("sub/d.c", "mutex_lock new\n"); }, false},
     };
@@ -116,6 +121,7 @@ TEST_F(IndexCacheTest, TheFirstSearchAfterAStartChecksTheCachedWalkAsItReplaysIt
         EXPECT_EQ(ExpectAScansRows(restarted, c.what), c.replayed) << c.what;
         restarted.WaitIdle();
         EXPECT_TRUE(restarted.trusted()) << c.what;
+        ExpectAScansRows(restarted, c.what, "rwsem_down");
     }
 }
 
@@ -144,18 +150,42 @@ TEST_F(IndexCacheTest, ADamagedOrForeignCacheIsIgnored)
     ASSERT_GT(good.size(), 40u);
     std::string flipped = good;
     flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x20);
+    // A folder's name, handed on before the rest is read: the damage is caught all the same.
+    std::string folder_flipped = good;
+    const size_t folder_name = good.find("sub", good.find(tree_.root()) + tree_.root().size());
+    ASSERT_NE(folder_name, std::string::npos);
+    folder_flipped[folder_name] = 'S';
+    // The count of files, right after the last folder's name, made far larger than the file: read
+    // before the checksum, it must not be allocated for.
+    std::string count_flipped = good;
+    count_flipped[folder_name + 3 + 7] = '\x7f';
     std::string other_version = good;
     other_version[8] = static_cast<char>(other_version[8] + 1);
+    // What a reader is handed while the file is read, before it is known sound.
+    std::vector<std::string> handed_on;
+    bool index_handed_on = false;
+    trovex::index::CacheReading note_folders;
+    note_folders.folders_read = [&](const std::vector<std::string>& folders) {
+        handed_on = folders;
+    };
+    note_folders.index_read = [&](const trovex::index::TreeIndex&) { index_handed_on = true; };
     for (const std::string& bad :
-         {flipped, good.substr(0, good.size() - 3), other_version, std::string("junk")}) {
+         {flipped, folder_flipped, count_flipped, good.substr(0, good.size() - 3), other_version,
+          std::string("junk")}) {
         Write(bad);
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(load_index(file_, tree_.root(), true));
+        EXPECT_FALSE(load_index(file_, tree_.root(), true, note_folders));
         EXPECT_NE(testing::internal::GetCapturedStderr().find("ignored"), std::string::npos);
     }
     Write(good);
-    EXPECT_TRUE(load_index(file_, tree_.root(), true));
-    EXPECT_FALSE(load_index(file_, tree_.path("sub"), true));  // another tree's
+    EXPECT_TRUE(load_index(file_, tree_.root(), true, note_folders));
+    EXPECT_EQ(handed_on, (std::vector<std::string>{"", "sub"}));
+    EXPECT_TRUE(index_handed_on);
+    handed_on.clear();
+    index_handed_on = false;
+    EXPECT_FALSE(load_index(file_, tree_.path("sub"), true, note_folders));  // another tree's
+    EXPECT_TRUE(handed_on.empty());
+    EXPECT_FALSE(index_handed_on);
 }
 
 }  // namespace
