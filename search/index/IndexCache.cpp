@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <future>
 #include <new>
 #include <string_view>
@@ -257,18 +258,23 @@ bool read_body(std::string_view body, uint64_t sum, const std::string& root, boo
     try {
         if (!decode_head(in, index))
             return false;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // short of memory, or a length no vector may have
         return false;
     }
     const bool hand_on = (reading.folders_read || reading.index_read) && index->root == root &&
                          index->skip_filtered == skip_filtered;
     std::promise<bool> decoded;
     std::future<bool> decoded_read = decoded.get_future();
+    // Short of memory in either step, the index is not looked at: the reader then trusts none of
+    // what the steps found.
     const auto hand_over = [&] {
-        if (reading.folders_read)
-            reading.folders_read(index->folders);
-        if (decoded_read.get() && reading.index_read)
-            reading.index_read(*index);
+        try {
+            if (reading.folders_read)
+                reading.folders_read(index->folders);
+            if (decoded_read.get() && reading.index_read)
+                reading.index_read(*index);
+        } catch (const std::exception&) {
+        }
     };
     // The checksum runs beside the decode, on a thread of its own when one is to be had.
     bool sum_matches = false;
@@ -292,7 +298,7 @@ bool read_body(std::string_view body, uint64_t sum, const std::string& root, boo
         whole = decode_rest(in, index);
         if (whole)
             index->SealLookingUpLater();
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {  // the threads above are joined whatever happens here
         whole = false;
     }
     decoded.set_value(whole);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -89,9 +90,13 @@ void TreeWatcher::WatchAll(const std::vector<std::string>& folders, int threads)
         used.push_back(&instances_[i]);
     std::vector<char> failed(used.size(), 0);
     const auto add = [&](size_t part) {
-        for (size_t f = part; f < count; f += used.size()) {
-            if (!AddWatch(*used[part], folders[f]))
-                failed[part] = 1;
+        try {
+            for (size_t f = part; f < count; f += used.size()) {
+                if (!AddWatch(*used[part], folders[f]))
+                    failed[part] = 1;
+            }
+        } catch (const std::exception&) {  // short of memory for its map: a watch is missing
+            failed[part] = 1;
         }
     };
     std::vector<std::thread> helpers;
