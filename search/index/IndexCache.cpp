@@ -12,7 +12,6 @@
 #include <future>
 #include <new>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -281,14 +280,14 @@ bool read_body(std::string_view body, uint64_t sum, const std::string& root, boo
     std::thread summing;
     try {
         summing = std::thread([&] { sum_matches = checksum(body) == sum; });
-    } catch (const std::system_error&) {
-        // It runs on this one once the rest is decoded.
+    } catch (const std::exception&) {
+        // No thread to be had: it runs on this one once the rest is decoded.
     }
     std::thread meanwhile;
     if (hand_on) {
         try {
             meanwhile = std::thread(hand_over);
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
             // No thread to be had: it runs on this one once the rest is read.
         }
     }

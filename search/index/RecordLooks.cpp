@@ -46,6 +46,7 @@ bool folders_as_recorded(const TreeIndex& index, int threads)
     const size_t parts =
         std::clamp<size_t>(count / kFoldersPerThread, 1, static_cast<size_t>(std::max(threads, 1)));
     std::vector<std::thread> helpers;
+    helpers.reserve(parts);  // no allocation between starting a thread and joining it
     for (size_t part = 1; part < parts; ++part) {
         try {
             helpers.emplace_back(look, part, parts);

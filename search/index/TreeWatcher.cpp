@@ -100,6 +100,7 @@ void TreeWatcher::WatchAll(const std::vector<std::string>& folders, int threads)
         }
     };
     std::vector<std::thread> helpers;
+    helpers.reserve(used.size());  // no allocation between starting a thread and joining it
     for (size_t part = 1; part < used.size(); ++part) {
         try {
             helpers.emplace_back(add, part);
