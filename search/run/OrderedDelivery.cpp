@@ -48,6 +48,7 @@ class OrderedDelivery::ClaimedHits : public match::HitSink, public walk::ReadHoo
             gathered_.Add(hit.line_number, text, hit.text_column, hit.length);
             return;
         }
+        delivery_.HitFound();
         if (begun_ && !delivery_.report_.Full())
             delivery_.Add(hit.line_number, text, hit.text_column, hit.length);
         delivery_.StopIfCancelledOrFull();
@@ -104,6 +105,7 @@ void OrderedDelivery::Add(int64_t line_number, std::string_view text, size_t mar
 
 void OrderedDelivery::EndFile(bool keep, const source::FileStamp& stamp)
 {
+    live_row_unsettled_ = false;
     if (keep) {
         counters_->files_with_hits.fetch_add(1, std::memory_order_relaxed);
         report_.StampFile(stamp);
@@ -131,7 +133,7 @@ bool OrderedDelivery::StopIfCancelledOrFull()
 {
     if (job_.Cancelled())
         pool_.Stop();
-    if (!full_ && report_.Full()) {
+    if (!full_ && report_.Full() && !live_row_unsettled_) {
         full_ = true;
         pool_.Stop();
     }
@@ -319,14 +321,18 @@ void OrderedDelivery::HelpWhileWaiting(const walk::WalkItem& item)
 
 bool OrderedDelivery::Begin(bool live)
 {
-    if (report_.BeginFile(path_.c_str(), live))
+    if (report_.BeginFile(path_.c_str(), live)) {
+        live_row_unsettled_ = live;
         return true;
+    }
     StopIfCancelledOrFull();  // a full list ends the search
     return false;
 }
 
 void OrderedDelivery::ReportHits(const walk::FileHits& hits)
 {
+    if (!hits.hits.empty())
+        HitFound();
     for (const walk::FileHits::Hit& hit : hits.hits) {
         if (report_.Full()) {
             StopIfCancelledOrFull();  // a full list ends the search
@@ -338,6 +344,8 @@ void OrderedDelivery::ReportHits(const walk::FileHits& hits)
 
 void OrderedDelivery::ReportHits(const walk::PackedHits& hits)
 {
+    if (!hits.empty())
+        HitFound();
     hits.ForEach(
         [&](int64_t line_number, std::string_view text, size_t mark_offset, size_t mark_length) {
             if (report_.Full()) {

@@ -78,6 +78,8 @@ class OrderedDelivery {
     // listing settled without making them items.
     void CountSettled(const walk::WalkFolder& folder);
     bool Begin(bool live);
+    // A hit of the file begun last was found: its row stays, whether or not the hit's fits.
+    void HitFound() { live_row_unsettled_ = false; }
     void ReportHits(const walk::FileHits& hits);
     void ReportHits(const walk::PackedHits& hits);
     // One hit row of the file begun last.
@@ -103,6 +105,10 @@ class OrderedDelivery {
     SearchCounters* counters_;  // the job's
     std::string path_;          // the folder being walked, then the file being handed on
     bool full_ = false;
+    // A live file's row shows and whether it stays (a hit) is not known yet: a list that row
+    // filled does not end the search before the file's first hit or its end, as the row of a file
+    // searched whole before it shows stays when the file holds a hit whose row no longer fits.
+    bool live_row_unsettled_ = false;
     // The folder HelpWhileWaiting works in, and the index below which it looks next. Reset
     // whenever the walk leaves a folder, so no freed folder is looked at.
     const walk::WalkFolder* help_folder_ = nullptr;

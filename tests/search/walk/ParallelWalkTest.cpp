@@ -182,6 +182,37 @@ TEST_F(ParallelWalkTest, AFileOfDenseHitsShownWhileSearchedKeepsEveryHitInOrder)
         EXPECT_EQ(RunWith(workers, tree_.path("live")), alone) << workers << " workers";
 }
 
+// A file long enough to be shown while it is searched, whose row takes the list's last place and
+// whose only hit comes at its end: its row stays, as that of a file searched before it shows
+// does, whichever thread searches it.
+TEST_F(ParallelWalkTest, AFileShownWhileSearchedKeepsTheRowThatFilledTheList)
+{
+    tree_.file("long/p.c", "");
+    tree_.file("long/q.c", "");
+    // The one the folder lists first holds a hit; the other is hundreds of megabytes of a hole,
+    // read back as NULs, and then a hit: far past the wait before a file shows, yet nothing on
+    // disk.
+    std::vector<std::string> listed;
+    files_with_hits(tree_.path("long"), "", &listed);
+    ASSERT_EQ(listed.size(), 2u);
+    tree_.file(listed[0].substr(tree_.root().size() + 1), "needle\n");
+    {
+        const int fd = open(listed[1].c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        constexpr off_t kHole = off_t{384} << 20;
+        ASSERT_EQ(pwrite(fd, "\nneedle\n", 8, kHole), 8);
+        close(fd);
+    }
+    setup_.row_limit = 3;
+    for (int workers : {0, 2}) {
+        const std::vector<std::string> rows = RunWith(workers, tree_.path("long"));
+        ASSERT_EQ(rows.size(), 3u) << workers << " workers";
+        EXPECT_EQ(rows[0], listed[0]);
+        EXPECT_EQ(rows[2], listed[1]) << workers << " workers";
+        EXPECT_TRUE(runner_.truncated()) << workers << " workers";
+    }
+}
+
 TEST_F(ParallelWalkTest, AListThatFillsUpHoldsTheRowsOfTheSearchThreadAlone)
 {
     // Workers stop scanning once the rows they hold would fill what the list can still take,
