@@ -152,12 +152,16 @@ void SearchPool::WorkerLoop()
 {
     // Before this thread opens anything: from here on it opens and closes without waiting for
     // the others. Whether or not it got a table of its own, it uses only what it opened.
-    walk::take_private_files(reader_mode_);
+    const bool own_table = walk::take_private_files(reader_mode_);
     Worker worker(*this);
     if (!worker.searcher)
         return;  // short of memory: the others, and the search thread, do its part
     Batch batch;
     std::unique_lock<std::mutex> guard(sync_.lock);
+    // On a table of its own a worker holds up no other: on this machine's 15 cores all 16 ran the
+    // Linux tree in 50 ms, where the count the gate settled on took 55 to 70.
+    if (own_table && !gate_.Settled())
+        gate_.LetAllIn();
     const int index = gate_.Enter();
     for (;;) {
         gate_.WaitTurn(guard, index, job_.stop());

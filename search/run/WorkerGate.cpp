@@ -34,6 +34,13 @@ void WorkerGate::Done(size_t files, Clock::time_point now)
     Step(rate);
 }
 
+void WorkerGate::LetAllIn()
+{
+    active_ = workers_;
+    settled_ = true;
+    parked_.notify_all();
+}
+
 void WorkerGate::Step(double rate)
 {
     if (last_rate_ > 0 && rate < last_rate_ * (1 + kGain)) {

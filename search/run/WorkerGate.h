@@ -43,6 +43,10 @@ class WorkerGate {
     void Done(size_t files, Clock::time_point now);
     // Wakes every parked worker, to see a stop.
     void WakeAll() { parked_.notify_all(); }
+    // Lets every started worker run from now on, measured or not: for workers that open their
+    // files in descriptor tables of their own, where nothing they share in the kernel makes more
+    // of them slower, and a count settled on one noisy span would leave cores idle.
+    void LetAllIn();
 
     int Active() const { return active_; }
     bool Settled() const { return settled_; }

@@ -65,6 +65,19 @@ TEST(WorkerGateTest, AFixedCountRunsAllFromTheStart)
     EXPECT_FALSE(gate.MayRun(12));
 }
 
+TEST(WorkerGateTest, LettingAllInRunsEveryWorkerWhateverTheRates)
+{
+    WorkerGate gate(16, true);
+    Clock::time_point now = Clock::now();
+    feed_spans(gate, {100}, &now);
+    ASSERT_FALSE(gate.MayRun(6));
+    gate.LetAllIn();
+    feed_spans(gate, {50, 10}, &now);  // falling rates park no one once all are in
+    EXPECT_EQ(gate.Active(), 16);
+    EXPECT_TRUE(gate.Settled());
+    EXPECT_TRUE(gate.MayRun(15));
+}
+
 TEST(WorkerGateTest, SpansAreCountedInFilesNotReports)
 {
     WorkerGate gate(16, true);
