@@ -268,16 +268,17 @@ std::unique_ptr<IndexService::Current> IndexService::ReadCachedAndWatch(const st
     // each half takes about as long. The watch first, then the looks: a change after a look is
     // an event.
     bool folders_as_cached = false;
+    const int threads = watch_threads();
     CacheReading reading;
-    reading.folders_read = [&watcher](const std::vector<std::string>& folders) {
+    reading.folders_read = [&watcher, threads](const std::vector<std::string>& folders) {
         if (!watcher)
             return;
-        watcher->WatchAll(folders, watch_threads());
+        watcher->WatchAll(folders, threads);
     };
     reading.index_read = [&](const TreeIndex& index) {
         folders_as_cached =
             !index.record.empty() && watcher && !watcher->lossy() &&
-            folders_as_recorded(index, watch_threads()) &&
+            folders_as_recorded(index, threads) &&
             (!index.skip_filtered ||
              rule_sources(index.root, index.record.git_folders) == index.record.rule_sources);
     };

@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "search/index/PartThreads.h"
 #include "search/walk/FolderListing.h"
 
 namespace trovex::index {
@@ -45,18 +44,7 @@ bool folders_as_recorded(const TreeIndex& index, int threads)
     };
     const size_t parts =
         std::clamp<size_t>(count / kFoldersPerThread, 1, static_cast<size_t>(std::max(threads, 1)));
-    std::vector<std::thread> helpers;
-    helpers.reserve(parts);  // no allocation between starting a thread and joining it
-    for (size_t part = 1; part < parts; ++part) {
-        try {
-            helpers.emplace_back(look, part, parts);
-        } catch (const std::system_error&) {
-            look(part, parts);  // no thread to be had: this one looks at its part
-        }
-    }
-    look(0, parts);
-    for (std::thread& helper : helpers)
-        helper.join();
+    run_in_parts(parts, [&](size_t part) { look(part, parts); });
     close(root_fd);
     return same.load();
 }

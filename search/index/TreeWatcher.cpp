@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <system_error>
-#include <thread>
+
+#include "search/index/PartThreads.h"
 
 namespace trovex::index {
 
@@ -99,18 +99,7 @@ void TreeWatcher::WatchAll(const std::vector<std::string>& folders, int threads)
             failed[part] = 1;
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(used.size());  // no allocation between starting a thread and joining it
-    for (size_t part = 1; part < used.size(); ++part) {
-        try {
-            helpers.emplace_back(add, part);
-        } catch (const std::system_error&) {
-            add(part);  // no thread to be had: this one adds its share
-        }
-    }
-    add(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    run_in_parts(used.size(), add);
     for (char part_failed : failed)
         lossy_ = lossy_ || part_failed != 0;
 }
