@@ -3,8 +3,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <string>
@@ -133,12 +132,20 @@ MatchEntry* MatchList::operator[](int32_t index) const
 
 namespace {
 
-// What a hit row shows before its line: "%4d" of the line number and three spaces, written into
-// `buffer`.
+// What a hit row shows before its line: the line number right-aligned in at least four columns
+// and three spaces, written into `buffer`. Made by hand: it is made for every hit row, and
+// snprintf's parsing of its format cost more than the rest of the row's text.
 std::string_view hit_label_prefix(int64_t line_number, char (&buffer)[32])
 {
-    const int length = snprintf(buffer, sizeof buffer, "%4" PRId64 "   ", line_number);
-    return std::string_view(buffer, static_cast<size_t>(length));
+    constexpr size_t kColumns = 4;
+    char digits[24];
+    const size_t length = static_cast<size_t>(
+        std::to_chars(digits, digits + sizeof digits, line_number).ptr - digits);
+    const size_t pad = length < kColumns ? kColumns - length : 0;
+    memset(buffer, ' ', pad);
+    memcpy(buffer + pad, digits, length);
+    memcpy(buffer + pad + length, "   ", 3);
+    return std::string_view(buffer, pad + length + 3);
 }
 
 }  // namespace

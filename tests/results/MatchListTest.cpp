@@ -26,10 +26,8 @@ TEST_F(MatchListTest, HitLabelsCarryTheLineNumberInAtLeastFourColumns)
         const char* expected;
     };
     const Case cases[] = {
-        {7, "   7   text"},
-        {1234, "1234   text"},
-        {12345, "12345   text"},
-        {3000000000LL, "3000000000   text"},
+        {0, "   0   text"},    {7, "   7   text"},      {-12, " -12   text"},
+        {1234, "1234   text"}, {12345, "12345   text"}, {3000000000LL, "3000000000   text"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(compose_hit_label(c.line, "text"), c.expected);
