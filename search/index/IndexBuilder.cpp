@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "search/index/BlockTrigrams.h"
 #include "search/index/PostingAppender.h"
+#include "search/index/RuleFileLooks.h"
 #include "search/index/RuleSources.h"
 #include "search/index/TreeWatcher.h"
 #include "search/index/Trigram.h"
@@ -41,6 +43,8 @@ class Builder {
         index_ = std::make_unique<TreeIndex>();
         index_->root = options.root;
         index_->skip_filtered = options.skip_filtered;
+        if (options.skip_filtered)
+            rule_files_ = std::make_unique<RuleFileLooks>(options.root);
     }
 
     std::unique_ptr<TreeIndex> Run(std::string* why_not);
@@ -56,8 +60,9 @@ class Builder {
 
     void EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string path, uint32_t number,
                      std::vector<Level>* stack, walk::FolderOpener& folders);
-    // The rule files from outside the watches, those of the folders with a `.git` included. A
-    // change to the others since the walk began leaves the record empty: it is not replayed.
+    // The rule files from outside the watches, those of the folders with a `.git` included, and
+    // those inside the tree. A change to any since it was first looked at leaves the record
+    // empty: it is not replayed.
     void RecordRuleSources();
     // Records `folder` as listed, an entry of the recorded folder `parent`, with the identity
     // `identity`; its number.
@@ -89,7 +94,8 @@ class Builder {
     std::unique_ptr<TreeIndex> index_;
     PostingAppender appender_;
     BlockTrigrams trigrams_{&appender_};
-    uint64_t path_bytes_ = 0;  // the sum of the index's PathBytes and FolderBytes
+    uint64_t path_bytes_ = 0;                    // the sum of the index's PathBytes and FolderBytes
+    std::unique_ptr<RuleFileLooks> rule_files_;  // when filtered entries are skipped
     std::vector<char> buffer_ = std::vector<char>(kReadBytes);
 };
 
@@ -157,7 +163,13 @@ void Builder::EnterFolder(std::unique_ptr<walk::WalkFolder> folder, std::string 
 void Builder::RecordRuleSources()
 {
     WalkRecord& record = index_->record;
-    if (!walk_.skip_filtered || record.git_folders.empty())
+    if (!walk_.skip_filtered)
+        return;
+    if (!rule_files_->Finish(&record.rule_files)) {
+        record = WalkRecord();
+        return;
+    }
+    if (record.git_folders.empty())
         return;
     std::vector<FileIdentity> now = rule_sources(options_.root, record.git_folders);
     if (!std::equal(record.rule_sources.begin(), record.rule_sources.end(), now.begin()))
@@ -174,13 +186,14 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
     // The watch comes before the listing: a change made while the folder is read is seen.
     if (options_.watcher != nullptr)
         options_.watcher->Watch("");
+    // Looked at before the listing reads them, as the rule files below are.
+    if (walk_.skip_filtered)
+        index_->record.rule_sources = rule_sources(options_.root, {});
     std::unique_ptr<walk::WalkFolder> start = walker.ListStart(folders);
     if (!start) {
         *why_not = "cannot list " + options_.root;
         return nullptr;
     }
-    if (walk_.skip_filtered)
-        index_->record.rule_sources = rule_sources(options_.root, {});
     std::vector<Level> stack;
     RecordFolder(*start, RecordedFolder::kNone, FolderIdentity(folders, *start));
     EnterFolder(std::move(start), "", 0, &stack, folders);
@@ -209,6 +222,8 @@ std::unique_ptr<TreeIndex> Builder::Run(std::string* why_not)
         }
         if (options_.watcher != nullptr)
             options_.watcher->Watch(path);
+        if (rule_files_)
+            rule_files_->BeforeListing(static_cast<uint32_t>(index_->record.folders.size()), path);
         std::unique_ptr<walk::WalkFolder> listed = walker.ListFolder(item, folders);
         const uint32_t number =
             RecordFolder(*listed, level.number, FolderIdentity(folders, *listed));

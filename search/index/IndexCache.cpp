@@ -20,7 +20,7 @@ namespace trovex::index {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'R', 'V', 'X', 'I', 'D', 'X', '\n'};
-constexpr uint32_t kVersion = 3;
+constexpr uint32_t kVersion = 4;
 
 uint64_t fnv1a(std::string_view text)
 {
@@ -169,6 +169,7 @@ std::string encode(const TreeIndex& index)
     body.Put(static_cast<uint64_t>(record.git_folders.size()));
     for (const std::string& folder : record.git_folders)
         body.PutString(folder);
+    body.PutArray(record.rule_files);
     return body.out;
 }
 
@@ -243,7 +244,7 @@ bool decode_rest(Reader& in, TreeIndex* index)
         if (!in.GetString(&folder))
             return false;
     }
-    return in.AtEnd() && consistent(*index);
+    return in.GetArray(&record.rule_files) && in.AtEnd() && consistent(*index);
 }
 
 // Decodes `body` into `index` and seals it, and whether it is sound (its checksum is `sum`), the

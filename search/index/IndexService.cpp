@@ -280,7 +280,8 @@ std::unique_ptr<IndexService::Current> IndexService::ReadCachedAndWatch(const st
             !index.record.empty() && watcher && !watcher->lossy() &&
             folders_as_recorded(index, threads) &&
             (!index.skip_filtered ||
-             rule_sources(index.root, index.record.git_folders) == index.record.rule_sources);
+             (rule_sources(index.root, index.record.git_folders) == index.record.rule_sources &&
+              rule_files_as_recorded(index)));
     };
     const std::string file = cache_file_for(settings_.cache_folder, root, skip_filtered);
     std::unique_ptr<TreeIndex> cached = load_index(file, root, skip_filtered, reading);

@@ -49,6 +49,29 @@ bool folders_as_recorded(const TreeIndex& index, int threads)
     return same.load();
 }
 
+bool rule_files_as_recorded(const TreeIndex& index)
+{
+    const WalkRecord& record = index.record;
+    if (record.rule_files.empty())
+        return true;
+    const int root_fd = open(index.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0)
+        return false;
+    bool same = true;
+    for (const RecordedRuleFile& rule_file : record.rule_files) {
+        const std::string path = record.folder_paths()[rule_file.folder] + "/" +
+                                 RecordedRuleFile::kNames[rule_file.name];
+        struct stat st;
+        if (fstatat(root_fd, path.c_str(), &st, 0) != 0 ||
+            FileIdentity::Of(st) != rule_file.identity) {
+            same = false;
+            break;
+        }
+    }
+    close(root_fd);
+    return same;
+}
+
 bool listings_as_recorded(const TreeIndex& index, const DirtyPaths& dirty,
                           const std::unordered_set<std::string>& relisted)
 {

@@ -17,6 +17,9 @@ namespace trovex::index {
 // Whether every folder of `index`'s record is still the one it recorded: none has had an entry
 // added, removed or renamed. Looked at from up to `threads` threads at once.
 bool folders_as_recorded(const TreeIndex& index, int threads = 1);
+// Whether every rule file inside the tree that `index`'s record holds is still the one it found
+// (RecordedRuleFile). A rule file made or removed since shows in its folder's listing instead.
+bool rule_files_as_recorded(const TreeIndex& index);
 // Whether a walk would list every folder of `index` as its record holds it, though the watch saw
 // `dirty` files change: none of them is a rule file, and each folder an entry came into or left
 // (`relisted`) still lists as it did (a file saved by a rename over it, a file made and removed).

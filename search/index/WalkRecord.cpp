@@ -1,6 +1,7 @@
 #include "search/index/WalkRecord.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "search/index/TreeIndex.h"
 
@@ -20,6 +21,11 @@ bool WalkRecord::Consistent(size_t file_count) const
         // Folders come in the walk's order, each after the one it is an entry of.
         if (entry.is_folder ? entry.target >= folders.size() || entry.target == 0
                             : entry.target != RecordedEntry::kNone && entry.target >= file_count)
+            return false;
+    }
+    for (const RecordedRuleFile& rule_file : rule_files) {
+        if (rule_file.folder >= folders.size() ||
+            rule_file.name >= std::size(RecordedRuleFile::kNames))
             return false;
     }
     return names.empty() || names.back() == '\0';
@@ -106,6 +112,7 @@ uint64_t WalkRecord::Bytes() const
     uint64_t bytes =
         folders.capacity() * sizeof(RecordedFolder) + entries.capacity() * sizeof(RecordedEntry) +
         names.capacity() + rule_sources.capacity() * sizeof(FileIdentity) +
+        rule_files.capacity() * sizeof(RecordedRuleFile) +
         tallies_.capacity() * sizeof(SubtreeTally) + file_folder_.capacity() * sizeof(uint32_t);
     for (const std::string& folder : git_folders)
         bytes += sizeof(std::string) + folder.capacity();

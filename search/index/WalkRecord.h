@@ -42,6 +42,16 @@ struct RecordedEntry {
     bool is_folder = false;
 };
 
+// A rule file inside the tree (a folder's `.gitignore` or `.ignore`) as the build found it. Its
+// folder lists the same when it is rewritten in place, so a walk taken from a record read back
+// from the cache looks at it by itself.
+struct RecordedRuleFile {
+    static constexpr const char* kNames[] = {".gitignore", ".ignore"};
+    uint32_t folder = 0;  // its folder's number in the record
+    uint32_t name = 0;    // in kNames
+    FileIdentity identity;
+};
+
 // What a subtree's entries add to a search's counts when none of its files can match.
 struct SubtreeTally {
     int64_t searched = 0;
@@ -63,6 +73,8 @@ class WalkRecord {
     // Folders (relative paths) that hold a `.git` entry, whose own rule file lies where no watch
     // sees it.
     std::vector<std::string> git_folders;
+    // The rule files of the folders below the start folder, those the build found.
+    std::vector<RecordedRuleFile> rule_files;
 
     bool empty() const { return folders.empty(); }
     // Works out the tallies and each file's folder once the fields above are filled; false when

@@ -163,6 +163,54 @@ TEST(IndexedSearchRulesTest, SeesEditsOfRuleFilesOutsideTheWatchedFolders)
     expect_as_scan("the repository's own exclude emptied", 8);
 }
 
+// Rule files inside the tree, rewritten in place while no program watched: their folders list as
+// they did, so only the rule files' own identities tell the cached walk is out of date.
+TEST(IndexedSearchRulesTest, SeesRuleFilesInsideTheTreeEditedWhileNothingWatched)
+{
+    TempTree tree;
+    TempTree cache;
+    tree.dir(".git");
+    tree.file("sub/.ignore", "");
+    tree.file("sub/deeper/.gitignore", "*.md\n");
+    for (const char* name : {"sub/a.c", "sub/b.h", "sub/deeper/c.md", "sub/deeper/d.txt"})
+        tree.file(name, "quokka\n");
+    for (int i = 0; i < 20; ++i)  // so that the index narrows the search
+        tree.file("sub/filler" + std::to_string(i) + ".txt", "needle\n");
+    IndexSettings settings;
+    settings.cache_folder = cache.root();
+    SearchSetup setup;
+    setup.skip_filtered = true;
+    SearchSetup scan_setup = setup;
+    struct Edit {
+        const char* what;
+        const char* rule_file;
+        const char* rules;
+        size_t rows;  // of the scan after the edit
+    };
+    const Edit edits[] = {
+        {"an empty rule file given a rule", "sub/.ignore", "*.h\n", 4},
+        {"a rule file's rule taken back", "sub/deeper/.gitignore", "", 6},
+        {"a rule of the same length", "sub/.ignore", "*.c\n", 6},
+    };
+    for (const Edit& edit : edits) {
+        {
+            IndexService service(settings);
+            setup.index = &service;
+            search("needle", tree.root(), setup);  // builds the index and writes its cache
+            service.WaitIdle();
+        }
+        tree.file(edit.rule_file, edit.rules);
+        IndexService restarted(settings);
+        setup.index = &restarted;
+        const Outcome through_index = search("quokka", tree.root(), setup);
+        const Outcome scan = search("quokka", tree.root(), scan_setup);
+        EXPECT_EQ(through_index.rows, scan.rows) << edit.what;
+        EXPECT_EQ(through_index.counts, scan.counts) << edit.what;
+        EXPECT_EQ(scan.rows.size(), edit.rows) << edit.what;
+        EXPECT_TRUE(through_index.indexed) << edit.what;
+    }
+}
+
 // Edits the watch sees between two searches: those that leave every folder listing as it did (a
 // file changed in place, saved through a rename over it, a file made and removed) keep the walk
 // replayed, the changed file read again; the others have the folders listed.
