@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +34,19 @@ namespace trovex::index {
 namespace {
 
 constexpr size_t kReadBytes = 64 * 1024;
+
+// A while before now, by one step of the clock of the file system `root` is on
+// (TreeIndex::settled_before_ns).
+int64_t settled_before(const std::string& root)
+{
+    struct statfs fs {};
+    const int64_t step = statfs(root.c_str(), &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC
+                             ? kFatClockStepNs
+                             : kClockStepNs;
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec - step;
+}
 
 class Builder {
   public:
@@ -334,8 +350,14 @@ void Builder::CutBlocks(std::string_view text, Cut* cut)
 std::unique_ptr<TreeIndex> build_index(const BuildOptions& options,
                                        const std::atomic<bool>& running, std::string* why_not)
 {
+    // Taken before the builder's tables are made, which takes a while: the earlier, the more
+    // identities count as unsettled, never fewer than should.
+    const int64_t settled = settled_before(options.root);
     Builder builder(options, running);
-    return builder.Run(why_not);
+    std::unique_ptr<TreeIndex> index = builder.Run(why_not);
+    if (index)
+        index->settled_before_ns = settled;
+    return index;
 }
 
 }  // namespace trovex::index

@@ -36,6 +36,12 @@ constexpr size_t kBlockBytes = 8 * 1024;
 // cost the build seconds of reading for little narrowing.
 constexpr uint64_t kLargestIndexedFile = uint64_t{256} << 20;
 
+// The step of a local file system's clock: its timestamps come from a clock that moves on once
+// a kernel tick (at most 10 ms), so two changes within one tick may leave the same times. FAT's
+// are two seconds apart.
+constexpr int64_t kClockStepNs = 20'000'000;
+constexpr int64_t kFatClockStepNs = 2'000'000'000;
+
 // The index, or null with `why_not` saying why (stopped, the root cannot be listed, the memory
 // cap reached).
 std::unique_ptr<TreeIndex> build_index(const BuildOptions& options,

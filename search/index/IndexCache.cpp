@@ -139,8 +139,25 @@ struct FileRecord {
     uint8_t flags;  // 1 skipped as binary, 2 covered, 4 through a link, 8 text is bytes
 };
 
+// `identity` as the cache keeps it: none that any file has (all zero) when it is unsettled
+// (TreeIndex::settled_before_ns), so that a start looks at what it stands for afresh.
+FileIdentity vouched(const FileIdentity& identity, int64_t settled_before_ns)
+{
+    return identity.ctime_ns >= settled_before_ns ? FileIdentity{} : identity;
+}
+
+template <typename Item>
+std::vector<Item> vouched(std::vector<Item> items, FileIdentity Item::*field,
+                          int64_t settled_before_ns)
+{
+    for (Item& item : items)
+        item.*field = vouched(item.*field, settled_before_ns);
+    return items;
+}
+
 std::string encode(const TreeIndex& index)
 {
+    const int64_t settled = index.settled_before_ns;
     Writer body;
     body.PutString(index.root);
     body.Put(static_cast<uint8_t>(index.skip_filtered));
@@ -155,21 +172,25 @@ std::string encode(const TreeIndex& index)
         const uint8_t flags =
             static_cast<uint8_t>((file.skipped_binary ? 1 : 0) | (file.covered ? 2 : 0) |
                                  (file.via_link ? 4 : 0) | (file.text_is_bytes ? 8 : 0));
-        body.Put(FileRecord{file.identity, file.first_block, file.block_count, flags});
+        body.Put(
+            FileRecord{vouched(file.identity, settled), file.first_block, file.block_count, flags});
     }
     body.PutArray(index.blocks);
     body.PutArray(index.trigrams);
     body.PutArray(index.offsets);
     body.PutString(index.Postings());
     const WalkRecord& record = index.record;
-    body.PutArray(record.folders);
+    body.PutArray(vouched(record.folders, &RecordedFolder::identity, settled));
     body.PutArray(record.entries);
     body.PutString(record.names);
-    body.PutArray(record.rule_sources);
+    std::vector<FileIdentity> rule_sources = record.rule_sources;
+    for (FileIdentity& identity : rule_sources)
+        identity = vouched(identity, settled);
+    body.PutArray(rule_sources);
     body.Put(static_cast<uint64_t>(record.git_folders.size()));
     for (const std::string& folder : record.git_folders)
         body.PutString(folder);
-    body.PutArray(record.rule_files);
+    body.PutArray(vouched(record.rule_files, &RecordedRuleFile::identity, settled));
     return body.out;
 }
 

@@ -77,6 +77,11 @@ class TreeIndex {
     uint64_t covered_bytes = 0;        // the text of every indexed file
     // The walk the index was built from; empty when it is not to be replayed.
     WalkRecord record;
+    // An identity whose status changed at or after this time (CLOCK_REALTIME, in ns) was looked
+    // at within one step of the file system's clock after that change: a second change within the
+    // same step can leave it as it is. The cache does not vouch for such identities (IndexCache).
+    // Set by the build; an index made otherwise vouches for all.
+    int64_t settled_before_ns = INT64_MAX;
 
     // Gives back the spare capacity of the fields above once they are filled, builds the lookup
     // by path and seals the record.

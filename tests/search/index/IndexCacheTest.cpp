@@ -1,16 +1,21 @@
 // The cache on disk: read back it answers as the index it saved; damaged, of another version or
 // of a tree changed since, it is ignored or checked file by file.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "search/index/IndexBuilder.h"
 #include "search/index/IndexCache.h"
 #include "search/index/IndexService.h"
 #include "search/index/QueryPlan.h"
@@ -33,6 +38,8 @@ class IndexCacheTest : public testing::Test {
         tree_.file("b.c", "nothing\n");
         tree_.file("sub/c.h", "mutex_lock there\n");
         tree_.link("sub/gone.c", "nowhere.c");  // listed, but no file the index can hold
+        // Made long enough before the build for the cache to vouch for their identities.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(2 * trovex::index::kClockStepNs));
         settings_.cache_folder = cache_.path("trovex");
         IndexService service(settings_);
         service.SearchEnded(tree_.root(), true);
@@ -142,6 +149,48 @@ TEST_F(IndexCacheTest, APreloadChecksTheCachedIndexBeforeTheFirstSearch)
     preloaded.WaitIdle();
     EXPECT_FALSE(preloaded.trusted());
     ExpectAScansRows(preloaded, "changed since the cache");
+}
+
+// A file changed within one step of the file system's clock before the build looked at it may be
+// changed again in the same step and keep its identity: the cache does not vouch for it, and a
+// start looks at it afresh. One changed before that is vouched for as usual.
+TEST(IndexCacheClockTest, AFileChangedJustBeforeTheBuildIsLookedAtAfreshAfterAStart)
+{
+    using trovex::index::kClockStepNs;
+    TempTree tree;
+    TempTree cache;
+    for (int i = 0; i < 20; ++i)  // so that the index narrows the search
+        tree.file("filler" + std::to_string(i) + ".c", "nothing\n");
+    std::this_thread::sleep_for(std::chrono::nanoseconds(2 * kClockStepNs));
+    tree.file("fresh.c", "nothing either\n");
+    IndexSettings settings;
+    settings.cache_folder = cache.path("trovex");
+    for (bool settled : {false, true}) {
+        if (settled)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(2 * kClockStepNs));
+        // Built here and now, as a service's build would, without waiting for its thread.
+        trovex::index::BuildOptions options;
+        options.root = tree.root();
+        options.skip_filtered = true;
+        const std::atomic<bool> running{true};
+        std::string why_not;
+        const auto built = trovex::index::build_index(options, running, &why_not);
+        ASSERT_TRUE(built) << why_not;
+        struct stat fresh;
+        ASSERT_EQ(stat(tree.path("fresh.c").c_str(), &fresh), 0);
+        const int64_t fresh_ctime =
+            int64_t{fresh.st_ctim.tv_sec} * 1'000'000'000 + fresh.st_ctim.tv_nsec;
+        if (!settled && fresh_ctime < built->settled_before_ns)
+            GTEST_SKIP() << "the build began more than a clock step after the file was written";
+        ASSERT_TRUE(trovex::index::save_index(
+            *built, trovex::index::cache_file_for(settings.cache_folder, tree.root(), true)));
+        IndexService restarted(settings);
+        auto view = restarted.Prepare(tree.root(), true, plan_literal("mutex_lock"));
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->Check(tree.path("fresh.c"), -1, ""),
+                  settled ? Verdict::kNoMatch : Verdict::kScan);
+        EXPECT_EQ(view->Check(tree.path("filler0.c"), -1, ""), Verdict::kNoMatch);
+    }
 }
 
 TEST_F(IndexCacheTest, ADamagedOrForeignCacheIsIgnored)

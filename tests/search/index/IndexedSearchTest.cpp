@@ -4,14 +4,17 @@
 // from the cache by a service just started.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "search/index/IndexBuilder.h"
 #include "search/index/IndexService.h"
 #include "tests/search/SearchRunner.h"
 #include "tests/search/index/RandomTreeEdits.h"
@@ -193,6 +196,8 @@ TEST(IndexedSearchRulesTest, SeesRuleFilesInsideTheTreeEditedWhileNothingWatched
         {"a rule of the same length", "sub/.ignore", "*.c\n", 6},
     };
     for (const Edit& edit : edits) {
+        // Long enough after the last change for the cache to vouch for what the build finds.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(2 * trovex::index::kClockStepNs));
         {
             IndexService service(settings);
             setup.index = &service;
