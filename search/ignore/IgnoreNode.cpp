@@ -10,26 +10,12 @@
 #include <cstring>
 #include <new>
 
+#include "search/ignore/LinkedGitDir.h"
 #include "search/ignore/RuleFile.h"
 
 namespace trovex::ignore {
 
 namespace {
-
-constexpr std::string_view kGitDirPrefix = "gitdir: ";
-
-// The first line of a small file such as `.git` or `commondir`, without its line end.
-std::string first_line(std::string text)
-{
-    text.resize(std::min(text.size(), text.find_first_of("\r\n")));
-    return text;
-}
-
-// `path` made absolute against the folder `base` (absolute, ending in `/`).
-std::string resolve(const std::string& base, const std::string& path)
-{
-    return path.starts_with('/') ? path : base + path;
-}
 
 // Runs `body` on each component of an absolute path.
 template <typename Body>
@@ -143,21 +129,14 @@ void IgnoreNode::ReadRuleFiles(int folder_fd, FolderMarks marks)
         ignore_ = Compile(read_rule_file(folder_fd, ".ignore", RuleFileLinks::kFollow));
 }
 
-// A `.git` file (a linked worktree, a submodule) names the git folder: `gitdir: <path>`,
-// relative to the work tree. A linked worktree's git folder names the shared one in
-// `commondir`, which holds info/exclude.
+// A `.git` file (a linked worktree, a submodule) names the git folder that holds info/exclude.
 void IgnoreNode::ReadInfoExclude(int folder_fd)
 {
-    std::string line = first_line(read_setup_file(folder_fd, ".git", RuleFileLinks::kFollow));
-    if (!line.starts_with(kGitDirPrefix) || line.size() == kGitDirPrefix.size())
-        return;
-    std::string git_dir = resolve("/" + path_, line.substr(kGitDirPrefix.size())) + "/";
-    std::string common = first_line(
-        read_setup_file(AT_FDCWD, (git_dir + "commondir").c_str(), RuleFileLinks::kFollow));
-    if (!common.empty())
-        git_dir = resolve(git_dir, common) + "/";
-    info_exclude_ = Compile(
-        read_rule_file(AT_FDCWD, (git_dir + "info/exclude").c_str(), RuleFileLinks::kFollow));
+    const LinkedGitDir linked =
+        linked_git_dir(read_setup_file(folder_fd, ".git", RuleFileLinks::kFollow), "/" + path_);
+    if (!linked.info_exclude.empty())
+        info_exclude_ =
+            Compile(read_rule_file(AT_FDCWD, linked.info_exclude.c_str(), RuleFileLinks::kFollow));
 }
 
 void IgnoreNode::ListRuleSets()

@@ -1,8 +1,11 @@
 #include "search/index/RuleSources.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "search/ignore/GlobalExcludes.h"
+#include "search/ignore/LinkedGitDir.h"
+#include "search/ignore/RuleFile.h"
 
 namespace trovex::index {
 
@@ -21,6 +24,16 @@ void add_folder_rules(const std::string& folder, bool with_rule_files,
     const std::string base = folder == "/" ? std::string() : folder;
     add_identity(base + "/.git", out);
     add_identity(base + "/.git/info/exclude", out);
+    // A `.git` file keeps the work tree's rules in the git folder it names (IgnoreNode).
+    struct stat git;
+    if (stat((base + "/.git").c_str(), &git) == 0 && !S_ISDIR(git.st_mode)) {
+        const ignore::LinkedGitDir linked =
+            ignore::linked_git_dir(ignore::read_setup_file(AT_FDCWD, (base + "/.git").c_str(),
+                                                           ignore::RuleFileLinks::kFollow),
+                                   base + "/");
+        add_identity(linked.commondir, out);
+        add_identity(linked.info_exclude, out);
+    }
     if (!with_rule_files)
         return;
     add_identity(base + "/.gitignore", out);

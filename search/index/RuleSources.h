@@ -3,8 +3,9 @@
 // where no watch of the tree's folders sees them: the user's git configuration and global
 // excludes file, and in `root` and every folder above it the `.git` entry, its info/exclude, the
 // `.gitignore` and the `.ignore`; inside the tree, the `.git` entry and info/exclude of each
-// folder in `git_folders` (relative paths). Their identities (zero for one that is absent), in a
-// fixed order: two equal lists mean those rules are as they were.
+// folder in `git_folders` (relative paths). A `.git` that is a file brings the info/exclude of
+// the git folder it names, and that folder's `commondir`. Their identities (zero for one that is
+// absent), in a fixed order: two equal lists mean those rules are as they were.
 //
 // Threads: a pure function of the file system; any thread.
 

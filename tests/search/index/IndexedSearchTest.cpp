@@ -166,6 +166,37 @@ TEST(IndexedSearchRulesTest, SeesEditsOfRuleFilesOutsideTheWatchedFolders)
     expect_as_scan("the repository's own exclude emptied", 8);
 }
 
+// A linked worktree keeps its rules in the repository's shared git folder, which its `.git` file
+// names through the worktree's own git folder: outside the tree, where no watch sees an edit.
+TEST(IndexedSearchRulesTest, SeesEditsOfTheExcludeFileALinkedWorktreeShares)
+{
+    TempTree tree;
+    tree.file("repo/.git/info/exclude", "*.md\n");
+    tree.file("repo/.git/worktrees/w/commondir", "../..\n");
+    tree.file("w/.git", "gitdir: ../repo/.git/worktrees/w\n");
+    tree.file("w/a.md", "quokka\n");
+    tree.file("w/b.txt", "quokka\n");
+    for (int i = 0; i < 20; ++i)  // so that the index narrows the search
+        tree.file("w/filler" + std::to_string(i) + ".txt", "needle\n");
+    const std::string root = tree.path("w");
+    IndexService service(IndexSettings{});
+    SearchSetup setup;
+    setup.skip_filtered = true;
+    SearchSetup scan_setup = setup;
+    setup.index = &service;
+    search("needle", root, setup);  // builds the index
+    service.WaitIdle();
+    for (const auto& [exclude, rows] : {std::pair{"*.md\n", 2u}, {"", 4u}, {"*.txt\n", 2u}}) {
+        tree.file("repo/.git/info/exclude", exclude);
+        const Outcome through_index = search("quokka", root, setup);
+        const Outcome scan = search("quokka", root, scan_setup);
+        EXPECT_EQ(through_index.rows, scan.rows) << exclude;
+        EXPECT_EQ(through_index.counts, scan.counts) << exclude;
+        EXPECT_EQ(scan.rows.size(), rows) << exclude;
+        service.WaitIdle();
+    }
+}
+
 // Rule files inside the tree, rewritten in place while no program watched: their folders list as
 // they did, so only the rule files' own identities tell the cached walk is out of date.
 TEST(IndexedSearchRulesTest, SeesRuleFilesInsideTheTreeEditedWhileNothingWatched)
