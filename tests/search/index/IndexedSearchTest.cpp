@@ -45,6 +45,21 @@ Outcome search(const std::string& needle, const std::string& root, const SearchS
             c.replayed.load()};
 }
 
+// Searches `root` for `needle` through `setup`'s index and as a scan: the same rows and counts,
+// and `rows` rows. What the search through the index showed.
+Outcome expect_as_scan(const std::string& needle, const std::string& root, const SearchSetup& setup,
+                       size_t rows, const std::string& context)
+{
+    SearchSetup scan_setup = setup;
+    scan_setup.index = nullptr;
+    const Outcome through_index = search(needle, root, setup);
+    const Outcome scan = search(needle, root, scan_setup);
+    EXPECT_EQ(through_index.rows, scan.rows) << context;
+    EXPECT_EQ(through_index.counts, scan.counts) << context;
+    EXPECT_EQ(scan.rows.size(), rows) << context;
+    return through_index;
+}
+
 struct Query {
     const char* needle;
     bool regex = false;
@@ -148,22 +163,12 @@ TEST(IndexedSearchRulesTest, SeesEditsOfRuleFilesOutsideTheWatchedFolders)
     setup.index = &service;
     search("needle", root, setup);  // builds the index
     service.WaitIdle();
-    SearchSetup scan_setup;
-    scan_setup.skip_filtered = true;
-    const auto expect_as_scan = [&](const std::string& context, size_t rows) {
-        const Outcome through_index = search("quokka", root, setup);
-        const Outcome scan = search("quokka", root, scan_setup);
-        EXPECT_EQ(through_index.rows, scan.rows) << context;
-        EXPECT_EQ(through_index.counts, scan.counts) << context;
-        EXPECT_EQ(scan.rows.size(), rows) << context;
-        return through_index.replayed;
-    };
-    EXPECT_TRUE(expect_as_scan("as built", 4));
+    EXPECT_TRUE(expect_as_scan("quokka", root, setup, 4, "as built").replayed);
     tree.file(".gitignore", "");
-    expect_as_scan("the rule above the folder gone", 6);
+    expect_as_scan("quokka", root, setup, 6, "the rule above the folder gone");
     service.WaitIdle();
     tree.file("sub/inner/.git/info/exclude", "");
-    expect_as_scan("the repository's own exclude emptied", 8);
+    expect_as_scan("quokka", root, setup, 8, "the repository's own exclude emptied");
 }
 
 // A linked worktree keeps its rules in the repository's shared git folder, which its `.git` file
@@ -182,17 +187,12 @@ TEST(IndexedSearchRulesTest, SeesEditsOfTheExcludeFileALinkedWorktreeShares)
     IndexService service(IndexSettings{});
     SearchSetup setup;
     setup.skip_filtered = true;
-    SearchSetup scan_setup = setup;
     setup.index = &service;
     search("needle", root, setup);  // builds the index
     service.WaitIdle();
     for (const auto& [exclude, rows] : {std::pair{"*.md\n", 2u}, {"", 4u}, {"*.txt\n", 2u}}) {
         tree.file("repo/.git/info/exclude", exclude);
-        const Outcome through_index = search("quokka", root, setup);
-        const Outcome scan = search("quokka", root, scan_setup);
-        EXPECT_EQ(through_index.rows, scan.rows) << exclude;
-        EXPECT_EQ(through_index.counts, scan.counts) << exclude;
-        EXPECT_EQ(scan.rows.size(), rows) << exclude;
+        expect_as_scan("quokka", root, setup, rows, exclude);
         service.WaitIdle();
     }
 }
@@ -214,7 +214,6 @@ TEST(IndexedSearchRulesTest, SeesRuleFilesInsideTheTreeEditedWhileNothingWatched
     settings.cache_folder = cache.root();
     SearchSetup setup;
     setup.skip_filtered = true;
-    SearchSetup scan_setup = setup;
     struct Edit {
         const char* what;
         const char* rule_file;
@@ -238,12 +237,8 @@ TEST(IndexedSearchRulesTest, SeesRuleFilesInsideTheTreeEditedWhileNothingWatched
         tree.file(edit.rule_file, edit.rules);
         IndexService restarted(settings);
         setup.index = &restarted;
-        const Outcome through_index = search("quokka", tree.root(), setup);
-        const Outcome scan = search("quokka", tree.root(), scan_setup);
-        EXPECT_EQ(through_index.rows, scan.rows) << edit.what;
-        EXPECT_EQ(through_index.counts, scan.counts) << edit.what;
-        EXPECT_EQ(scan.rows.size(), edit.rows) << edit.what;
-        EXPECT_TRUE(through_index.indexed) << edit.what;
+        EXPECT_TRUE(expect_as_scan("quokka", tree.root(), setup, edit.rows, edit.what).indexed)
+            << edit.what;
     }
 }
 
