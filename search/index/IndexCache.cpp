@@ -146,6 +146,14 @@ FileIdentity vouched(const FileIdentity& identity, int64_t settled_before_ns)
     return identity.ctime_ns >= settled_before_ns ? FileIdentity{} : identity;
 }
 
+// A list of identities, or of records that hold one in `field`, as the cache keeps it.
+std::vector<FileIdentity> vouched(std::vector<FileIdentity> identities, int64_t settled_before_ns)
+{
+    for (FileIdentity& identity : identities)
+        identity = vouched(identity, settled_before_ns);
+    return identities;
+}
+
 template <typename Item>
 std::vector<Item> vouched(std::vector<Item> items, FileIdentity Item::*field,
                           int64_t settled_before_ns)
@@ -183,10 +191,7 @@ std::string encode(const TreeIndex& index)
     body.PutArray(vouched(record.folders, &RecordedFolder::identity, settled));
     body.PutArray(record.entries);
     body.PutString(record.names);
-    std::vector<FileIdentity> rule_sources = record.rule_sources;
-    for (FileIdentity& identity : rule_sources)
-        identity = vouched(identity, settled);
-    body.PutArray(rule_sources);
+    body.PutArray(vouched(record.rule_sources, settled));
     body.Put(static_cast<uint64_t>(record.git_folders.size()));
     for (const std::string& folder : record.git_folders)
         body.PutString(folder);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "search/index/PartThreads.h"
+#include "search/index/RuleFileLooks.h"
 #include "search/walk/FolderListing.h"
 
 namespace trovex::index {
@@ -59,11 +60,9 @@ bool rule_files_as_recorded(const TreeIndex& index)
         return false;
     bool same = true;
     for (const RecordedRuleFile& rule_file : record.rule_files) {
-        const std::string path = record.folder_paths()[rule_file.folder] + "/" +
-                                 RecordedRuleFile::kNames[rule_file.name];
-        struct stat st;
-        if (fstatat(root_fd, path.c_str(), &st, 0) != 0 ||
-            FileIdentity::Of(st) != rule_file.identity) {
+        const FileIdentity now =
+            look_at_rule_file(root_fd, record.folder_paths()[rule_file.folder], rule_file.name);
+        if (now == FileIdentity{} || now != rule_file.identity) {
             same = false;
             break;
         }

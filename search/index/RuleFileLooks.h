@@ -17,6 +17,11 @@
 
 namespace trovex::index {
 
+// The identity of rule file `name` (in RecordedRuleFile::kNames) of the folder at `path`, relative
+// to the start folder open as `root_fd`; zero when there is none. The one look the build and a
+// read of the cache both take.
+FileIdentity look_at_rule_file(int root_fd, const std::string& path, uint32_t name);
+
 class RuleFileLooks {
   public:
     explicit RuleFileLooks(const std::string& root);
@@ -36,9 +41,6 @@ class RuleFileLooks {
         std::string path;
         FileIdentity identities[std::size(RecordedRuleFile::kNames)];
     };
-
-    // The identity of rule file `name` of the folder at `path`; zero when there is none.
-    FileIdentity Look(const std::string& path, uint32_t name) const;
 
     int root_fd_ = -1;
     std::vector<Looked> looked_;

@@ -11,22 +11,29 @@ namespace trovex::index {
 
 namespace {
 
+// Adds the identity of `path` (zero when it is absent); whether it is there, its status in *st.
+bool add_identity(const std::string& path, std::vector<FileIdentity>* out, struct stat* st)
+{
+    const bool there = !path.empty() && stat(path.c_str(), st) == 0;
+    out->push_back(there ? FileIdentity::Of(*st) : FileIdentity{});
+    return there;
+}
+
 void add_identity(const std::string& path, std::vector<FileIdentity>* out)
 {
     struct stat st;
-    out->push_back(!path.empty() && stat(path.c_str(), &st) == 0 ? FileIdentity::Of(st)
-                                                                 : FileIdentity{});
+    add_identity(path, out, &st);
 }
 
 void add_folder_rules(const std::string& folder, bool with_rule_files,
                       std::vector<FileIdentity>* out)
 {
     const std::string base = folder == "/" ? std::string() : folder;
-    add_identity(base + "/.git", out);
+    struct stat git;
+    const bool has_git = add_identity(base + "/.git", out, &git);
     add_identity(base + "/.git/info/exclude", out);
     // A `.git` file keeps the work tree's rules in the git folder it names (IgnoreNode).
-    struct stat git;
-    if (stat((base + "/.git").c_str(), &git) == 0 && !S_ISDIR(git.st_mode)) {
+    if (has_git && !S_ISDIR(git.st_mode)) {
         const ignore::LinkedGitDir linked =
             ignore::linked_git_dir(ignore::read_setup_file(AT_FDCWD, (base + "/.git").c_str(),
                                                            ignore::RuleFileLinks::kFollow),

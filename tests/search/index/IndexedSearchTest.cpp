@@ -45,6 +45,24 @@ Outcome search(const std::string& needle, const std::string& root, const SearchS
             c.replayed.load()};
 }
 
+// Twenty files that hold only "needle" in `folder`: with them the index narrows a search.
+void add_fillers(TempTree& tree, const std::string& folder)
+{
+    for (int i = 0; i < 20; ++i)
+        tree.file(folder + "/filler" + std::to_string(i) + ".txt", "needle\n");
+}
+
+// A first search of `root` through `service`, which builds its index; the set-up it ran with.
+SearchSetup build_through(IndexService& service, const std::string& root, bool skip_filtered)
+{
+    SearchSetup setup;
+    setup.skip_filtered = skip_filtered;
+    setup.index = &service;
+    search("needle", root, setup);
+    service.WaitIdle();
+    return setup;
+}
+
 // Searches `root` for `needle` through `setup`'s index and as a scan: the same rows and counts,
 // and `rows` rows. What the search through the index showed.
 Outcome expect_as_scan(const std::string& needle, const std::string& root, const SearchSetup& setup,
@@ -154,15 +172,10 @@ TEST(IndexedSearchRulesTest, SeesEditsOfRuleFilesOutsideTheWatchedFolders)
     tree.file("sub/inner/.git/info/exclude", "*.md\n");
     tree.file("sub/inner/c.md", "quokka\n");
     tree.file("sub/inner/d.txt", "quokka\n");
-    for (int i = 0; i < 20; ++i)  // so that the index narrows the search
-        tree.file("sub/filler" + std::to_string(i) + ".txt", "needle\n");
+    add_fillers(tree, "sub");
     const std::string root = tree.path("sub");
     IndexService service(IndexSettings{});
-    SearchSetup setup;
-    setup.skip_filtered = true;
-    setup.index = &service;
-    search("needle", root, setup);  // builds the index
-    service.WaitIdle();
+    const SearchSetup setup = build_through(service, root, true);
     EXPECT_TRUE(expect_as_scan("quokka", root, setup, 4, "as built").replayed);
     tree.file(".gitignore", "");
     expect_as_scan("quokka", root, setup, 6, "the rule above the folder gone");
@@ -181,15 +194,10 @@ TEST(IndexedSearchRulesTest, SeesEditsOfTheExcludeFileALinkedWorktreeShares)
     tree.file("w/.git", "gitdir: ../repo/.git/worktrees/w\n");
     tree.file("w/a.md", "quokka\n");
     tree.file("w/b.txt", "quokka\n");
-    for (int i = 0; i < 20; ++i)  // so that the index narrows the search
-        tree.file("w/filler" + std::to_string(i) + ".txt", "needle\n");
+    add_fillers(tree, "w");
     const std::string root = tree.path("w");
     IndexService service(IndexSettings{});
-    SearchSetup setup;
-    setup.skip_filtered = true;
-    setup.index = &service;
-    search("needle", root, setup);  // builds the index
-    service.WaitIdle();
+    const SearchSetup setup = build_through(service, root, true);
     for (const auto& [exclude, rows] : {std::pair{"*.md\n", 2u}, {"", 4u}, {"*.txt\n", 2u}}) {
         tree.file("repo/.git/info/exclude", exclude);
         expect_as_scan("quokka", root, setup, rows, exclude);
@@ -208,8 +216,7 @@ TEST(IndexedSearchRulesTest, SeesRuleFilesInsideTheTreeEditedWhileNothingWatched
     tree.file("sub/deeper/.gitignore", "*.md\n");
     for (const char* name : {"sub/a.c", "sub/b.h", "sub/deeper/c.md", "sub/deeper/d.txt"})
         tree.file(name, "quokka\n");
-    for (int i = 0; i < 20; ++i)  // so that the index narrows the search
-        tree.file("sub/filler" + std::to_string(i) + ".txt", "needle\n");
+    add_fillers(tree, "sub");
     IndexSettings settings;
     settings.cache_folder = cache.root();
     SearchSetup setup;
@@ -230,9 +237,7 @@ TEST(IndexedSearchRulesTest, SeesRuleFilesInsideTheTreeEditedWhileNothingWatched
         std::this_thread::sleep_for(std::chrono::nanoseconds(2 * trovex::index::kClockStepNs));
         {
             IndexService service(settings);
-            setup.index = &service;
-            search("needle", tree.root(), setup);  // builds the index and writes its cache
-            service.WaitIdle();
+            build_through(service, tree.root(), true);  // and writes its cache
         }
         tree.file(edit.rule_file, edit.rules);
         IndexService restarted(settings);
@@ -274,14 +279,9 @@ TEST(IndexedSearchEditsTest, ReplaysTheWalkWhileTheFoldersListAsTheyDid)
             TempTree tree;
             tree.file("a.txt", "quokka one\n");
             tree.file("sub/b.txt", "nothing\n");
-            for (int i = 0; i < 20; ++i)  // so that the index narrows the search
-                tree.file("sub/filler" + std::to_string(i) + ".txt", "needle\n");
+            add_fillers(tree, "sub");
             IndexService service(IndexSettings{});
-            SearchSetup setup;
-            setup.skip_filtered = skip_filtered;
-            setup.index = &service;
-            search("needle", tree.root(), setup);  // builds the index
-            service.WaitIdle();
+            SearchSetup setup = build_through(service, tree.root(), skip_filtered);
             c.edit(tree);
             const Outcome through_index = search("quokka", tree.root(), setup);
             setup.index = nullptr;
